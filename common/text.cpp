@@ -1,0 +1,62 @@
+#include "common/text.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+int textCopy(char *dest, size_t capacity, const char *source)
+{
+    if (capacity == 0) return 0;
+    size_t length = strlen(source);
+    if (length >= capacity) {
+        memcpy(dest, source, capacity - 1);
+        dest[capacity - 1] = '\0';
+        return 0;
+    }
+    memcpy(dest, source, length + 1);
+    return 1;
+}
+
+int textAppend(char *dest, size_t capacity, const char *source)
+{
+    size_t used = strnlen(dest, capacity);
+    if (used >= capacity) return 0;
+    return textCopy(dest + used, capacity - used, source);
+}
+
+static int formatInto(char *dest, size_t capacity, const char *format, va_list arguments)
+{
+    if (capacity == 0) return 0;
+    int written = vsnprintf(dest, capacity, format, arguments);
+    if (written < 0) {
+        dest[0] = '\0';
+        return 0;
+    }
+    return static_cast<size_t>(written) < capacity;
+}
+
+int textFormat(char *dest, size_t capacity, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    int fit = formatInto(dest, capacity, format, arguments);
+    va_end(arguments);
+    return fit;
+}
+
+int textAppendFormat(char *dest, size_t capacity, const char *format, ...)
+{
+    size_t used = strnlen(dest, capacity);
+    if (used >= capacity) return 0;
+    va_list arguments;
+    va_start(arguments, format);
+    int fit = formatInto(dest + used, capacity - used, format, arguments);
+    va_end(arguments);
+    return fit;
+}
+
+int textEndsWith(const char *text, char c)
+{
+    size_t length = strlen(text);
+    return length > 0 && text[length - 1] == c;
+}

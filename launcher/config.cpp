@@ -1,0 +1,129 @@
+#include "launcher/config.h"
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include "common/text.h"
+
+LaunchConfig config;
+
+int isWow64()
+{
+    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32");
+    IsWow64ProcessFn isWow64Process =
+        kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                     reinterpret_cast<void *>(GetProcAddress(kernel, "IsWow64Process")))
+               : nullptr;
+    if (!isWow64Process) return 0;
+    BOOL wow64 = FALSE;
+    if (!isWow64Process(GetCurrentProcess(), &wow64)) {
+        printf("Failed to determine if running in WOW64 mode...\n");
+        return 0;
+    }
+    return wow64 ? 1 : 0;
+}
+
+// Loads string resource id, cut to limit - 1 characters. An absent or empty
+// string gives an empty text and 0.
+static int loadSetting(UINT id, char *buffer, int limit)
+{
+    buffer[0] = '\0';
+    int length = LoadStringA(GetModuleHandleA(NULL), id, buffer, limit);
+    if (length <= 0) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return length;
+}
+
+// Loads a numeric setting: its text enters the hash as loaded, then is parsed.
+static int loadNumberSetting(UINT id, uint32_t *hash, char *text)
+{
+    loadSetting(id, text, 11);
+    hashText(hash, text);
+    return parseSettingNumber(text);
+}
+
+static void setDefaults(LaunchConfig *cfg)
+{
+    memset(cfg, 0, sizeof *cfg);
+    textCopy(cfg->name, sizeof cfg->name, "Quill Autodeployer");
+    textCopy(cfg->reqf, sizeof cfg->reqf, "Numo-1.2.jar");
+    textCopy(cfg->args, sizeof cfg->args, "-jar Numo-1.2.jar");
+    cfg->jminMajor = 1;
+    cfg->jminMinor = 8;
+    cfg->jmaxMajor = -1;
+    cfg->jmaxMinor = -1;
+    textCopy(cfg->jdir, sizeof cfg->jdir, "\\Quill Autodeployer");
+    cfg->strp = 0;
+    cfg->cwd = 1;
+    cfg->regView = KEY_WOW64_32KEY;
+    cfg->arch = 32;
+}
+
+void loadConfig(LaunchConfig *cfg)
+{
+    setDefaults(cfg);
+    if (isWow64()) {
+        printf("Process is running on 64 bit windows.\n");
+        cfg->regView = KEY_WOW64_64KEY;
+    } else {
+        printf("Process is running on 32 bit windows.\n");
+        cfg->regView = KEY_WOW64_32KEY;
+    }
+
+    cfg->arch = cfg->regView == KEY_WOW64_64KEY ? 64 : 32;
+
+    // Without string 1 the whole record keeps its defaults, name included.
+    char name[sizeof cfg->name];
+    if (loadSetting(1, name, 64) == 0) return;
+    textCopy(cfg->name, sizeof cfg->name, name);
+
+    uint32_t hash = 5381;
+    char number[11];
+    hashText(&hash, cfg->name);
+    loadSetting(2, cfg->reqf, sizeof cfg->reqf);
+    hashText(&hash, cfg->reqf);
+    loadSetting(3, cfg->args, sizeof cfg->args);
+    hashText(&hash, cfg->args);
+    cfg->jminMajor = loadNumberSetting(4, &hash, number);
+    cfg->jminMinor = loadNumberSetting(5, &hash, number);
+    cfg->jmaxMajor = loadNumberSetting(6, &hash, number);
+    cfg->jmaxMinor = loadNumberSetting(7, &hash, number);
+    hashText(&hash, number);  // string 7 enters the hash twice
+
+    bool is64 = cfg->regView == KEY_WOW64_64KEY;
+    loadSetting(is64 ? 10 : 8, cfg->host, 256);
+    loadSetting(is64 ? 11 : 9, cfg->path, 256);
+
+    loadSetting(12, cfg->jdir, sizeof cfg->jdir);
+    hashText(&hash, cfg->jdir);
+    loadSetting(13, cfg->temp, sizeof cfg->temp);
+    hashText(&hash, cfg->temp);
+    cfg->strp = loadNumberSetting(14, &hash, number);
+    cfg->cwd = loadNumberSetting(15, &hash, number) != 0 ? 1 : 0;
+
+    char encodedName[64 * 3 + 1];
+    urlEncode(cfg->name, encodedName);
+    cfg->arch = is64 ? 64 : 32;
+    cfg->appHash = hash;
+    // path holds at most 255 characters; the query adds at most 228 more, so
+    // the 512-byte buffer always has room.
+    textAppendFormat(cfg->path, sizeof cfg->path, "?appName=%s&arch=win%i&appHash=%lu",
+                     encodedName, cfg->arch, (unsigned long)cfg->appHash);
+
+    printf("Loaded info from string table:\n");
+    printf("cwd: %i\n", cfg->cwd);
+    printf("name: %s\n", cfg->name);
+    printf("reqf: %s\n", cfg->reqf);
+    printf("temp: %s\n", cfg->temp);
+    printf("strp: %i\n", cfg->strp);
+    printf("args: %s\n", cfg->args);
+    printf("jmin: %i.%i\n", cfg->jminMajor, cfg->jminMinor);
+    printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
+    printf("jdir: %s\n", cfg->jdir);
+    printf("url: http://%s%s\n", cfg->host, cfg->path);
+}

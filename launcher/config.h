@@ -1,0 +1,45 @@
+// The launch settings: fifteen string resources of the executable, read once
+// per process into LaunchConfig, with the architecture, the registry view and
+// the settings hash worked out while loading.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct LaunchConfig {
+    char name[128];   // string 1: application name
+    char reqf[128];   // string 2: file required beside the program
+    char args[4096];  // string 3: argument template after javaw.exe
+    int jminMajor;    // strings 4 and 5: lowest acceptable version
+    int jminMinor;
+    int jmaxMajor;    // strings 6 and 7: highest; major -1 means no bound
+    int jmaxMinor;
+    char host[256];   // string 8 (32-bit Windows) or 10 (64-bit)
+    char path[512];   // string 9 or 11, with the query string appended
+    char jdir[256];   // string 12: sub-folder of the chosen install folder
+    char temp[128];   // string 13: file name of the extracted application
+    int strp;         // string 14: characters cut off the extracted path
+    int cwd;          // string 15: 1 = start Java in the program's folder
+    unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
+    int arch;              // 64 or 32
+    uint32_t appHash;      // djb2 hash of the settings texts
+};
+
+extern LaunchConfig config;
+
+// Fills cfg from the program's string resources and prints the settings.
+void loadConfig(LaunchConfig *cfg);
+
+// Non-zero when this 32-bit process runs on 64-bit Windows.
+int isWow64();
+
+// Feeds the bytes of text into the running djb2 hash held by the caller.
+void hashText(uint32_t *hash, const char *text);
+
+// Writes the percent-encoded form of text into out (three bytes per input byte
+// plus one) and returns the position of the terminating NUL.
+char *urlEncode(const char *text, char *out);
+
+// Decimal number with leading white space and an optional sign; no digits give
+// 0; values beyond the 32-bit range are clamped to it.
+int parseSettingNumber(const char *text);

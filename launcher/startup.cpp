@@ -1,0 +1,51 @@
+#include "launcher/program.h"
+
+#include <stdio.h>
+#include <string.h>
+
+const char *exePath = "";
+char exeDir[EXE_DIR_CAPACITY];
+char exeName[EXE_NAME_CAPACITY];
+int installMode = 0;
+char installPath[INSTALL_PATH_CAPACITY];
+
+int splitProgramPath(const char *path)
+{
+    exeDir[0] = '\0';
+    exeName[0] = '\0';
+    size_t length = strlen(path);
+    size_t split = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (path[i] == '\\' || path[i] == '/') split = i + 1;
+    }
+    // The base name loses the last four characters (".exe") even when the
+    // name has no extension; it never reaches back into the folder part.
+    size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
+    size_t nameLength = nameEnd - split;
+    if (split >= sizeof exeDir || nameLength >= sizeof exeName) return 0;
+    memcpy(exeDir, path, split);
+    exeDir[split] = '\0';
+    memcpy(exeName, path + split, nameLength);
+    exeName[nameLength] = '\0';
+    return 1;
+}
+
+int isInstallerInvocation(int argc, char **argv)
+{
+    return argc > 2 && strcmp(argv[1], "_installJRE_") == 0;
+}
+
+void redirectOutput(const char *logName)
+{
+    char logPath[EXE_DIR_CAPACITY];
+    int length = snprintf(logPath, sizeof logPath, "%s%s", exeDir, logName);
+    // A cut path would name some other file; the log is then not redirected,
+    // as when it cannot be created.
+    if (length < 0 || (size_t)length >= sizeof logPath) return;
+    if (freopen(logPath, "w", stdout)) {
+        // Unbuffered, so that the log is complete up to the last line even when
+        // the process is ended from outside.
+        setvbuf(stdout, NULL, _IONBF, 0);
+    }
+    printf("Output redirected to %s\n", logPath);
+}

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "launcher/program.h"
+
+TEST(SplitProgramPath, Table)
+{
+    struct Case {
+        const char *path;
+        const char *dir;
+        const char *name;
+    } cases[] = {
+        {"C:\\Apps\\Tool.exe", "C:\\Apps\\", "Tool"},
+        {"C:/Apps/Tool.exe", "C:/Apps/", "Tool"},
+        {"Tool.exe", "", "Tool"},
+        {"C:\\Apps\\Launcher", "C:\\Apps\\", "Laun"},
+        {"C:\\Apps\\ab", "C:\\Apps\\", ""},
+        {"C:\\Apps\\abcd", "C:\\Apps\\", ""},
+        {"C:\\Apps/sub\\x.exe", "C:\\Apps/sub\\", "x"},
+        {"", "", ""},
+        {"C:\\Apps\\", "C:\\Apps\\", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(1, splitProgramPath(c.path)) << c.path;
+        EXPECT_STREQ(c.dir, exeDir) << c.path;
+        EXPECT_STREQ(c.name, exeName) << c.path;
+    }
+}
+
+TEST(SplitProgramPath, OverlongPartsAreRefusedNotCut)
+{
+    std::string longDir = "C:\\" + std::string(EXE_DIR_CAPACITY, 'd') + "\\Tool.exe";
+    EXPECT_EQ(0, splitProgramPath(longDir.c_str()));
+    EXPECT_STREQ("", exeDir);
+    std::string longName = "C:\\" + std::string(EXE_NAME_CAPACITY, 'n') + ".exe";
+    EXPECT_EQ(0, splitProgramPath(longName.c_str()));
+    std::string fits = "C:\\" + std::string(EXE_NAME_CAPACITY - 1, 'n') + ".exe";
+    EXPECT_EQ(1, splitProgramPath(fits.c_str()));
+    EXPECT_EQ(EXE_NAME_CAPACITY - 1, (int)std::string(exeName).size());
+}
+
+TEST(InstallerInvocation, Table)
+{
+    struct Case {
+        std::vector<const char *> args;
+        int installer;
+    } cases[] = {
+        {{"q.exe"}, 0},
+        {{"q.exe", "_installJRE_"}, 0},
+        {{"q.exe", "_installJRE_", "C:\\x\\"}, 1},
+        {{"q.exe", "_installJRE_", "C:\\x\\", "extra"}, 1},
+        {{"q.exe", "_INSTALLJRE_", "C:\\x\\"}, 0},
+        {{"q.exe", "_installJRE_ ", "C:\\x\\"}, 0},
+        {{"q.exe", "other", "_installJRE_", "C:\\x\\"}, 0},
+    };
+    for (Case &c : cases) {
+        EXPECT_EQ(c.installer, isInstallerInvocation((int)c.args.size(), const_cast<char **>(c.args.data())))
+            << c.args.size() << " arguments";
+    }
+}

@@ -1,0 +1,24 @@
+// Unpacks a ZIP archive held in memory below a folder, on a worker thread,
+// reporting UZ_PROGRESS per folder or file written and then UZ_FAILED or
+// UZ_COMPLETE through the worker callback.
+#pragma once
+
+#include "common/mutex.h"
+#include "common/thread.h"
+#include "download/events.h"
+
+struct UnzipState {
+    Thread thread;
+    int entriesDone;   // folders and files written so far
+    int entryCount;    // entries in the archive; -1 until the worker opened it
+    char *destPath;    // 32768 bytes: destination folder + entry path; present while set up
+    int baseLen;       // length of the destination folder in destPath, backslash included
+    const unsigned char *archive;  // not owned: the downloader's buffer
+    int archiveSize;
+    Mutex mutex;       // guards entriesDone and entryCount
+};
+
+extern UnzipState unzipState;
+
+int uzStart(WorkerCallback callback, const char *folder, const unsigned char *archive, int archiveSize);
+int uzCleanup();
