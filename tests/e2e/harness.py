@@ -121,8 +121,13 @@ class WinePrefix:
 
     def start(self, args, env=None, cwd=None, stdout_path=None):
         """Starts a Windows program and returns the Popen (for tests that drive
-        its windows meanwhile)."""
-        stdout = open(stdout_path or os.devnull, "wb")
+        its windows meanwhile). Standard output goes to a file: /dev/null would
+        count as a console under Wine."""
+        if stdout_path is None:
+            E2E_ROOT.mkdir(parents=True, exist_ok=True)
+            handle, stdout_path = tempfile.mkstemp(prefix="stdout-", dir=E2E_ROOT)
+            os.close(handle)
+        stdout = open(stdout_path, "wb")
         proc = subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), cwd=cwd,
                                 stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL)
         stdout.close()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes sure every Debian package the project needs is installed. As root it
+# installs what is missing (adding the i386 architecture for 32-bit Wine); as
+# another user it prints the exact install line and stops.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build
+  mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev
+  g++ clang zlib1g-dev googletest libgtest-dev
+  wine wine32:i386 wine64 xvfb imagemagick
+  python3 python3-pytest python3-pytest-xdist
+  default-jdk-headless zip unzip p7zip-full libarchive-tools
+  nginx osslsigncode openssl
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+# wine32 needs the i386 architecture even to be looked up.
+if [[ " ${missing[*]-} " == *" wine32:i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  need_i386=1
+else
+  need_i386=0
+fi
+
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing Debian packages. Install them as root with:" >&2
+  line="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  [[ $need_i386 -eq 1 ]] && line="dpkg --add-architecture i386 && $line"
+  echo "  $line" >&2
+  exit 1
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+[[ $need_i386 -eq 1 ]] && dpkg --add-architecture i386
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite: native unit tests, the
+# Windows unit tests under Wine (ctest), and the end-to-end tests (pytest)
+# that run the real launcher under Wine. Exits non-zero on any failure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export QUILL_BUILD=${QUILL_BUILD:-$root/build}
+
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh"
+
+# One Wine prefix and one display for the unit tests, with a Wine server kept
+# alive for the whole run.
+export WINEPREFIX="$QUILL_BUILD/unit-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=en_US.UTF-8
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  rm -rf "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+wineserver -p
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' < "$display_file")"
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+  WINEPREFIX="$QUILL_BUILD/unit-prefix" wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+status=0
+ctest --test-dir "$QUILL_BUILD/native" --output-on-failure || status=1
+ctest --test-dir "$QUILL_BUILD/win" --output-on-failure || status=1
+
+# End-to-end tests: a few workers, each with its own prefixes and display.
+cores=$(nproc)
+workers=$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))
+cd "$root/tests/e2e"
+/usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider "$@" || status=1
+exit $status

@@ -1,0 +1,308 @@
+"""Start-up, run modes, logging and settings of the real launcher under Wine."""
+import os
+import pty
+import re
+import select
+import subprocess
+
+import pytest
+
+import harness
+
+EXAMPLE_HOST = "127.0.0.9"  # never contacted by these tests
+LOG = "quill_log.txt"
+INSTALL_LOG = "quill_inst_log.txt"
+
+
+def djb2(texts):
+    h = 5381
+    for text in texts:
+        for b in text:
+            h = (h * 33 + b) & 0xFFFFFFFF
+    return h
+
+
+EXAMPLE_HASH_TEXTS = [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"-1", b"\\Bracken",
+                      b"temp file.jar", b"0", b"1"]
+
+
+@pytest.fixture
+def runtime64(wine64):
+    """A registered stand-in runtime, so that a launcher-mode run ends without any box."""
+    harness.install_standin(wine64, "C:\\startup\\jre8")
+    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
+                   "C:\\startup\\jre8", view=64)
+    return wine64
+
+
+@pytest.fixture
+def runtime32(wine32):
+    harness.install_standin(wine32, "C:\\startup\\jre8")
+    wine32.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
+                   "C:\\startup\\jre8")
+    return wine32
+
+
+def run_to_file(prefix, exe, args=(), env=None):
+    """Runs with standard output sent to a file (not a console), returning
+    (exit status, what reached that file)."""
+    out = exe.parent / "stdout.txt"
+    result = prefix.run([exe] + list(args), env=env, cwd=exe.parent, stdout_path=out)
+    return result.returncode, out.read_bytes()
+
+
+def log_lines(folder, name=LOG):
+    return [line for line in harness.read_log(folder / name) if line != ""]
+
+
+# --- logging and output ----------------------------------------------------------
+
+def test_log_begins_with_redirect_line_and_ends_with_exit_code(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    status, stdout = run_to_file(runtime64, exe)
+    assert status == 0
+    assert stdout == b"", "standard output should have been replaced by the log, got %r" % stdout
+    lines = log_lines(app_dir)
+    assert lines[0] == "Output redirected to %s%s" % (runtime64.c_path(app_dir) + "\\", LOG), lines[:3]
+    assert lines[1] == "Running in launcher mode.", lines[:3]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+
+
+def test_pipe_as_standard_output_is_replaced_by_the_log(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(["wine", str(exe)], env=runtime64.env(), cwd=app_dir, stdin=subprocess.DEVNULL,
+                            stdout=write_end, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    assert proc.wait(timeout=120) == 0
+    # Wait for the process, not for end of file: a Wine helper may hold the pipe.
+    got = b""
+    while select.select([read_end], [], [], 0.5)[0]:
+        chunk = os.read(read_end, 65536)
+        if not chunk:
+            break
+        got += chunk
+    os.close(read_end)
+    assert got == b"", got
+    assert log_lines(app_dir)[0].startswith("Output redirected to ")
+
+
+def test_console_output_stays_on_the_console(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    master, slave = pty.openpty()
+    proc = subprocess.Popen(["wine", str(exe)], env=runtime64.env(), cwd=app_dir, stdin=subprocess.DEVNULL,
+                            stdout=slave, stderr=subprocess.DEVNULL)
+    os.close(slave)
+    assert proc.wait(timeout=120) == 0
+    got = b""
+    while select.select([master], [], [], 0.5)[0]:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    os.close(master)
+    # Wine's console draws text with terminal control sequences; a blank comes
+    # out as "erase, move one right".
+    text = got.decode("cp1252", "replace").replace("\x1b[K\x1b[1C", " ")
+    text = re.sub(r"\x1b\[[0-9?;]*[A-Za-z]", "", text)
+    assert "Running in launcher mode." in text, text
+    assert "main() returning with exit code 0" in text, text
+    assert not (app_dir / LOG).exists(), "no log file is made when output goes to a console"
+
+
+def test_each_start_truncates_the_log_of_its_mode(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    for _ in range(2):
+        assert run_to_file(runtime64, exe)[0] == 0
+    lines = log_lines(app_dir)
+    assert lines.count("Running in launcher mode.") == 1, lines
+    assert sum(line.startswith("main() returning") for line in lines) == 1, lines
+
+
+def answer_required_file_box(prefix, proc):
+    code, text = harness.uidriver(prefix, "click", "--title", "Error", "--button", "OK")
+    assert code == 0, text
+    return proc.wait(timeout=60)
+
+
+@pytest.mark.parametrize("args,installer", [
+    (["_installJRE_"], False),
+    (["_INSTALLJRE_", "C:\\x\\"], False),
+    (["_installjre_", "C:\\x\\"], False),
+    (["_installJRE_", "C:\\x\\"], True),
+    (["_installJRE_", "C:\\x\\", "ignored", "too"], True),
+    (["other", "_installJRE_", "C:\\x\\"], False),
+])
+def test_mode_choice(wine64, app_dir, args, installer):
+    # A required file that is missing stops both modes at the same box, so each
+    # run ends the same way whatever the mode goes on to do.
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings={2: b"missing.jar"})
+    proc = wine64.start([exe] + args, cwd=app_dir, stdout_path=app_dir / "stdout.txt")
+    assert answer_required_file_box(wine64, proc) == 1
+    if installer:
+        assert not (app_dir / LOG).exists()
+        lines = log_lines(app_dir, INSTALL_LOG)
+        assert lines[1:3] == ["Running in installer mode.", 'Installation path: "%s"' % args[1]], lines[:4]
+        assert not any("ignored" in line for line in lines), lines
+    else:
+        assert not (app_dir / INSTALL_LOG).exists()
+        assert log_lines(app_dir)[1] == "Running in launcher mode."
+    assert log_lines(app_dir, INSTALL_LOG if installer else LOG)[-1] == "main() returning with exit code 1"
+
+
+def test_the_two_modes_keep_separate_logs(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings={2: b"here.jar"})
+    (app_dir / "here.jar").write_bytes(b"x")
+    assert run_to_file(runtime64, exe)[0] == 0
+    (app_dir / "here.jar").unlink()
+    proc = runtime64.start([exe, "_installJRE_", "C:\\Some Folder\\"], cwd=app_dir)
+    assert answer_required_file_box(runtime64, proc) == 1
+    assert log_lines(app_dir)[1] == "Running in launcher mode."
+    assert log_lines(app_dir)[-1] == "main() returning with exit code 0"
+    install = log_lines(app_dir, INSTALL_LOG)
+    assert install[1:3] == ["Running in installer mode.", 'Installation path: "C:\\Some Folder\\"'], install
+    assert install[-1] == "main() returning with exit code 1"
+
+
+def test_overlong_program_name_ends_the_run_with_a_message(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    argv0 = runtime64.c_path(app_dir) + "\\" + "n" * 300 + ".exe"
+    out = app_dir / "stdout.txt"
+    result = runtime64.run([harness.FIXTURES / "argv0run.exe", runtime64.c_path(exe), argv0], stdout_path=out)
+    assert result.returncode == 1, result
+    text = out.read_bytes().decode()
+    assert "The program path is too long (%d characters)!" % len(argv0) in text, text
+    assert text.rstrip().endswith("main() returning with exit code 1"), text
+
+
+# --- settings ------------------------------------------------------------------------
+
+def settings_lines(lines):
+    start = lines.index("Loaded info from string table:")
+    return lines[start + 1:start + 11]
+
+
+def test_example_settings_and_request_path(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    assert run_to_file(runtime64, exe)[0] == 0
+    lines = log_lines(app_dir)
+    assert "Process is running on 64 bit windows." in lines
+    assert settings_lines(lines) == [
+        "cwd: 1", "name: Numo", "reqf: ", "temp: temp file.jar", "strp: 0", 'args: -jar "%s"',
+        "jmin: 1.8", "jmax: -1.-1", "jdir: \\Bracken",
+        "url: http://%s/Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=%d"
+        % (EXAMPLE_HOST, djb2(EXAMPLE_HASH_TEXTS)),
+    ]
+
+
+def test_32_bit_windows_reads_strings_8_and_9(runtime32, tmp_path):
+    app_dir = runtime32.drive_c / "apps" / "arch32"
+    app_dir.mkdir(parents=True, exist_ok=True)
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST,
+                       strings={8: b"host-eight", 9: b"/nine.zip", 10: b"host-ten", 11: b"/eleven.zip"})
+    assert run_to_file(runtime32, exe)[0] == 0
+    lines = log_lines(app_dir)
+    assert "Process is running on 32 bit windows." in lines
+    assert settings_lines(lines)[-1] == "url: http://host-eight/nine.zip?appName=Numo&arch=win32&appHash=%d" % djb2(
+        EXAMPLE_HASH_TEXTS), lines
+
+
+def test_64_bit_windows_reads_strings_10_and_11(runtime64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST,
+                       strings={8: b"host-eight", 9: b"/nine.zip", 10: b"host-ten", 11: b"/eleven.zip"})
+    assert run_to_file(runtime64, exe)[0] == 0
+    assert settings_lines(log_lines(app_dir))[-1] == (
+        "url: http://host-ten/eleven.zip?appName=Numo&arch=win64&appHash=%d" % djb2(EXAMPLE_HASH_TEXTS))
+
+
+def example_with(overrides):
+    texts = dict(zip([1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15],
+                     [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"\\Bracken", b"temp file.jar", b"0", b"1"]))
+    texts.update(overrides)
+    # Each text enters the hash as loaded, cut to its load limit less one.
+    limits = {1: 64, 2: 128, 3: 4096, 12: 256, 13: 128}
+    texts = {k: v[:limits.get(k, 11) - 1] for k, v in texts.items()}
+    return djb2([texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[7], texts[12],
+                 texts[13], texts[14], texts[15]])
+
+
+# Each case: string overrides -> (log line index within the settings block, expected line), and
+# whether the hash must differ from the example's.
+SETTINGS_CASES = {
+    "name_cut_to_63": ({1: b"N" * 70}, {1: "name: " + "N" * 63}),
+    "name_with_blank_is_encoded": ({1: b"My App"}, {9: "appName=My%20App&"}),
+    "high_bytes_are_escaped": ({1: b"Caf\xe9\x80\xff"}, {9: "appName=Caf%E9%80%FF&"}),
+    "cwd_2_is_1": ({15: b"2"}, {0: "cwd: 1"}),
+    "cwd_0_is_0": ({15: b"0"}, {0: "cwd: 0"}),
+    "cwd_empty_is_0": ({15: b""}, {0: "cwd: 0"}),
+    "numbers_parse_leniently": ({4: b" 11", 5: b"0x", 6: b"17", 7: b"+3"}, {6: "jmin: 11.0", 7: "jmax: 17.3"}),
+    "number_beyond_32_bits_is_clamped": ({14: b"99999999999"}, {4: "strp: 2147483647"}),
+    "empty_args_stay_empty": ({3: b""}, {5: "args: "}),
+    "question_mark_in_path_gets_a_second": ({11: b"/get?x=1"}, {9: "/get?x=1?appName=Numo&"}),
+    "texts_kept_byte_for_byte": ({13: b'a"b\\c%s%%d'}, {3: 'temp: a"b\\c%s%%d'}),
+}
+
+
+@pytest.mark.parametrize("case", sorted(SETTINGS_CASES))
+def test_settings_table(runtime64, app_dir, case):
+    overrides, expected = SETTINGS_CASES[case]
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
+    assert run_to_file(runtime64, exe)[0] == 0
+    block = settings_lines(log_lines(app_dir))
+    for index, text in expected.items():
+        if index == 9:
+            assert text in block[9], block
+        else:
+            assert block[index] == text, block
+    # The hash follows the texts exactly as loaded (strings 8 to 11 take no part).
+    hashed = {k: v for k, v in overrides.items() if k not in (8, 9, 10, 11)}
+    assert block[9].endswith("appHash=%d" % example_with(hashed)), block[9]
+
+
+def test_hash_differs_for_8_and_08_but_not_for_the_download_strings(runtime64, app_dir):
+    hashes = []
+    for overrides in ({}, {5: b"08"}, {10: b"other-host", 11: b"/other.zip"}):
+        exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
+        assert run_to_file(runtime64, exe)[0] == 0
+        hashes.append(settings_lines(log_lines(app_dir))[9].rsplit("appHash=", 1)[1])
+    assert hashes[0] != hashes[1], hashes
+    assert hashes[0] == hashes[2], hashes
+
+
+def test_without_string_1_every_setting_keeps_its_default(runtime64, app_dir):
+    # The default required file must exist beside the program for the run to go on.
+    (app_dir / "Numo-1.2.jar").write_bytes(b"PK")
+    exe = harness.pack(app_dir / "Numo.exe", strings={2: b"other.jar", 10: b"host", 11: b"/p.zip"})
+    assert run_to_file(runtime64, exe)[0] == 0
+    lines = log_lines(app_dir)
+    assert "Loaded info from string table:" not in lines, lines
+    assert not any(line.startswith("url:") for line in lines), lines
+
+
+def test_without_string_1_the_default_required_file_is_checked(wine64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", strings={3: b"-jar x.jar"})
+    proc = wine64.start([exe], cwd=app_dir)
+    code, text = harness.uidriver(wine64, "dump", "--title", "Error")
+    assert code == 0, text
+    assert "The required file Numo-1.2.jar cannot be found." in text, text
+    assert answer_required_file_box(wine64, proc) == 1
+
+
+# --- the executable itself ---------------------------------------------------------
+
+ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
+                "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "ole32.dll", "shlwapi.dll"}
+
+
+@pytest.mark.parametrize("which", ["template", "packed"])
+def test_launcher_is_a_pe32_gui_program_importing_only_system_dlls(tmp_path, which):
+    exe = harness.TEMPLATE if which == "template" else harness.pack(tmp_path / "Numo.exe", example_host="h")
+    dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(exe)], capture_output=True, text=True,
+                          check=True).stdout
+    assert "file format pei-i386" in dump
+    assert any(line.split() == ["Subsystem", "00000002", "(Windows", "GUI)"] for line in dump.splitlines()), dump
+    dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
+    assert dlls and dlls <= ALLOWED_DLLS, dlls
