@@ -1,0 +1,223 @@
+// The progress window's behaviour: worker messages move the installer status
+// along, the one button acts on the status shown.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "common/text.h"
+#include "download/controller.h"
+#include "launcher/path_registration.h"
+#include "launcher/program.h"
+#include "ui/installer_states.h"
+#include "ui/progress_window_record.h"
+#include "ui/worker_messages.h"
+#include "unpack/unzipper.h"
+
+namespace {
+
+const int PBM_SETRANGE_MAX = 65535;  // PBM_SETRANGE carries 16-bit bounds
+
+void onButtonClicked()
+{
+    ProgressWindow &window = progressWindow;
+    switch (window.status) {
+    case ST_DOWNLOADING:  // Pause
+        dlStop();
+        setStatus(ST_PAUSING, 0);
+        break;
+    case ST_PAUSED:  // Resume
+    case ST_DL_FAILED:  // Retry
+    case ST_DISCONNECTED:
+        dlResume(onWorkerEvent);
+        setStatus(ST_CONNECTING, 0);
+        break;
+    case ST_UNZIP_FAILED:
+        // The archive stays in the downloader's buffer: unpack the same bytes again.
+        uzStart(onWorkerEvent, window.installFolder, downloadState.data, downloadState.received);
+        setStatus(ST_UNZIP_STARTING, 0);
+        break;
+    case ST_READY:
+        // installPath holds at most 32,767 characters of folder (checked at
+        // start-up), so "\\jre\\bin" and the NUL always fit.
+        if (!textEndsWith(window.installFolder, '\\')) textAppend(window.installFolder, INSTALL_PATH_CAPACITY, "\\");
+        textAppend(window.installFolder, INSTALL_PATH_CAPACITY, "jre\\bin");
+        printf("\"%s\"\n", window.installFolder);
+        window.result = 1;
+        PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+}
+
+// The download bar is redrawn when more than a hundredth of the total arrived
+// since the last redraw, or when the total is reached; an unknown total (-1)
+// leaves it alone.
+void updateDownloadBar()
+{
+    ProgressWindow &window = progressWindow;
+    if (window.dlTotal < 0) return;
+    int64_t step = window.dlTotal / 100;
+    if (window.lastBarBytes != -1 && (int64_t)window.dlReceived <= (int64_t)window.lastBarBytes + step &&
+        window.dlReceived < window.dlTotal)
+        return;
+    if (window.lastBarBytes == -1) {
+        int top = window.dlTotal / 1000;
+        SendMessageA(window.progressBar, PBM_SETRANGE32, 0, top < 1 ? 1 : top);
+    }
+    SendMessageA(window.progressBar, PBM_SETPOS, window.dlReceived / 1000, 0);
+    window.lastBarBytes = window.dlReceived;
+}
+
+// The 16-bit range message cannot hold more than 65,535 entries; larger
+// archives are drawn on a scale of 65,535 steps.
+void updateUnzipBar()
+{
+    ProgressWindow &window = progressWindow;
+    int top = window.uzTotal < 0 ? 0 : window.uzTotal;
+    int position = window.uzDone < 0 ? 0 : window.uzDone;
+    if (top > PBM_SETRANGE_MAX) {
+        position = (int)((int64_t)position * PBM_SETRANGE_MAX / top);
+        top = PBM_SETRANGE_MAX;
+    }
+    SendMessageA(window.progressBar, PBM_SETRANGE, 0, MAKELPARAM(0, top));
+    SendMessageA(window.progressBar, PBM_SETPOS, position, 0);
+}
+
+// The lock and unlock failures below cannot be provoked on this platform: the
+// mutexes are standard library mutexes, whose lock and unlock do not fail once
+// set up, and these messages are handled only while the worker's mutex is set
+// up (it is torn down only by the clean-up that follows the worker's final
+// message). The branches stay, logged, as every mutex caller's do.
+int copyDownloadCounters()
+{
+    if (!mutexLock(&downloadState.mutex)) {
+        printf("Failed to lock download mutex in WindowProc!\n");
+        return 0;
+    }
+    progressWindow.dlReceived = downloadState.received;
+    progressWindow.dlTotal = downloadState.total;
+    if (!mutexUnlock(&downloadState.mutex)) {
+        printf("Failed to unlock download mutex in WindowProc!\n");
+        return 0;
+    }
+    return 1;
+}
+
+int copyUnzipCounters()
+{
+    if (!mutexLock(&unzipState.mutex)) {
+        printf("Failed to lock unzipper mutex in WindowProc!\n");
+        return 0;
+    }
+    progressWindow.uzTotal = unzipState.entryCount;
+    progressWindow.uzDone = unzipState.entriesDone;
+    if (!mutexUnlock(&unzipState.mutex)) {
+        printf("Failed to unlock unzipper mutex in WindowProc!\n");
+        return 0;
+    }
+    return 1;
+}
+
+LRESULT onDownloadMessage(UINT message, LPARAM lParam)
+{
+    // Cleared before the counters are read: a chunk stored after this point
+    // sends a new progress message, so the newest counts always get shown.
+    if (message == WM_DL_PROGRESS) progressMessageHandled(message);
+    if (!copyDownloadCounters()) return 0;
+    switch (message) {
+    case WM_DL_PROGRESS:
+        updateDownloadBar();
+        setStatus(ST_DOWNLOADING, 0);
+        break;
+    case WM_DL_FAILED:
+        dlStop();  // joins the finished worker
+        setStatus(ST_DL_FAILED, (int)lParam);
+        break;
+    case WM_DL_DISCONNECTED:
+        dlStop();
+        setStatus(ST_DISCONNECTED, 0);
+        break;
+    case WM_DL_STOPPED:
+        setStatus(ST_PAUSED, 0);
+        break;
+    }
+    return 0;
+}
+
+LRESULT onUnzipMessage(UINT message, LPARAM lParam)
+{
+    ProgressWindow &window = progressWindow;
+    if (message == WM_UZ_PROGRESS) progressMessageHandled(message);
+    if (!copyUnzipCounters()) return 0;
+    switch (message) {
+    case WM_UZ_PROGRESS:
+        updateUnzipBar();
+        setStatus(ST_EXTRACTING, 0);
+        break;
+    case WM_UZ_FAILED:
+        uzCleanup();
+        setStatus(ST_UNZIP_FAILED, (int)lParam);
+        break;
+    case WM_UZ_COMPLETE:
+        uzCleanup();
+        registerRuntimePath(window.regView, window.installFolder);  // the window goes on either way
+        setStatus(ST_READY, 0);
+        break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ProgressWindow &window = progressWindow;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(hwnd, &paint);
+        EndPaint(hwnd, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // the three rows cover the whole client area
+    case WM_CTLCOLORSTATIC:
+        if ((HWND)lParam == window.statusLine) {
+            HDC dc = (HDC)wParam;
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, statusColour(window.status));
+            return (LRESULT)GetSysColorBrush(COLOR_MENU);
+        }
+        break;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED && (HWND)lParam == window.button && window.button) {
+            onButtonClicked();
+            return 0;
+        }
+        break;
+    case WM_DL_PROGRESS:
+    case WM_DL_DISCONNECTED:
+    case WM_DL_FAILED:
+    case WM_DL_STOPPED:
+        return onDownloadMessage(message, lParam);
+    case WM_DL_COMPLETE:
+        dlCleanup(0);  // joins the worker, keeps the archive
+        uzStart(onWorkerEvent, window.installFolder, downloadState.data, downloadState.received);
+        setStatus(ST_UNZIP_STARTING, 0);
+        return 0;
+    case WM_UZ_PROGRESS:
+    case WM_UZ_FAILED:
+    case WM_UZ_COMPLETE:
+        return onUnzipMessage(message, lParam);
+    case WM_DESTROY:
+        if (window.status == ST_DOWNLOADING) dlStop();
+        PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
