@@ -1,0 +1,214 @@
+// The reply header parser: pure functions over bytes, no sockets, so that every
+// split and malformed form of a header can be tested on its own.
+#include "download/http_range.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const char STATUS_PREFIX[] = "HTTP/1.1";
+const int STATUS_PREFIX_LENGTH = 8;
+const char LENGTH_NAME[] = "Content-Length:";
+const int LENGTH_NAME_LENGTH = 15;
+const char RANGE_NAME[] = "Content-Range:";
+const int RANGE_NAME_LENGTH = 14;
+
+int isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// The optional sign and decimal digits at the start of text; 0 when it does
+// not begin with a digit or sign.
+int leadingStatusValue(const char *text, int length)
+{
+    int i = 0;
+    int negative = 0;
+    if (i < length && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        i++;
+    }
+    int value = 0;
+    while (i < length && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i] - '0');
+        i++;
+    }
+    return negative ? -value : value;
+}
+
+// A non-negative decimal without sign; advances *at. 0 when there is no digit
+// or the value exceeds the signed 32-bit range.
+int readUnsigned(const char *text, int length, int *at, int *value)
+{
+    long long result = 0;
+    int start = *at;
+    while (*at < length && text[*at] >= '0' && text[*at] <= '9') {
+        result = result * 10 + (text[*at] - '0');
+        if (result > INT_MAX) return 0;
+        (*at)++;
+    }
+    if (*at == start) return 0;
+    *value = (int)result;
+    return 1;
+}
+
+void skipBlanks(const char *text, int length, int *at)
+{
+    while (*at < length && (text[*at] == ' ' || text[*at] == '\t')) (*at)++;
+}
+
+// "bytes first-last/complete" with optional blanks around it; 0 for any other
+// form (for example "bytes */5000").
+int parseContentRange(const char *text, int length, HttpReply *reply)
+{
+    int at = 0;
+    int first, last, complete;
+    skipBlanks(text, length, &at);
+    if (length - at < 5 || memcmp(text + at, "bytes", 5) != 0) return 0;
+    at += 5;
+    if (at >= length || text[at] != ' ') return 0;
+    skipBlanks(text, length, &at);
+    if (!readUnsigned(text, length, &at, &first)) return 0;
+    if (at >= length || text[at++] != '-') return 0;
+    if (!readUnsigned(text, length, &at, &last)) return 0;
+    if (at >= length || text[at++] != '/') return 0;
+    if (!readUnsigned(text, length, &at, &complete)) return 0;
+    skipBlanks(text, length, &at);
+    if (at != length || first > last) return 0;
+    reply->rangeFirst = first;
+    reply->rangeLast = last;
+    reply->rangeComplete = complete;
+    return 1;
+}
+
+}  // namespace
+
+void httpReplyReset(HttpReply *reply)
+{
+    reply->statusCode = 0;
+    reply->contentLength = -1;
+    reply->rangeFirst = -1;
+    reply->rangeLast = -1;
+    reply->rangeComplete = -1;
+}
+
+void headerScanReset(HeaderScan *scan)
+{
+    scan->state = HDR_STATUS;
+    scan->lineLength = 0;
+    scan->lineTooLong = 0;
+}
+
+long parseNumber(const char *text, int length, int *consumed, int base)
+{
+    if (length < 0) length = 0;
+    // The first character that is not a blank starts the number (0 when there
+    // is none); further white space is skipped as a C conversion would.
+    int start = 0;
+    while (start < length && text[start] == ' ') start++;
+    if (start == length) start = 0;
+
+    int at = start;
+    while (at < length && text[at] != '\0' && isWhiteSpace(text[at])) at++;
+    int negative = 0;
+    if (at < length && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        at++;
+    }
+    long long value = 0;
+    int digits = 0;
+    if (base >= 2 && base <= 36) {
+        while (at < length && digitValue(text[at]) < base) {
+            // Saturate once past the 32-bit range; further digits are still used.
+            if (value <= (long long)INT_MAX + 1) value = value * base + digitValue(text[at]);
+            at++;
+            digits++;
+        }
+    }
+    if (digits == 0) {
+        *consumed = start;
+        return 0;
+    }
+    *consumed = at;
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return (long)value;
+}
+
+int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
+{
+    printf("%.*s\n", length, line);
+    if (state == HDR_STATUS) {
+        if (length < STATUS_PREFIX_LENGTH || memcmp(line, STATUS_PREFIX, STATUS_PREFIX_LENGTH) != 0) {
+            return HDR_INVALID;
+        }
+        // The first three characters after the version that are not spaces,
+        // with spaces between them skipped too.
+        char status[3];
+        int found = 0;
+        for (int i = STATUS_PREFIX_LENGTH; i < length && found < 3; i++) {
+            if (line[i] != ' ') status[found++] = line[i];
+        }
+        if (found < 3) return HDR_INVALID;
+        reply->statusCode = leadingStatusValue(status, 3);
+        return HDR_FIELDS;
+    }
+    if (state == HDR_FIELDS) {
+        if (length == 0) return HDR_DONE;
+        if (length >= LENGTH_NAME_LENGTH && memcmp(line, LENGTH_NAME, LENGTH_NAME_LENGTH) == 0) {
+            const char *rest = line + LENGTH_NAME_LENGTH;
+            int restLength = length - LENGTH_NAME_LENGTH;
+            int consumed = 0;
+            long value = parseNumber(rest, restLength, &consumed, 10);
+            // Anything after the number, a trailing blank included, makes the
+            // length malformed.
+            if (consumed < restLength) return HDR_INVALID;
+            reply->contentLength = (int)value;
+            return HDR_FIELDS;
+        }
+        if (length >= RANGE_NAME_LENGTH && memcmp(line, RANGE_NAME, RANGE_NAME_LENGTH) == 0) {
+            // Only a partial reply to a ranged request looks at the range; a
+            // malformed one counts as absent, which such a reply then refuses.
+            if (!parseContentRange(line + RANGE_NAME_LENGTH, length - RANGE_NAME_LENGTH, reply)) {
+                reply->rangeFirst = reply->rangeLast = reply->rangeComplete = -1;
+            }
+        }
+        return HDR_FIELDS;
+    }
+    return HDR_INVALID;
+}
+
+int headerScanChunk(HeaderScan *scan, HttpReply *reply, const char *chunk, int count, int *used)
+{
+    int i = 0;
+    while (i < count && scan->state != HDR_DONE && scan->state != HDR_INVALID) {
+        char c = chunk[i++];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            scan->state = parseHeaderLine(scan->state, reply, scan->line, scan->lineLength);
+            scan->lineLength = 0;
+            continue;
+        }
+        if (scan->lineLength >= HTTP_LINE_CAPACITY) {
+            // Rejected rather than cut: a cut line could pass for another one.
+            printf("HTTP response header line longer than %d bytes!\n", HTTP_LINE_CAPACITY);
+            scan->lineTooLong = 1;
+            scan->state = HDR_INVALID;
+            break;
+        }
+        scan->line[scan->lineLength++] = c;
+    }
+    *used = i;
+    return scan->state;
+}

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <limits.h>
+#include <stdlib.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "download/http_range.h"
+
+TEST(ParseNumber, Table)
+{
+    struct Case {
+        std::string text;
+        int base;
+        long value;
+        int consumed;
+    } cases[] = {
+        {"123", 10, 123, 3},
+        {"5000", 10, 5000, 4},
+        {"  42", 10, 42, 4},
+        {" 42 ", 10, 42, 3},
+        {"", 10, 0, 0},
+        {"   ", 10, 0, 0},         // nothing but blanks: the start is 0
+        {" x", 10, 0, 1},          // nothing converted: the start index
+        {"abc", 10, 0, 0},
+        {"-5", 10, -5, 2},
+        {"+7", 10, 7, 2},
+        {"-", 10, 0, 0},
+        {" +", 10, 0, 1},
+        {"12ab", 10, 12, 2},
+        {"\t5", 10, 5, 2},         // a tab is skipped by the conversion
+        {" \t 5", 10, 5, 4},
+        {"\r\n7", 10, 7, 3},
+        {"007", 10, 7, 3},
+        {"2147483647", 10, INT_MAX, 10},
+        {"2147483648", 10, INT_MAX, 10},
+        {"99999999999999999999", 10, INT_MAX, 20},
+        {"-2147483648", 10, INT_MIN, 11},
+        {"-99999999999", 10, INT_MIN, 12},
+        {std::string("1\0" "2", 3), 10, 1, 1},  // a NUL ends the number
+        {"ff", 16, 255, 2},
+        {"101", 2, 5, 3},
+        {"12", 1, 0, 0},           // no such base
+    };
+    for (const Case &c : cases) {
+        int consumed = -99;
+        long value = parseNumber(c.text.data(), (int)c.text.size(), &consumed, c.base);
+        EXPECT_EQ(c.value, value) << "text <" << c.text << "> base " << c.base;
+        EXPECT_EQ(c.consumed, consumed) << "text <" << c.text << "> base " << c.base;
+    }
+}
+
+TEST(ParseNumber, ReadsExactlyLengthCharacters)
+{
+    const char text[] = "123456";
+    int consumed = 0;
+    EXPECT_EQ(123, parseNumber(text, 3, &consumed, 10));
+    EXPECT_EQ(3, consumed);
+    EXPECT_EQ(0, parseNumber(text, 0, &consumed, 10));
+    EXPECT_EQ(0, consumed);
+}
+
+namespace {
+
+int parseLine(int state, HttpReply *reply, const std::string &line)
+{
+    return parseHeaderLine(state, reply, line.data(), (int)line.size());
+}
+
+}  // namespace
+
+TEST(ParseHeaderLine, StatusLines)
+{
+    struct Case {
+        const char *line;
+        int state;
+        int status;
+    } cases[] = {
+        {"HTTP/1.1 200 OK", HDR_FIELDS, 200},
+        {"HTTP/1.1 206 Partial Content", HDR_FIELDS, 206},
+        {"HTTP/1.1 404 Not Found", HDR_FIELDS, 404},
+        {"HTTP/1.1 299", HDR_FIELDS, 299},
+        {"HTTP/1.1200", HDR_FIELDS, 200},
+        {"HTTP/1.1   2 0 6 x", HDR_FIELDS, 206},  // spaces between the characters are skipped
+        {"HTTP/1.1 2x0", HDR_FIELDS, 2},
+        {"HTTP/1.1 abc", HDR_FIELDS, 0},
+        {"HTTP/1.1 -12", HDR_FIELDS, -12},
+        {"HTTP/1.1 +20", HDR_FIELDS, 20},
+        {"HTTP/1.11 200", HDR_FIELDS, 120},
+        {"HTTP/1.1 20", HDR_INVALID, 0},
+        {"HTTP/1.1    ", HDR_INVALID, 0},
+        {"HTTP/1.1", HDR_INVALID, 0},
+        {"HTTP/1.", HDR_INVALID, 0},
+        {"", HDR_INVALID, 0},
+        {"HTTP/1.0 200 OK", HDR_INVALID, 0},
+        {"http/1.1 200 OK", HDR_INVALID, 0},
+        {" HTTP/1.1 200 OK", HDR_INVALID, 0},
+        {"HTTP/2 200", HDR_INVALID, 0},
+    };
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        EXPECT_EQ(c.state, parseLine(HDR_STATUS, &reply, c.line)) << c.line;
+        EXPECT_EQ(c.status, reply.statusCode) << c.line;
+        EXPECT_EQ(-1, reply.contentLength) << c.line;
+    }
+}
+
+TEST(ParseHeaderLine, FieldLines)
+{
+    struct Case {
+        const char *line;
+        int state;
+        int length;  // contentLength afterwards, starting from -1
+    } cases[] = {
+        {"", HDR_DONE, -1},
+        {"Content-Length: 5000", HDR_FIELDS, 5000},
+        {"Content-Length:5000", HDR_FIELDS, 5000},
+        {"Content-Length:     5000", HDR_FIELDS, 5000},
+        {"Content-Length:\t5000", HDR_FIELDS, 5000},
+        {"Content-Length: 5000 ", HDR_INVALID, -1},  // a trailing blank is malformed
+        {"Content-Length: 5000x", HDR_INVALID, -1},
+        {"Content-Length: abc", HDR_INVALID, -1},
+        {"Content-Length:   ", HDR_INVALID, -1},
+        {"Content-Length:", HDR_FIELDS, 0},          // nothing after the colon reads as 0
+        {"Content-Length: -5", HDR_FIELDS, -5},
+        {"Content-Length: +5", HDR_FIELDS, 5},
+        {"Content-Length: 99999999999", HDR_FIELDS, INT_MAX},
+        {"content-length: 5000", HDR_FIELDS, -1},    // the name's case matters
+        {"CONTENT-LENGTH: 5000", HDR_FIELDS, -1},
+        {"Content-Length : 5000", HDR_FIELDS, -1},
+        {"Content-Lengt", HDR_FIELDS, -1},
+        {"Content-Length", HDR_FIELDS, -1},
+        {"X-Content-Length: 5", HDR_FIELDS, -1},
+        {"Server: nginx", HDR_FIELDS, -1},
+        {":", HDR_FIELDS, -1},
+    };
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        EXPECT_EQ(c.state, parseLine(HDR_FIELDS, &reply, c.line)) << c.line;
+        EXPECT_EQ(c.length, reply.contentLength) << c.line;
+    }
+}
+
+TEST(ParseHeaderLine, LaterLengthOverridesEarlier)
+{
+    HttpReply reply;
+    httpReplyReset(&reply);
+    EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, "Content-Length: 10"));
+    EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, "Content-Length: 20"));
+    EXPECT_EQ(20, reply.contentLength);
+}
+
+TEST(ParseHeaderLine, ContentRange)
+{
+    struct Case {
+        const char *line;
+        int first, last, complete;
+    } cases[] = {
+        {"Content-Range: bytes 1000-4999/5000", 1000, 4999, 5000},
+        {"Content-Range:bytes 0-0/1", 0, 0, 1},
+        {"Content-Range: bytes 1000-4999/5000  ", 1000, 4999, 5000},
+        {"Content-Range: bytes  7-9/10", 7, 9, 10},
+        {"Content-Range: bytes */5000", -1, -1, -1},
+        {"Content-Range: bytes 10-5/5000", -1, -1, -1},
+        {"Content-Range: bytes 1000-4999/*", -1, -1, -1},
+        {"Content-Range: bytes 1000-4999", -1, -1, -1},
+        {"Content-Range: bytes=1000-4999/5000", -1, -1, -1},
+        {"Content-Range: 1000-4999/5000", -1, -1, -1},
+        {"Content-Range: bytes -1000-4999/5000", -1, -1, -1},
+        {"Content-Range: bytes 1000-4999/99999999999", -1, -1, -1},
+        {"Content-Range: bytes 1000-4999/5000x", -1, -1, -1},
+        {"content-range: bytes 1000-4999/5000", -1, -1, -1},
+    };
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, c.line)) << c.line;
+        EXPECT_EQ(c.first, reply.rangeFirst) << c.line;
+        EXPECT_EQ(c.last, reply.rangeLast) << c.line;
+        EXPECT_EQ(c.complete, reply.rangeComplete) << c.line;
+    }
+    // A malformed range after a good one leaves no range.
+    HttpReply reply;
+    httpReplyReset(&reply);
+    parseLine(HDR_FIELDS, &reply, "Content-Range: bytes 1-2/3");
+    parseLine(HDR_FIELDS, &reply, "Content-Range: bytes */3");
+    EXPECT_EQ(-1, reply.rangeFirst);
+}
+
+TEST(ParseHeaderLine, OtherStatesAreInvalid)
+{
+    for (int state : {(int)HDR_DONE, (int)HDR_INVALID, 7}) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        EXPECT_EQ(HDR_INVALID, parseLine(state, &reply, "HTTP/1.1 200 OK")) << state;
+        EXPECT_EQ(HDR_INVALID, parseLine(state, &reply, "")) << state;
+    }
+}
+
+namespace {
+
+struct ScanResult {
+    int state = HDR_STATUS;
+    int bodyOffset = -1;  // offset of the first body byte in the whole reply
+    HttpReply reply;
+    int tooLong = 0;
+};
+
+// Feeds the reply through the header scan in the pieces that the cut offsets
+// make, as receives would deliver them.
+ScanResult scanInPieces(const std::string &bytes, const std::vector<size_t> &cuts)
+{
+    ScanResult result;
+    httpReplyReset(&result.reply);
+    HeaderScan scan;
+    headerScanReset(&scan);
+    size_t begin = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(bytes.size());
+    for (size_t end : ends) {
+        if (end < begin) continue;
+        if (scan.state != HDR_DONE && scan.state != HDR_INVALID) {
+            int used = 0;
+            result.state = headerScanChunk(&scan, &result.reply, bytes.data() + begin, (int)(end - begin), &used);
+            if (result.state == HDR_DONE) result.bodyOffset = (int)(begin + used);
+        }
+        begin = end;
+    }
+    result.tooLong = scan.lineTooLong;
+    return result;
+}
+
+const std::string NGINX_REPLY =
+    "HTTP/1.1 206 Partial Content\r\n"
+    "Server: nginx/1.22.1\r\n"
+    "Date: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+    "Content-Type: application/zip\r\n"
+    "Content-Length: 4000\r\n"
+    "Last-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+    "Connection: keep-alive\r\n"
+    "ETag: \"65920080-1388\"\r\n"
+    "Content-Range: bytes 1000-4999/5000\r\n"
+    "\r\n"
+    "PK\x03\x04 body bytes\r\n\r\nHTTP/1.1 500 not a header\r\n";
+const int NGINX_HEADER_LENGTH = (int)NGINX_REPLY.find("PK");
+
+void expectNginxReply(const ScanResult &r, const std::string &how)
+{
+    EXPECT_EQ(HDR_DONE, r.state) << how;
+    EXPECT_EQ(NGINX_HEADER_LENGTH, r.bodyOffset) << how;
+    EXPECT_EQ(206, r.reply.statusCode) << how;
+    EXPECT_EQ(4000, r.reply.contentLength) << how;
+    EXPECT_EQ(1000, r.reply.rangeFirst) << how;
+    EXPECT_EQ(4999, r.reply.rangeLast) << how;
+    EXPECT_EQ(5000, r.reply.rangeComplete) << how;
+}
+
+}  // namespace
+
+TEST(HeaderScan, WholeReply)
+{
+    expectNginxReply(scanInPieces(NGINX_REPLY, {}), "whole");
+}
+
+TEST(HeaderScan, SplitAtEveryOffset)
+{
+    for (size_t cut = 0; cut <= NGINX_REPLY.size(); cut++) {
+        expectNginxReply(scanInPieces(NGINX_REPLY, {cut}), "cut at " + std::to_string(cut));
+    }
+}
+
+TEST(HeaderScan, SplitAtEveryPairOfOffsetsInTheHeader)
+{
+    for (size_t first = 0; first <= (size_t)NGINX_HEADER_LENGTH; first += 3) {
+        for (size_t second = first; second <= (size_t)NGINX_HEADER_LENGTH + 2; second++) {
+            expectNginxReply(scanInPieces(NGINX_REPLY, {first, second}),
+                             "cuts at " + std::to_string(first) + " and " + std::to_string(second));
+        }
+    }
+}
+
+TEST(HeaderScan, OneByteAtATime)
+{
+    std::vector<size_t> cuts;
+    for (size_t i = 1; i < NGINX_REPLY.size(); i++) cuts.push_back(i);
+    expectNginxReply(scanInPieces(NGINX_REPLY, cuts), "bytewise");
+}
+
+TEST(HeaderScan, LineFeedsAloneAndStrayCarriageReturns)
+{
+    struct Case {
+        std::string reply;
+        int state, status, length;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\nContent-Length: 12\n\nbody", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\r\nContent-Le\rngth: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 2\r00 OK\r\r\nContent-Length: 1\r2\r\r\n\r\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r", HDR_FIELDS, 200, 12},  // the end not yet seen
+        {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", HDR_INVALID, 0, -1},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12 \r\n\r\n", HDR_INVALID, 200, -1},
+    };
+    for (const Case &c : cases) {
+        ScanResult r = scanInPieces(c.reply, {});
+        EXPECT_EQ(c.state, r.state) << c.reply;
+        EXPECT_EQ(c.status, r.reply.statusCode) << c.reply;
+        EXPECT_EQ(c.length, r.reply.contentLength) << c.reply;
+    }
+}
+
+TEST(HeaderScan, LineLongerThanBufferIsInvalid)
+{
+    std::string prefix = "HTTP/1.1 200 OK\r\nX-Long: ";
+    for (int lineLength : {(int)HTTP_LINE_CAPACITY - 1, (int)HTTP_LINE_CAPACITY, (int)HTTP_LINE_CAPACITY + 1, 5000}) {
+        std::string line = "X-Long: " + std::string(lineLength - 8, 'a');
+        std::string reply = "HTTP/1.1 200 OK\r\n" + line + "\r\nContent-Length: 3\r\n\r\nabc";
+        for (size_t cut : {(size_t)0, (size_t)20, (size_t)2050, reply.size() - 5}) {
+            ScanResult r = scanInPieces(reply, {cut});
+            int expected = lineLength <= HTTP_LINE_CAPACITY ? HDR_DONE : HDR_INVALID;
+            EXPECT_EQ(expected, r.state) << "line of " << lineLength << " cut at " << cut;
+            EXPECT_EQ(lineLength > HTTP_LINE_CAPACITY, r.tooLong) << "line of " << lineLength;
+            if (expected == HDR_DONE) EXPECT_EQ(3, r.reply.contentLength) << lineLength;
+        }
+    }
+}
+
+TEST(BuildRequest, FirstAndRangedAttempts)
+{
+    struct Case {
+        const char *host, *path;
+        int ranged, received, total;
+        const char *expected;
+    } cases[] = {
+        {"dl.example.org", "/jre.zip?appName=Quill&arch=win64&appHash=123", 0, 0, -1,
+         "GET /jre.zip?appName=Quill&arch=win64&appHash=123 HTTP/1.1\r\n"
+         "Host: dl.example.org\r\n"
+         "Accept-Encoding: identity\r\n"
+         "Content-Length: 0\r\n\r\n"},
+        {"127.1.2.3", "/a", 1, 1000, 5000,
+         "GET /a HTTP/1.1\r\nHost: 127.1.2.3\r\nAccept-Encoding: identity\r\n"
+         "Range: bytes=1000-5000\r\nContent-Length: 0\r\n\r\n"},
+        {"h", "/", 1, 0, 2147483647,
+         "GET / HTTP/1.1\r\nHost: h\r\nAccept-Encoding: identity\r\n"
+         "Range: bytes=0-2147483647\r\nContent-Length: 0\r\n\r\n"},
+    };
+    for (const Case &c : cases) {
+        int length = -1;
+        char *request = buildRequest(c.host, c.path, c.ranged, c.received, c.total, &length);
+        ASSERT_NE(nullptr, request);
+        EXPECT_EQ(std::string(c.expected), std::string(request, length));
+        EXPECT_EQ((int)strlen(c.expected), length);
+        free(request);
+    }
+    std::string longPath = "/" + std::string(40000, 'p');
+    int length = -1;
+    char *request = buildRequest("host", longPath.c_str(), 1, 1, 2, &length);
+    ASSERT_NE(nullptr, request);
+    std::string expected = "GET " + longPath + " HTTP/1.1\r\nHost: host\r\nAccept-Encoding: identity\r\n"
+                           "Range: bytes=1-2\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(expected, std::string(request, length));
+    free(request);
+}
