@@ -1,0 +1,8 @@
+// The smallest useful Windows program: prints one line and exits.
+#include <stdio.h>
+
+int main()
+{
+    printf("minimal\n");
+    return 0;
+}
