@@ -1,0 +1,178 @@
+#include "launcher/command_line.h"
+
+#include <string.h>
+
+static const char javawTail[] = "javaw.exe\" ";
+
+int buildCommandLine(char *buffer, size_t capacity, const char *args)
+{
+    size_t folderLength = strlen(buffer);
+    size_t backslash = (folderLength > 0 && buffer[folderLength - 1] == '\\') ? 0 : 1;
+    size_t tailLength = sizeof javawTail - 1;
+    size_t argsLength = strlen(args);
+    size_t total = 1 + folderLength + backslash + tailLength + argsLength;
+    if (total >= capacity) return 0;
+
+    memmove(buffer + 1, buffer, folderLength);
+    buffer[0] = '"';
+    char *end = buffer + 1 + folderLength;
+    if (backslash) *end++ = '\\';
+    memcpy(end, javawTail, tailLength);
+    end += tailLength;
+    memcpy(end, args, argsLength);
+    end[argsLength] = '\0';
+    return 1;
+}
+
+size_t commandLinePrefixLength(const char *commandLine)
+{
+    const char *tail = strstr(commandLine, javawTail);
+    if (!tail) return strlen(commandLine);
+    return static_cast<size_t>(tail - commandLine) + sizeof javawTail - 1;
+}
+
+static int needsQuotes(const char *arg)
+{
+    return arg[0] == '\0' || strpbrk(arg, " \t\"") != nullptr;
+}
+
+// Walks arg in its quoted form, handing each output character to emit.
+template <typename Emit>
+static void emitQuoted(const char *arg, Emit emit)
+{
+    emit('"');
+    const char *p = arg;
+    while (*p) {
+        size_t backslashes = 0;
+        while (p[backslashes] == '\\') backslashes++;
+        char next = p[backslashes];
+        // Backslashes count double before a quote: the inner quote's escape
+        // or the closing quote that follows the argument.
+        size_t copies = (next == '"' || next == '\0') ? 2 * backslashes : backslashes;
+        for (size_t i = 0; i < copies; i++) emit('\\');
+        p += backslashes;
+        if (*p == '\0') break;
+        if (*p == '"') emit('\\');
+        emit(*p++);
+    }
+    emit('"');
+}
+
+size_t quotedArgumentLength(const char *arg)
+{
+    if (!needsQuotes(arg)) return strlen(arg);
+    size_t length = 0;
+    emitQuoted(arg, [&length](char) { length++; });
+    return length;
+}
+
+int appendQuotedArgument(char *dest, size_t capacity, const char *arg)
+{
+    size_t used = strnlen(dest, capacity);
+    size_t length = quotedArgumentLength(arg);
+    if (used >= capacity || length >= capacity - used) return 0;
+    char *out = dest + used;
+    if (!needsQuotes(arg)) {
+        memcpy(out, arg, length);
+    } else {
+        emitQuoted(arg, [&out](char c) { *out++ = c; });
+    }
+    dest[used + length] = '\0';
+    return 1;
+}
+
+int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
+                           size_t pathLength)
+{
+    size_t used = strnlen(dest, capacity);
+    if (used >= capacity) return 0;
+    size_t room = capacity - used - 1;  // characters, without the NUL
+    size_t length = 0;
+    char *out = dest + used;
+    for (const char *p = templ; *p;) {
+        const char *piece = p;
+        size_t pieceLength = 1;
+        if (p[0] == '%' && p[1] == 's') {
+            piece = path;
+            pieceLength = pathLength;
+            p += 2;
+        } else if (p[0] == '%' && p[1] == '%') {
+            p += 2;
+        } else {
+            p++;
+        }
+        if (pieceLength > room - length) {
+            dest[used] = '\0';
+            return 0;
+        }
+        memcpy(out + length, piece, pieceLength);
+        length += pieceLength;
+    }
+    out[length] = '\0';
+    return 1;
+}
+
+enum { INSERTED_PATH_ROOM = 512 };
+
+size_t userArgumentsLength(int argc, char **argv)
+{
+    size_t length = 0;
+    for (int i = 1; i < argc; i++) length += 1 + quotedArgumentLength(argv[i]);
+    return length;
+}
+
+size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv)
+{
+    return strlen(commandLine) + INSERTED_PATH_ROOM + userArgumentsLength(argc, argv) + 1;
+}
+
+static int appendUserArguments(char *line, size_t capacity, int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        size_t used = strlen(line);
+        if (used + 1 >= capacity) return 0;
+        line[used] = ' ';
+        line[used + 1] = '\0';
+        if (!appendQuotedArgument(line, capacity, argv[i])) return 0;
+    }
+    return 1;
+}
+
+static int failFinalLine(char *line, size_t capacity, int result)
+{
+    if (capacity > 0) line[0] = '\0';
+    return result;
+}
+
+int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
+                         int strp, int argc, char **argv)
+{
+    if (capacity == 0) return FINAL_LINE_TOO_LONG;
+    line[0] = '\0';
+    size_t argumentsLength = userArgumentsLength(argc, argv);
+    if (path) {
+        size_t pathLength = strlen(path);
+        if (strp < 0 || static_cast<size_t>(strp) > pathLength) {
+            return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
+        }
+        size_t prefixLength = commandLinePrefixLength(commandLine);
+        // The room of the user's arguments is not the inserted path's to take.
+        if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
+            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+        }
+        memcpy(line, commandLine, prefixLength);
+        line[prefixLength] = '\0';
+        if (!appendExpandedTemplate(line, capacity - argumentsLength, commandLine + prefixLength,
+                                    path, pathLength - static_cast<size_t>(strp))) {
+            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+        }
+    } else if (strlen(commandLine) >= capacity) {
+        return failFinalLine(line, capacity, FINAL_LINE_TOO_LONG);
+    } else {
+        memcpy(line, commandLine, strlen(commandLine) + 1);
+    }
+    if (!appendUserArguments(line, capacity, argc, argv)) {
+        return failFinalLine(line, capacity, FINAL_LINE_TOO_LONG);
+    }
+    return FINAL_LINE_OK;
+}

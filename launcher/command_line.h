@@ -1,0 +1,62 @@
+// The text work behind the javaw.exe command line: the quoted command line
+// built from a runtime folder, the argument template with the extracted
+// application's path filled in, and the user's arguments quoted so that the
+// Java program receives each one exactly as the launcher did. No Win32 here.
+#pragma once
+
+#include <stddef.h>
+
+// Rewrites the runtime folder in buffer (capacity bytes) into
+//   "<folder>\javaw.exe" <args>
+// adding the backslash only when the folder does not end with one. 0 when
+// the result would not fit; buffer is then left unchanged.
+int buildCommandLine(char *buffer, size_t capacity, const char *args);
+
+// Length of the part of a command line from buildCommandLine that is taken
+// literally: up to and including the blank after javaw.exe and its closing
+// quote. The whole length when that blank is not there.
+size_t commandLinePrefixLength(const char *commandLine);
+
+// Number of characters arg takes on a command line by the Windows rules
+// (see appendQuotedArgument), without a terminating NUL.
+size_t quotedArgumentLength(const char *arg);
+
+// Appends arg to dest (a NUL-terminated text in capacity bytes) so that the
+// usual Windows command-line splitting gives arg back unchanged: as it is when
+// it is not empty and holds no blank, tab or double quote; otherwise enclosed
+// in double quotes, with every run of backslashes that precedes a double quote
+// (inner or the closing one) doubled and inner double quotes escaped. 0 when it
+// does not fit; dest is then left unchanged.
+int appendQuotedArgument(char *dest, size_t capacity, const char *arg);
+
+// Appends the argument template to dest with every "%s" replaced by the first
+// pathLength characters of path and every "%%" by one percent sign; every other
+// character, a lone or trailing percent sign included, is copied as it stands.
+// The template is never used as a print format. 0 when the result does not
+// fit; dest is then left unchanged.
+int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
+                           size_t pathLength);
+
+// Characters the user's arguments argv[1..] take on the final command line:
+// one blank and the quoted form each.
+size_t userArgumentsLength(int argc, char **argv);
+
+// Room for the final command line, NUL included: commandLine, 512 more
+// characters for the inserted path, and the user's arguments.
+size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv);
+
+enum FinalCommandLineResult {
+    FINAL_LINE_OK = 0,
+    FINAL_LINE_STRP_OUT_OF_RANGE,  // strp below 0 or above the path's length
+    FINAL_LINE_PATH_TOO_LONG,      // the expanded template leaves no room for the arguments
+    FINAL_LINE_TOO_LONG,           // the arguments do not fit
+};
+
+// Forms the final command line in line (capacity bytes, from
+// finalCommandLineCapacity). With a path: the literal start of commandLine,
+// then its argument template with each "%s" replaced by path without its last
+// strp characters. Without one (path NULL): commandLine as it stands. Then one
+// blank and each user argument, quoted. Anything but FINAL_LINE_OK leaves line
+// empty.
+int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
+                         int strp, int argc, char **argv);

@@ -1,0 +1,40 @@
+// The pure part of runtime selection: the version range test, the pick from
+// the sorted list and the text of the "No JRE found" box.
+#include <stdio.h>
+
+#include "common/text.h"
+#include "launcher/select.h"
+
+const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
+
+int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg)
+{
+    bool aboveMin = major > cfg->jminMajor || (major == cfg->jminMajor && minor >= cfg->jminMinor);
+    bool belowMax = cfg->jmaxMajor == -1 || major < cfg->jmaxMajor ||
+                    (major == cfg->jmaxMajor && minor <= cfg->jmaxMinor);
+    return aboveMin && belowMax;
+}
+
+int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
+{
+    for (int i = 0; i < list->count; i++) {
+        if (runtimeIsAdequate(list->entries[i].major, list->entries[i].minor, cfg)) return i;
+    }
+    return -1;
+}
+
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg)
+{
+    int fit = textFormat(dest, capacity, "%s", cfg->name);
+    if (cfg->jmaxMajor == -1) {
+        fit &= textAppendFormat(dest, capacity, " requires a JRE version of at least %i.%i",
+                                cfg->jminMajor, cfg->jminMinor);
+    } else {
+        fit &= textAppendFormat(dest, capacity, " requires a JRE version between %i.%i and %i.%i",
+                                cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor, cfg->jmaxMinor);
+    }
+    fit &= textAppend(dest, capacity,
+                      ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
+    fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
+    return fit;
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/command_line.h"
+
+namespace {
+
+// How the platform splits a command line: the arguments after the program.
+std::vector<std::string> splitByWindows(const std::string &commandLine)
+{
+    std::vector<std::string> args;
+    std::wstring wide(commandLine.begin(), commandLine.end());
+    int count = 0;
+    LPWSTR *argv = CommandLineToArgvW(wide.c_str(), &count);
+    if (!argv) return args;
+    for (int i = 1; i < count; i++) {
+        std::wstring w(argv[i]);
+        args.push_back(std::string(w.begin(), w.end()));
+    }
+    LocalFree(argv);
+    return args;
+}
+
+std::string quoted(const char *arg)
+{
+    char buffer[256] = "";
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, arg)) << arg;
+    return buffer;
+}
+
+}  // namespace
+
+TEST(QuoteArgument, Table)
+{
+    struct Case {
+        const char *arg;
+        const char *expected;
+    } cases[] = {
+        {"", "\"\""},
+        {"a", "a"},
+        {"plain-word", "plain-word"},
+        {"b c", "\"b c\""},
+        {" ", "\" \""},
+        {"a\tb", "\"a\tb\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"\"", "\"\\\"\""},
+        {"\"quoted\"", "\"\\\"quoted\\\"\""},
+        // Backslashes alone are literal; they double only before a quote.
+        {"C:\\dir\\", "C:\\dir\\"},
+        {"a\\b c", "\"a\\b c\""},
+        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
+        {"C:\\my dir\\\\", "\"C:\\my dir\\\\\\\\\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
+        {"\\\\server\\share x\\", "\"\\\\server\\share x\\\\\""},
+        {"%s", "%s"},
+        {"_installJRE_", "_installJRE_"},
+    };
+    for (const Case &c : cases) {
+        std::string got = quoted(c.arg);
+        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
+        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg)) << "argument <" << c.arg << ">";
+        // And the platform's own splitting gives the argument back.
+        std::vector<std::string> back = splitByWindows("prog.exe " + got);
+        ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
+        EXPECT_EQ(c.arg, back[0]) << "quoted as <" << got << ">";
+    }
+}
+
+TEST(QuoteArgument, AppendsAfterTextAndRefusesWhatDoesNotFit)
+{
+    char buffer[10] = "x ";
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "a b"));  // x "a b" = 7 chars
+    EXPECT_STREQ("x \"a b\"", buffer);
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "yz"));  // exactly 9 chars
+    EXPECT_STREQ("x \"a b\"yz", buffer);
+    EXPECT_EQ(0, appendQuotedArgument(buffer, sizeof buffer, "q"));
+    EXPECT_STREQ("x \"a b\"yz", buffer);
+
+    char small[6] = "";
+    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a b c"));  // needs 7
+    EXPECT_STREQ("", small);
+    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a\\ b"));  // needs 6 + NUL
+    EXPECT_STREQ("", small);
+}
+
+TEST(ExpandTemplate, Table)
+{
+    const char *path = "C:\\T\\Tool_Numo\\temp file.jar";
+    struct Case {
+        const char *templ;
+        size_t cut;
+        const char *expected;
+    } cases[] = {
+        {"-jar \"%s\"", 0, "-jar \"C:\\T\\Tool_Numo\\temp file.jar\""},
+        {"-jar \"%s\"", 4, "-jar \"C:\\T\\Tool_Numo\\temp file\""},
+        {"%s", strlen(path), ""},
+        {"%%", 0, "%"},
+        {"100%% %s", 0, "100% C:\\T\\Tool_Numo\\temp file.jar"},
+        {"%%s", 0, "%s"},
+        {"%s %s", 4, "C:\\T\\Tool_Numo\\temp file C:\\T\\Tool_Numo\\temp file"},
+        {"%n", 0, "%n"},
+        {"%d %x %5s %p", 0, "%d %x %5s %p"},
+        {"-jar app.jar", 0, "-jar app.jar"},
+        {"trailing %", 0, "trailing %"},
+        {"%", 0, "%"},
+        {"", 0, ""},
+    };
+    for (const Case &c : cases) {
+        char buffer[256] = "\"C:\\jre\\javaw.exe\" ";
+        ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, c.templ, path, strlen(path) - c.cut))
+            << "template <" << c.templ << ">";
+        EXPECT_EQ(std::string("\"C:\\jre\\javaw.exe\" ") + c.expected, buffer)
+            << "template <" << c.templ << "> cut " << c.cut;
+    }
+}
+
+TEST(ExpandTemplate, ResultMustFitTheBuffer)
+{
+    const char *path = "0123456789";
+    // "<" + path + ">" is 12 characters: 13 bytes fit, 12 do not.
+    char fits[13] = "";
+    EXPECT_EQ(1, appendExpandedTemplate(fits, sizeof fits, "<%s>", path, 10));
+    EXPECT_STREQ("<0123456789>", fits);
+    char tooSmall[12] = "";
+    EXPECT_EQ(0, appendExpandedTemplate(tooSmall, sizeof tooSmall, "<%s>", path, 10));
+    EXPECT_STREQ("", tooSmall) << "a refused expansion leaves the text as it was";
+
+    char prefixed[16] = "abc";
+    EXPECT_EQ(0, appendExpandedTemplate(prefixed, sizeof prefixed, "%s%s", path, 10));
+    EXPECT_STREQ("abc", prefixed);
+}
+
+TEST(BuildCommandLine, Table)
+{
+    struct Case {
+        const char *folder;
+        const char *args;
+        const char *expected;
+    } cases[] = {
+        {"C:\\Java\\jre8\\bin", "-jar \"%s\"", "\"C:\\Java\\jre8\\bin\\javaw.exe\" -jar \"%s\""},
+        {"C:\\Java\\jre8\\bin\\", "-jar \"%s\"", "\"C:\\Java\\jre8\\bin\\javaw.exe\" -jar \"%s\""},
+        {"C:\\Program Files\\Java\\bin", "", "\"C:\\Program Files\\Java\\bin\\javaw.exe\" "},
+        {"C:\\Java\\jre8\\bin\\\\", "x", "\"C:\\Java\\jre8\\bin\\\\javaw.exe\" x"},
+        {"", "-jar a.jar", "\"\\javaw.exe\" -jar a.jar"},
+    };
+    for (const Case &c : cases) {
+        char buffer[256];
+        strcpy(buffer, c.folder);
+        ASSERT_EQ(1, buildCommandLine(buffer, sizeof buffer, c.args)) << c.folder;
+        EXPECT_STREQ(c.expected, buffer) << "folder <" << c.folder << ">";
+        EXPECT_EQ(strlen(buffer) - strlen(c.args), commandLinePrefixLength(buffer)) << buffer;
+    }
+}
+
+TEST(BuildCommandLine, RefusesWhatDoesNotFitAndKeepsTheFolder)
+{
+    // "C:\j" -> "\"C:\j\javaw.exe\" ab" = 1 + 4 + 1 + 11 + 2 = 19 characters.
+    char exact[20] = "C:\\j";
+    EXPECT_EQ(1, buildCommandLine(exact, sizeof exact, "ab"));
+    EXPECT_STREQ("\"C:\\j\\javaw.exe\" ab", exact);
+    char shortBuffer[19] = "C:\\j";
+    EXPECT_EQ(0, buildCommandLine(shortBuffer, sizeof shortBuffer, "ab"));
+    EXPECT_STREQ("C:\\j", shortBuffer);
+}
+
+TEST(FinalCommandLine, ExtractionPathAndArguments)
+{
+    const char *commandLine = "\"C:\\Java\\bin\\javaw.exe\" -jar \"%s\"";
+    const char *path = "C:\\T\\Tool_Numo\\temp file.jar";
+    struct Case {
+        std::vector<const char *> argv;
+        int strp;
+        const char *expectedTail;
+    } cases[] = {
+        {{"Tool.exe"}, 0, "-jar \"C:\\T\\Tool_Numo\\temp file.jar\""},
+        {{"Tool.exe"}, 4, "-jar \"C:\\T\\Tool_Numo\\temp file\""},
+        {{"Tool.exe", "a", "b c"}, 0, "-jar \"C:\\T\\Tool_Numo\\temp file.jar\" a \"b c\""},
+        {{"Tool.exe", "", "x\"y", "C:\\d d\\"}, 0,
+         "-jar \"C:\\T\\Tool_Numo\\temp file.jar\" \"\" \"x\\\"y\" \"C:\\d d\\\\\""},
+    };
+    for (Case &c : cases) {
+        int argc = (int)c.argv.size();
+        char **argv = const_cast<char **>(c.argv.data());
+        size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
+        std::vector<char> line(capacity);
+        ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, path, c.strp, argc, argv));
+        EXPECT_EQ(std::string("\"C:\\Java\\bin\\javaw.exe\" ") + c.expectedTail, line.data());
+        // The Java program sees -jar, the path, then the user's arguments unchanged.
+        std::vector<std::string> got = splitByWindows(line.data());
+        ASSERT_EQ(2u + argc - 1, got.size()) << line.data();
+        for (int i = 1; i < argc; i++) EXPECT_EQ(c.argv[i], got[1 + i]) << line.data();
+    }
+}
+
+TEST(FinalCommandLine, WithoutExtractionTheTemplateStaysAsItIs)
+{
+    const char *commandLine = "\"C:\\Java\\bin\\javaw.exe\" -jar \"%s\" 100%%";
+    std::vector<const char *> argv = {"Tool.exe", "a b"};
+    size_t capacity = finalCommandLineCapacity(commandLine, 2, const_cast<char **>(argv.data()));
+    std::vector<char> line(capacity);
+    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, nullptr, 99, 2,
+                                                  const_cast<char **>(argv.data())));
+    EXPECT_STREQ("\"C:\\Java\\bin\\javaw.exe\" -jar \"%s\" 100%% \"a b\"", line.data());
+}
+
+TEST(FinalCommandLine, StrpBounds)
+{
+    const char *commandLine = "\"C:\\J\\javaw.exe\" [%s]";
+    const char *path = "C:\\T\\f.jar";  // 10 characters
+    std::vector<const char *> argv = {"Tool.exe"};
+    char **args = const_cast<char **>(argv.data());
+    struct Case {
+        int strp;
+        int result;
+        const char *expected;
+    } cases[] = {
+        {0, FINAL_LINE_OK, "\"C:\\J\\javaw.exe\" [C:\\T\\f.jar]"},
+        {4, FINAL_LINE_OK, "\"C:\\J\\javaw.exe\" [C:\\T\\f]"},
+        {10, FINAL_LINE_OK, "\"C:\\J\\javaw.exe\" []"},
+        {11, FINAL_LINE_STRP_OUT_OF_RANGE, ""},
+        {-1, FINAL_LINE_STRP_OUT_OF_RANGE, ""},
+        {2147483647, FINAL_LINE_STRP_OUT_OF_RANGE, ""},
+        {-2147483647 - 1, FINAL_LINE_STRP_OUT_OF_RANGE, ""},
+    };
+    for (const Case &c : cases) {
+        size_t capacity = finalCommandLineCapacity(commandLine, 1, args);
+        std::vector<char> line(capacity, 'x');
+        EXPECT_EQ(c.result, formFinalCommandLine(line.data(), capacity, commandLine, path, c.strp, 1, args))
+            << "strp " << c.strp;
+        EXPECT_STREQ(c.expected, line.data()) << "strp " << c.strp;
+    }
+}
+
+TEST(FinalCommandLine, InsertedPathGetsAtMost512CharactersOverTheTemplate)
+{
+    // The template's own "%s" plus 512 characters is the room for the path.
+    const char *commandLine = "\"C:\\J\\javaw.exe\" %s";
+    std::vector<const char *> argv = {"Tool.exe", "keep me"};
+    char **args = const_cast<char **>(argv.data());
+    size_t capacity = finalCommandLineCapacity(commandLine, 2, args);
+    std::string fits(514, 'p');
+    std::string tooLong(515, 'p');
+    std::vector<char> line(capacity);
+    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, fits.c_str(), 0, 2, args));
+    EXPECT_EQ("\"C:\\J\\javaw.exe\" " + fits + " \"keep me\"", std::string(line.data()));
+    EXPECT_EQ(capacity - 1, strlen(line.data()));
+    EXPECT_EQ(FINAL_LINE_PATH_TOO_LONG,
+              formFinalCommandLine(line.data(), capacity, commandLine, tooLong.c_str(), 0, 2, args));
+    EXPECT_STREQ("", line.data());
+    // Two placeholders with a long path: the second insertion does not fit.
+    const char *twice = "\"C:\\J\\javaw.exe\" %s %s";
+    capacity = finalCommandLineCapacity(twice, 1, args);
+    line.assign(capacity, 0);
+    std::string half(300, 'h');
+    EXPECT_EQ(FINAL_LINE_PATH_TOO_LONG, formFinalCommandLine(line.data(), capacity, twice, half.c_str(), 0, 1, args));
+}
