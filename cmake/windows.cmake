@@ -50,6 +50,9 @@ foreach(unit_dir ${unit_dirs})
   endif()
 endforeach()
 
+# The packer as a Windows program (quill-pack.exe), for packing on Windows.
+add_subdirectory(tools/pack ${PROJECT_BINARY_DIR}/tools-build/pack)
+
 # Windows test fixtures: every folder under tests/fixtures with a CMakeLists.txt.
 file(GLOB fixture_lists ${PROJECT_SOURCE_DIR}/tests/fixtures/*/CMakeLists.txt)
 foreach(fixture_list ${fixture_lists})

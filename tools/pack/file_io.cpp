@@ -1,0 +1,127 @@
+#include "tools/pack/file_io.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <process.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+bool readWholeFile(const std::string &path, Bytes *data, std::string *error)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot open " + path + ": " + strerror(errno);
+        return false;
+    }
+    data->clear();
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data->insert(data->end(), chunk, chunk + n);
+    bool failed = ferror(f) != 0;
+    int readErrno = errno;
+    fclose(f);
+    if (failed) {
+        *error = "cannot read " + path + ": " + strerror(readErrno);
+        return false;
+    }
+    return true;
+}
+
+static int processId()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return (int)getpid();
+#endif
+}
+
+// Moves the finished temporary file over the destination.
+static bool replaceFile(const std::string &from, const std::string &to, std::string *error)
+{
+#ifdef _WIN32
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        char code[32];
+        snprintf(code, sizeof code, "(0x%lx)", (unsigned long)GetLastError());
+        *error = "cannot replace " + to + ": MoveFileEx failed " + code;
+        return false;
+    }
+#else
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        *error = "cannot rename " + from + " to " + to + ": " + strerror(errno);
+        return false;
+    }
+#endif
+    return true;
+}
+
+bool writeFileAtomically(const std::string &path, const Bytes &data, std::string *error)
+{
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".quill-pack-%d.tmp", processId());
+    std::string temp = path + suffix;
+    FILE *f = fopen(temp.c_str(), "wb");
+    if (!f) {
+        *error = "cannot create " + temp + ": " + strerror(errno);
+        return false;
+    }
+    bool written = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
+    int writeErrno = errno;
+    if (fflush(f) != 0 && written) {
+        written = false;
+        writeErrno = errno;
+    }
+    if (fclose(f) != 0 && written) {
+        written = false;
+        writeErrno = errno;
+    }
+    if (!written) {
+        *error = "cannot write " + temp + ": " + strerror(writeErrno);
+        remove(temp.c_str());
+        return false;
+    }
+#ifndef _WIN32
+    // A launcher is a program: executable for whoever may read it (umask applies).
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(temp.c_str(), 0777 & ~mask);
+#endif
+    if (!replaceFile(temp, path, error)) {
+        remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+bool isAbsolutePath(const std::string &path)
+{
+    if (path.empty()) return false;
+    if (path[0] == '/' || path[0] == '\\') return true;
+    return path.size() >= 2 && path[1] == ':';
+}
+
+std::string packerFolder(const char *argv0)
+{
+#ifdef _WIN32
+    char buffer[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(NULL, buffer, sizeof buffer);
+    if (n > 0 && n < sizeof buffer) return folderOf(std::string(buffer, n));
+#else
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n > 0 && (size_t)n < sizeof buffer) return folderOf(std::string(buffer, (size_t)n));
+#endif
+    return argv0 ? folderOf(argv0) : std::string();
+}

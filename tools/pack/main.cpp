@@ -1,0 +1,29 @@
+// quill-pack: makes a launcher for one Java application by writing its
+// settings, the application JAR and its icon into a copy of the template
+// launcher. Needs nothing but the template: no resource compiler or linker.
+#include <stdio.h>
+
+#include "tools/pack/file_io.h"
+#include "tools/pack/pack_job.h"
+#include "tools/pack/pack_options.h"
+
+int main(int argc, char **argv)
+{
+    PackJob job;
+    std::string error;
+    if (!parsePackOptions(argc, argv, packerFolder(argc > 0 ? argv[0] : nullptr), &job, &error)) {
+        fprintf(stderr, "quill-pack: error: %s\n", error.c_str());
+        return 2;
+    }
+    if (job.helpWanted) {
+        fputs(packUsage(), stdout);
+        return 0;
+    }
+    for (const std::string &warning : job.warnings) fprintf(stderr, "quill-pack: warning: %s\n", warning.c_str());
+    bool writeFailed = false;
+    if (!runPackJob(job, &error, &writeFailed)) {
+        fprintf(stderr, "quill-pack: error: %s\n", error.c_str());
+        return writeFailed ? 1 : 2;
+    }
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "tools/pack/pack_job.h"
+
+#include "tools/pack/file_io.h"
+#include "tools/pack/icon_file.h"
+#include "tools/pack/pe_image.h"
+#include "tools/pack/resource_set.h"
+#include "tools/pack/string_table.h"
+#include "tools/pack/version_info.h"
+
+bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
+{
+    *writeFailed = false;
+    Bytes file;
+    if (!readWholeFile(job.templatePath, &file, error)) {
+        *error = "cannot read the template: " + *error;
+        return false;
+    }
+    PeImage image;
+    if (!peParse(file, job.templatePath, &image, error)) return false;
+    ResourceList resources;
+    if (!readResources(image, &resources, error)) return false;
+    if (!peRemovePackedParts(&image, error)) return false;
+
+    putStringTable(&resources, job.strings);
+
+    removeResources(&resources, RES_RCDATA, 1);
+    if (!job.jarPath.empty()) {
+        Resource jar;
+        jar.type = resourceId(RES_RCDATA);
+        jar.name = resourceId(1);
+        jar.language = packLanguage;
+        jar.codepage = 0;
+        if (!readWholeFile(job.jarPath, &jar.data, error)) {
+            *error = "cannot read the JAR file: " + *error;
+            return false;
+        }
+        putResource(&resources, jar);
+    }
+
+    const std::string &iconPath = job.iconPath.empty() ? job.defaultIconPath : job.iconPath;
+    if (!iconPath.empty()) {
+        Bytes ico;
+        if (!readWholeFile(iconPath, &ico, error)) {
+            *error = "cannot read the icon file: " + *error;
+            return false;
+        }
+        if (!putIconFile(&resources, ico, iconPath, error)) return false;
+    }
+
+    if (!applyVersionFields(&resources, job.versionFields, error)) return false;
+
+    Bytes section;
+    if (!buildResourceSection(resources, peNextSectionRva(image), &section, error)) return false;
+    if (!peAppendResourceSection(&image, section, error)) return false;
+    peUpdateChecksum(&image);
+
+    if (!writeFileAtomically(job.outPath, image.file, error)) {
+        *writeFailed = true;
+        return false;
+    }
+    return true;
+}

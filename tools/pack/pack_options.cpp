@@ -1,0 +1,233 @@
+#include "tools/pack/pack_options.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "tools/pack/file_io.h"
+#include "tools/pack/settings.h"
+#include "tools/pack/sha256.h"
+
+const char *packUsage()
+{
+    return "usage: quill-pack --out LAUNCHER.exe [options]\n"
+           "\n"
+           "Makes a launcher for one Java application from the launcher template.\n"
+           "\n"
+           "  --out FILE             the launcher to write (replaced only when all went well)\n"
+           "  --template FILE        the template launcher (default: quill-template.exe beside\n"
+           "                         this program); a packed launcher may be packed again\n"
+           "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
+           "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
+           "                         cwd, sha256-32, sha256-64, runtime32, runtime64, jar, icon,\n"
+           "                         product-name, product-version, company)\n"
+           "  --jar FILE             the application, stored as RCDATA 1\n"
+           "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
+           "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
+           "  --example HOST         the example settings, HOST as download server\n"
+           "  --runtime32 ZIP        string 16 set to the SHA-256 of the 32-bit runtime archive\n"
+           "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
+           "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
+           "  --sha256-64 HEX        string 17 likewise\n"
+           "  --version-info FIELD=TEXT\n"
+           "                         product-name, product-version (up to four numbers,\n"
+           "                         such as 2.1.0) or company in the version resource\n"
+           "  --help                 this text\n"
+           "\n"
+           "The example settings come first, then the --config file, then --string and\n"
+           "the digest options in the order given. Ids not given are absent.\n";
+}
+
+static const char *const optionsWithValue[] = {
+    "--out", "--template", "--config", "--jar", "--icon", "--default-icon", "--string", "--example",
+    "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+};
+
+static const char *const versionFieldNames[] = {"product-name", "product-version", "company"};
+
+static bool isVersionField(const std::string &name)
+{
+    for (const char *field : versionFieldNames) {
+        if (name == field) return true;
+    }
+    return false;
+}
+
+static bool takesValue(const std::string &name)
+{
+    for (const char *option : optionsWithValue) {
+        if (name == option) return true;
+    }
+    return false;
+}
+
+static std::string trimBlanks(const std::string &text)
+{
+    size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::string();
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(begin, end - begin + 1);
+}
+
+// Sets a string from a digest option or key: runtimeN computes it from a file.
+static bool storeRuntimeDigest(int id, const std::string &zipPath, StringSettings *strings, std::string *error)
+{
+    std::string hex;
+    if (!sha256File(zipPath, &hex, error)) {
+        *error = "cannot read the runtime archive: " + *error;
+        return false;
+    }
+    (*strings)[id] = hex;
+    return true;
+}
+
+static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+{
+    Bytes raw;
+    if (!readWholeFile(path, &raw, error)) {
+        *error = "cannot read the settings file: " + *error;
+        return false;
+    }
+    std::string text(raw.begin(), raw.end());
+    std::string base = folderOf(path);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> seen;
+    for (size_t n = 0; n < lines.size(); n++) {
+        std::string line = lines[n];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string trimmed = trimBlanks(line);
+        if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
+        std::string where = path + ":" + std::to_string(n + 1) + ": ";
+        size_t equals = trimmed.find('=');
+        if (equals == std::string::npos) {
+            *error = where + "expected key = value, got \"" + trimmed + "\"";
+            return false;
+        }
+        std::string key = trimBlanks(trimmed.substr(0, equals));
+        std::string value = trimBlanks(trimmed.substr(equals + 1));
+        for (const std::string &k : seen) {
+            if (k == key) {
+                *error = where + key + " is given twice";
+                return false;
+            }
+        }
+        seen.push_back(key);
+        std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
+        const NamedSetting *setting = findNamedSetting(key);
+        bool ok = true;
+        if (setting) {
+            ok = storeNamedSetting(*setting, value, &job->strings, error);
+        } else if (key == "jar") {
+            job->jarPath = file;
+        } else if (key == "icon") {
+            job->iconPath = file;
+        } else if (key == "runtime32" || key == "runtime64") {
+            ok = storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
+        } else if (isVersionField(key)) {
+            job->versionFields.push_back({key, value});
+        } else {
+            *error = where + "unknown key \"" + key + "\"";
+            return false;
+        }
+        if (!ok) {
+            *error = where + *error;
+            return false;
+        }
+    }
+    return true;
+}
+
+static bool parseStringOption(const std::string &value, PackJob *job, std::string *error)
+{
+    size_t equals = value.find('=');
+    std::string idText = value.substr(0, equals == std::string::npos ? 0 : equals);
+    bool digits = !idText.empty() && idText.size() <= 5 && idText.find_first_not_of("0123456789") == std::string::npos;
+    long id = digits ? strtol(idText.c_str(), nullptr, 10) : 0;
+    if (equals == std::string::npos || !digits || id < 1 || id > 65535) {
+        *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
+        return false;
+    }
+    std::string text = value.substr(equals + 1);
+    // --string is the raw form: every byte is kept, even past what the launcher
+    // reads (so its own cutting can be tried), with a warning.
+    std::string problem = loadLimitProblem((int)id, text);
+    if (!problem.empty()) job->warnings.push_back(problem);
+    job->strings[(int)id] = text;
+    return true;
+}
+
+bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error)
+{
+    job->helpWanted = false;
+    job->templatePath = packerDir + "quill-template.exe";
+    std::vector<std::pair<std::string, std::string>> given;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            job->helpWanted = true;
+            return true;
+        }
+        std::string name = arg, value;
+        size_t equals = arg.find('=');
+        bool inlineValue = arg.compare(0, 2, "--") == 0 && equals != std::string::npos;
+        if (inlineValue) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (!takesValue(name)) {
+            *error = "unknown option \"" + arg + "\" (see --help)";
+            return false;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= argc) {
+                *error = name + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        given.push_back({name, value});
+    }
+
+    // Lowest layer first: the example settings, then the settings files.
+    for (auto &option : given) {
+        if (option.first == "--example") job->strings = exampleSettings(option.second);
+    }
+    for (auto &option : given) {
+        if (option.first == "--config" && !applyConfigFile(option.second, job, error)) return false;
+    }
+    for (auto &option : given) {
+        const std::string &name = option.first, &value = option.second;
+        bool ok = true;
+        if (name == "--out") job->outPath = value;
+        else if (name == "--template") job->templatePath = value;
+        else if (name == "--jar") job->jarPath = value;
+        else if (name == "--icon") job->iconPath = value;
+        else if (name == "--default-icon") job->defaultIconPath = value;
+        else if (name == "--string") ok = parseStringOption(value, job, error);
+        else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
+        else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
+        else if (name == "--sha256-32" || name == "--sha256-64") {
+            ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
+        } else if (name == "--version-info") {
+            size_t equals = value.find('=');
+            std::string field = value.substr(0, equals == std::string::npos ? 0 : equals);
+            if (equals == std::string::npos || !isVersionField(field)) {
+                *error = "--version-info needs FIELD=TEXT with FIELD product-name, product-version or company, got \"" +
+                         value + "\"";
+                return false;
+            }
+            job->versionFields.push_back({field, value.substr(equals + 1)});
+        }
+        if (!ok) return false;
+    }
+    if (job->outPath.empty()) {
+        *error = "--out is required (see --help)";
+        return false;
+    }
+    return true;
+}

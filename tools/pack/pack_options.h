@@ -1,0 +1,31 @@
+// What one run of the packer is asked to do, gathered from the command line
+// and an optional key = value settings file.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/pack/string_table.h"
+
+struct PackJob {
+    std::string templatePath;
+    std::string outPath;
+    std::string jarPath;          // empty: no RCDATA 1
+    std::string iconPath;         // empty: defaultIconPath, else the template's icon
+    std::string defaultIconPath;
+    StringSettings strings;
+    // Version resource fields (product-name, product-version, company) to set.
+    std::vector<std::pair<std::string, std::string>> versionFields;
+    std::vector<std::string> warnings;
+    bool helpWanted;
+};
+
+// Fills job from the arguments (argv[1] on). The settings are layered: the
+// example settings first, then the --config file, then --string and the
+// digest options in the order given. Returns false with a message for bad
+// input. packerDir is the folder of the packer (for the default template).
+bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error);
+
+// The text printed for --help.
+const char *packUsage();

@@ -1,0 +1,120 @@
+#include "tools/pack/settings.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "tools/pack/sha256.h"
+
+static const NamedSetting namedSettings[] = {
+    {"name", 1, SETTING_TEXT},       {"reqf", 2, SETTING_TEXT},     {"args", 3, SETTING_TEXT},
+    {"jmin", 4, SETTING_VERSION},    {"jmax", 6, SETTING_VERSION},  {"host32", 8, SETTING_TEXT},
+    {"path32", 9, SETTING_TEXT},     {"host64", 10, SETTING_TEXT},  {"path64", 11, SETTING_TEXT},
+    {"jdir", 12, SETTING_TEXT},      {"temp", 13, SETTING_TEXT},    {"strp", 14, SETTING_NUMBER},
+    {"cwd", 15, SETTING_NUMBER},     {"sha256-32", 16, SETTING_DIGEST}, {"sha256-64", 17, SETTING_DIGEST},
+};
+
+const NamedSetting *findNamedSetting(const std::string &key)
+{
+    for (const NamedSetting &s : namedSettings) {
+        if (key == s.key) return &s;
+    }
+    return nullptr;
+}
+
+int settingLoadLimit(int id)
+{
+    // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
+    // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL.
+    static const int limits[18] = {0, 64, 128, 4096, 11, 11, 11, 11, 256, 256, 256, 256, 256, 128, 11, 11, 65, 65};
+    return id >= 1 && id <= 17 ? limits[id] : 0;
+}
+
+StringSettings exampleSettings(const std::string &host)
+{
+    StringSettings s;
+    s[1] = "Numo";
+    s[2] = "";
+    s[3] = "-jar \"%s\"";
+    s[4] = "1";
+    s[5] = "8";
+    s[6] = "-1";
+    s[7] = "-1";
+    s[8] = host;
+    s[9] = "/Deployment/jre_win_x86.zip";
+    s[10] = host;
+    s[11] = "/Deployment/jre_win_x64.zip";
+    s[12] = "\\Bracken";
+    s[13] = "temp file.jar";
+    s[14] = "0";
+    s[15] = "1";
+    return s;
+}
+
+std::string loadLimitProblem(int id, const std::string &text)
+{
+    int limit = settingLoadLimit(id);
+    if (limit == 0 || text.size() <= (size_t)limit - 1) return std::string();
+    char message[160];
+    snprintf(message, sizeof message, "string %d is %lu bytes, but the launcher reads at most %d: it would be cut at run time",
+             id, (unsigned long)text.size(), limit - 1);
+    return message;
+}
+
+// A decimal integer in the 32-bit signed range, with an optional sign.
+static bool isInteger(const std::string &text)
+{
+    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size() || text.size() - i > 10) return false;
+    long long value = 0;
+    for (; i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return text[0] == '-' ? value <= 2147483648ll : value <= 2147483647ll;
+}
+
+bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error)
+{
+    switch (s.kind) {
+    case SETTING_TEXT: {
+        std::string problem = loadLimitProblem(s.id, text);
+        if (!problem.empty()) {
+            *error = std::string(s.key) + " is too long (" + problem + ")";
+            return false;
+        }
+        (*strings)[s.id] = text;
+        return true;
+    }
+    case SETTING_NUMBER:
+        if (!isInteger(text)) {
+            *error = std::string(s.key) + " must be a whole number, got \"" + text + "\"";
+            return false;
+        }
+        (*strings)[s.id] = text;
+        return true;
+    case SETTING_VERSION: {
+        // major.minor; a major alone means minor 0, and -1 alone (no bound) -1.
+        size_t dot = text.find('.');
+        std::string major = text.substr(0, dot);
+        std::string minor = dot == std::string::npos ? (major == "-1" ? "-1" : "0") : text.substr(dot + 1);
+        if (!isInteger(major) || !isInteger(minor)) {
+            *error = std::string(s.key) + " must be a version major.minor such as 1.8 or 11.0, got \"" + text + "\"";
+            return false;
+        }
+        (*strings)[s.id] = major;
+        (*strings)[s.id + 1] = minor;
+        return true;
+    }
+    case SETTING_DIGEST: {
+        if (!isSha256Hex(text)) {
+            *error = std::string(s.key) + " must be 64 hexadecimal digits (a SHA-256), got \"" + text + "\"";
+            return false;
+        }
+        std::string lower = text;
+        for (char &c : lower) c = (char)(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+        (*strings)[s.id] = lower;
+        return true;
+    }
+    }
+    return false;
+}

@@ -1,0 +1,37 @@
+// The launcher's settings by name: which string resource each one is, how
+// many bytes the launcher reads of it, and the example configuration.
+#pragma once
+
+#include <string>
+
+#include "tools/pack/string_table.h"
+
+enum SettingKind {
+    SETTING_TEXT,     // stored as given
+    SETTING_NUMBER,   // a decimal integer
+    SETTING_VERSION,  // major.minor, two strings
+    SETTING_DIGEST,   // 64 hexadecimal digits, stored in lower case
+};
+
+struct NamedSetting {
+    const char *key;  // the name in a --config file
+    int id;           // its string id (the major's for a version)
+    SettingKind kind;
+};
+
+// The setting called key, or nullptr.
+const NamedSetting *findNamedSetting(const std::string &key);
+
+// The size of the buffer the launcher loads string id into (it keeps at most
+// one byte less), or 0 for an id it does not read.
+int settingLoadLimit(int id);
+
+// The example settings, with host as the download server of both architectures.
+StringSettings exampleSettings(const std::string &host);
+
+// Checks text as a value of setting s and stores it (one or two strings).
+// Writes the reason into error when the value is unusable.
+bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error);
+
+// A message when text is longer than the launcher reads of string id, else "".
+std::string loadLimitProblem(int id, const std::string &text);

@@ -1,0 +1,25 @@
+#include "tools/pack/string_table.h"
+
+#include "tools/pack/cp1252.h"
+
+void putStringTable(ResourceList *list, const StringSettings &strings)
+{
+    removeResources(list, RES_STRING, -1);
+    // strings is ordered by id, so the ids of one block come together.
+    auto it = strings.begin();
+    while (it != strings.end()) {
+        int block = it->first / 16;
+        Utf16 texts[16];
+        for (; it != strings.end() && it->first / 16 == block; ++it) texts[it->first % 16] = cp1252ToUtf16(it->second);
+        Resource r;
+        r.type = resourceId(RES_STRING);
+        r.name = resourceId((uint16_t)(block + 1));
+        r.language = packLanguage;
+        r.codepage = 0;
+        for (const Utf16 &text : texts) {
+            appendU16(r.data, (uint16_t)text.size());
+            appendUtf16(r.data, text);
+        }
+        putResource(list, r);
+    }
+}

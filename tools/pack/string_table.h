@@ -1,0 +1,16 @@
+// The launcher's settings as string table resources: blocks of sixteen
+// strings, block n holding ids (n - 1) * 16 to (n - 1) * 16 + 15, each string
+// a length word and its UTF-16 units.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "tools/pack/resource_set.h"
+
+// id -> the exact bytes of the string (Windows-1252 text).
+typedef std::map<int, std::string> StringSettings;
+
+// Replaces the list's string table with one holding exactly these strings.
+// Ids not given are absent; an empty text is stored with length 0.
+void putStringTable(ResourceList *list, const StringSettings &strings);
