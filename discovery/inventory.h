@@ -17,3 +17,38 @@ struct JreList {
 };
 
 extern JreList jreList;
+
+// Sets the list up empty: count 0, capacity 1, the candidate slot allocated.
+// An earlier list is not released (its strings may still be in use). 0 when
+// the slot cannot be allocated; the list is then left with no slots at all
+// (entries null, capacity 0) and no source may add to it.
+int jreListInit();
+
+// The candidate slot, entries[count]; null when the list has no slots.
+JreEntry *jreCandidate();
+
+// Parses a version text (changed in place) into the candidate slot: fields at
+// dots, runs of dots counting as one; field one and two are whole integers,
+// field three is read as a real number after its first underscore became a
+// decimal point ("0_251" gives 0.251). 1 when at least two fields were read,
+// or when the text is exactly one integer field, which stands for that major
+// with minor 0 and patch 0.0 (Java 9 and later print "17" and "21" for the
+// first release of a line). 0 otherwise; the slot may then hold a major.
+int jreParseVersion(char *text);
+
+// Negative when a ranks before b (a has the higher version), positive when
+// after, 0 for equal versions. Patches compare as real numbers, exactly.
+int jreCompare(const JreEntry &a, const JreEntry &b);
+
+// 1 when no entry has the candidate's javawDir (byte for byte). Otherwise 0,
+// after raising that entry's version to the candidate's when that is higher.
+int jreCheckDuplicate();
+
+// Adds the candidate slot to the list, growing the array by doubling so that
+// a candidate slot exists again. 1 when added (the list owns javawDir now);
+// 0 when the array could not grow: the candidate is skipped with a log line,
+// the list is unchanged and the caller still owns javawDir.
+int jreCommit();
+
+// Sorts entries 0 .. count - 1 in jreCompare order, highest version first.
+void jreSort();

@@ -1,0 +1,150 @@
+// The runtime list: setting it up, the version parser, the order, merging of
+// runtimes found twice and the doubling growth that keeps a candidate slot.
+#include "discovery/inventory.h"
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+JreList jreList;
+
+int jreListInit()
+{
+    jreList.count = 0;
+    jreList.capacity = 0;
+    jreList.entries = static_cast<JreEntry *>(calloc(1, sizeof(JreEntry)));
+    if (!jreList.entries) return 0;
+    jreList.capacity = 1;
+    return 1;
+}
+
+JreEntry *jreCandidate()
+{
+    if (!jreList.entries || jreList.count >= jreList.capacity) return nullptr;
+    return &jreList.entries[jreList.count];
+}
+
+namespace {
+
+// A whole field read as a base-10 integer (leading blanks and a sign
+// accepted); 0 when anything follows the number or there is none.
+int readWholeInteger(const char *field, int *value)
+{
+    char *end = nullptr;
+    long number = strtol(field, &end, 10);
+    if (end == field || *end != '\0') return 0;
+    // long is 32 bits on Windows, so this only matters for other builds.
+    if (number > INT_MAX) number = INT_MAX;
+    if (number < INT_MIN) number = INT_MIN;
+    *value = static_cast<int>(number);
+    return 1;
+}
+
+}  // namespace
+
+int jreParseVersion(char *text)
+{
+    JreEntry *slot = jreCandidate();
+    if (!slot || !text) return 0;
+    // The standard tokenizer, as the list source's own loop uses nextToken.
+    char *field = strtok(text, ".");
+    int taken = 0;
+    if (field && readWholeInteger(field, &slot->major)) {
+        taken = 1;
+        field = strtok(nullptr, ".");
+        if (field && readWholeInteger(field, &slot->minor)) {
+            taken = 2;
+            field = strtok(nullptr, ".");
+            if (field) {
+                char *underscore = strchr(field, '_');
+                if (underscore) *underscore = '.';
+                slot->patch = strtod(field, nullptr);
+                taken = 3;
+            }
+        } else if (!field) {
+            // Exactly one integer field: "17" is version 17.0.0.
+            slot->minor = 0;
+            taken = 2;
+        }
+    }
+    if (taken < 3) slot->patch = 0.0;
+    return taken >= 2;
+}
+
+int jreCompare(const JreEntry &a, const JreEntry &b)
+{
+    // The difference is formed in 64 bits so that extreme components (a
+    // registry key may be named anything) cannot overflow and flip the order.
+    long long difference = 0;
+    if (a.major != b.major) {
+        difference = static_cast<long long>(b.major) - a.major;
+    } else if (a.minor != b.minor) {
+        difference = static_cast<long long>(b.minor) - a.minor;
+    } else {
+        double d = b.patch - a.patch;
+        if (d > 0.0) return 1;
+        if (d < 0.0) return -1;
+        return 0;
+    }
+    if (difference > INT_MAX) return INT_MAX;
+    if (difference < -INT_MAX) return -INT_MAX;
+    return static_cast<int>(difference);
+}
+
+int jreCheckDuplicate()
+{
+    JreEntry *candidate = jreCandidate();
+    if (!candidate) return 0;
+    for (int i = 0; i < jreList.count; i++) {
+        JreEntry &entry = jreList.entries[i];
+        if (strcmp(entry.javawDir, candidate->javawDir) != 0) continue;
+        if (jreCompare(*candidate, entry) < 0) {
+            entry.major = candidate->major;
+            entry.minor = candidate->minor;
+            entry.patch = candidate->patch;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+int jreCommit()
+{
+    JreEntry *candidate = jreCandidate();
+    if (!candidate) return 0;
+    if (jreList.count + 1 == jreList.capacity) {
+        // The slot after this one must exist before the count moves on.
+        size_t grown = static_cast<size_t>(jreList.capacity) * 2;
+        void *entries = nullptr;
+        if (jreList.capacity <= INT_MAX / 2 && grown <= SIZE_MAX / sizeof(JreEntry))
+            entries = realloc(jreList.entries, grown * sizeof(JreEntry));
+        if (!entries) {
+            printf("  Failed to grow the JRE list to %lu entries, skipping %s\n",
+                   static_cast<unsigned long>(grown), candidate->javawDir);
+            return 0;
+        }
+        jreList.entries = static_cast<JreEntry *>(entries);
+        jreList.capacity = static_cast<int>(grown);
+        memset(&jreList.entries[jreList.count + 1], 0,
+               (grown - static_cast<size_t>(jreList.count) - 1) * sizeof(JreEntry));
+    }
+    jreList.count++;
+    return 1;
+}
+
+namespace {
+
+int compareForSort(const void *a, const void *b)
+{
+    return jreCompare(*static_cast<const JreEntry *>(a), *static_cast<const JreEntry *>(b));
+}
+
+}  // namespace
+
+void jreSort()
+{
+    if (jreList.entries && jreList.count > 1)
+        qsort(jreList.entries, static_cast<size_t>(jreList.count), sizeof(JreEntry), compareForSort);
+}
