@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -98,6 +99,11 @@ void loadConfig(LaunchConfig *cfg)
     bool is64 = cfg->regView == KEY_WOW64_64KEY;
     loadSetting(is64 ? 10 : 8, cfg->host, 256);
     loadSetting(is64 ? 11 : 9, cfg->path, 256);
+    // The archive digest, like host and path, is chosen by architecture and
+    // takes no part in the settings hash. A longer text is loaded whole so
+    // that it cannot be cut down to something that looks well-formed.
+    char digest[128];
+    loadSetting(is64 ? 17 : 16, digest, sizeof digest);
 
     loadSetting(12, cfg->jdir, sizeof cfg->jdir);
     hashText(&hash, cfg->jdir);
@@ -126,4 +132,13 @@ void loadConfig(LaunchConfig *cfg)
     printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
     printf("jdir: %s\n", cfg->jdir);
     printf("url: http://%s%s\n", cfg->host, cfg->path);
+    if (isSha256Text(digest)) {
+        for (int i = 0; i < 64; i++) cfg->archiveSha256[i] = static_cast<char>(tolower((unsigned char)digest[i]));
+        cfg->archiveSha256[64] = '\0';
+        printf("sha256: %s\n", cfg->archiveSha256);
+    } else if (digest[0] == '\0') {
+        printf("sha256: (none)\n");
+    } else {
+        printf("sha256: (not 64 hexadecimal digits: %s)\n", digest);
+    }
 }

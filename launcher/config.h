@@ -20,6 +20,9 @@ struct LaunchConfig {
     char temp[128];   // string 13: file name of the extracted application
     int strp;         // string 14: characters cut off the extracted path
     int cwd;          // string 15: 1 = start Java in the program's folder
+    // string 16 (32-bit Windows) or 17 (64-bit): the SHA-256 of the runtime
+    // archive, lower-case hex; empty when absent or not 64 hex digits.
+    char archiveSha256[65];
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
     int arch;              // 64 or 32
     uint32_t appHash;      // djb2 hash of the settings texts
@@ -39,6 +42,9 @@ void hashText(uint32_t *hash, const char *text);
 // Writes the percent-encoded form of text into out (three bytes per input byte
 // plus one) and returns the position of the terminating NUL.
 char *urlEncode(const char *text, char *out);
+
+// 1 when text is exactly 64 hexadecimal digits (either case).
+int isSha256Text(const char *text);
 
 // Decimal number with leading white space and an optional sign; no digits give
 // 0; values beyond the 32-bit range are clamped to it.

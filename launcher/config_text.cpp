@@ -65,3 +65,12 @@ int parseSettingNumber(const char *text)
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
+
+int isSha256Text(const char *text)
+{
+    int count = 0;
+    for (; *text; text++, count++) {
+        if (!isxdigit(static_cast<unsigned char>(*text))) return 0;
+    }
+    return count == 64;
+}

@@ -306,3 +306,40 @@ def test_launcher_is_a_pe32_gui_program_importing_only_system_dlls(tmp_path, whi
     assert any(line.split() == ["Subsystem", "00000002", "(Windows", "GUI)"] for line in dump.splitlines()), dump
     dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
     assert dlls and dlls <= ALLOWED_DLLS, dlls
+
+
+# --- the runtime archive's digest ------------------------------------------------
+
+DIGEST_32 = "ab" * 32
+DIGEST_64 = "cd" * 32
+
+
+def digest_line(lines):
+    return next(line for line in lines if line.startswith("sha256: "))
+
+
+@pytest.mark.parametrize("arch", [32, 64])
+def test_digest_is_read_for_the_architecture(request, arch, tmp_path):
+    prefix = request.getfixturevalue("runtime%d" % arch)
+    app_dir = prefix.drive_c / "apps" / ("digest%d" % arch)
+    app_dir.mkdir(parents=True, exist_ok=True)
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings={16: DIGEST_32, 17: DIGEST_64})
+    assert run_to_file(prefix, exe)[0] == 0
+    lines = log_lines(app_dir)
+    assert digest_line(lines) == "sha256: " + (DIGEST_32 if arch == 32 else DIGEST_64), lines
+    # The digest takes no part in the settings hash.
+    assert settings_lines(lines)[9].endswith("appHash=%d" % djb2(EXAMPLE_HASH_TEXTS)), lines
+
+
+@pytest.mark.parametrize("digest,line", [
+    (None, "sha256: (none)"),
+    ("", "sha256: (none)"),
+    ("CD" * 32, "sha256: " + "cd" * 32),
+    ("cd" * 32 + "e", "sha256: (not 64 hexadecimal digits: %s)" % ("cd" * 32 + "e")),
+    ("cd" * 31 + "zz", "sha256: (not 64 hexadecimal digits: %s)" % ("cd" * 31 + "zz")),
+])
+def test_digest_must_be_64_hex_digits(runtime64, app_dir, digest, line):
+    strings = {} if digest is None else {17: digest}
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=strings)
+    assert run_to_file(runtime64, exe)[0] == 0
+    assert digest_line(log_lines(app_dir)) == line
