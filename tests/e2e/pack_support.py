@@ -1,0 +1,201 @@
+"""Helpers for the packer's tests: running tools/quill-pack with raw byte
+arguments, reading a PE32 file's sections and resources independently of the
+packer's own code, icons drawn with ImageMagick, and the resdump fixture."""
+import os
+import struct
+import subprocess
+from pathlib import Path
+
+import harness
+
+RESDUMP = harness.FIXTURES / "resdump.exe"
+RT_ICON, RT_STRING, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 6, 10, 14, 16, 24
+
+# What the launcher reads of each string (its buffer, including the NUL).
+LOAD_LIMITS = {1: 64, 2: 128, 3: 4096, 4: 11, 5: 11, 6: 11, 7: 11, 8: 256, 9: 256, 10: 256, 11: 256,
+               12: 256, 13: 128, 14: 11, 15: 11, 16: 65, 17: 65}
+
+
+class Packed:
+    def __init__(self, returncode, stdout, stderr):
+        self.returncode = returncode
+        self.stdout = stdout
+        self.stderr = stderr.decode("utf-8", "replace")
+
+    def __repr__(self):
+        return "Packed(rc=%r, stderr=%r)" % (self.returncode, self.stderr)
+
+
+def quill_pack(*args, cwd=None):
+    """Runs tools/quill-pack; args may be str, bytes or Path."""
+    argv = [str(harness.QUILL_PACK)]
+    for a in args:
+        argv.append(a if isinstance(a, bytes) else os.fsencode(str(a)))
+    proc = subprocess.run([os.fsencode(a) if isinstance(a, str) else a for a in argv], cwd=cwd,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=dict(os.environ, QUILL_BUILD=str(harness.BUILD)), timeout=120)
+    return Packed(proc.returncode, proc.stdout, proc.stderr)
+
+
+def string_args(strings):
+    return [b"--string=%d=%s" % (i, v if isinstance(v, bytes) else v.encode()) for i, v in sorted(strings.items())]
+
+
+# --- reading a PE32 file -----------------------------------------------------------
+
+class PeFile:
+    """The headers, sections and resource tree of a PE32 file."""
+
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        assert data[pe:pe + 4] == b"PE\0\0"
+        self.coff = pe + 4
+        self.section_count = struct.unpack_from("<H", data, self.coff + 2)[0]
+        optional_size = struct.unpack_from("<H", data, self.coff + 16)[0]
+        self.opt = self.coff + 20
+        self.magic = struct.unpack_from("<H", data, self.opt)[0]
+        self.section_alignment, self.file_alignment = struct.unpack_from("<II", data, self.opt + 32)
+        self.size_of_image, self.size_of_headers, self.checksum = struct.unpack_from("<III", data, self.opt + 56)
+        self.checksum_offset = self.opt + 64
+        self.sections = []
+        for i in range(self.section_count):
+            h = self.opt + optional_size + 40 * i
+            name = data[h:h + 8].rstrip(b"\0").decode()
+            vsize, va, rsize, roff = struct.unpack_from("<IIII", data, h + 8)
+            chars = struct.unpack_from("<I", data, h + 36)[0]
+            self.sections.append(dict(name=name, vsize=vsize, va=va, rsize=rsize, roff=roff, chars=chars))
+
+    def directory(self, index):
+        return struct.unpack_from("<II", self.data, self.opt + 96 + 8 * index)
+
+    def offset(self, rva):
+        for s in self.sections:
+            if s["va"] <= rva < s["va"] + max(s["vsize"], s["rsize"]):
+                return rva - s["va"] + s["roff"]
+        raise ValueError("rva %#x in no section" % rva)
+
+    def resources(self):
+        """{(type, name, language): (data, codepage)}; texts as str, ids as int."""
+        rva, size = self.directory(2)
+        out = {}
+        if not size:
+            return out
+        base = self.offset(rva)
+        d = self.data
+
+        def key(field):
+            if field & 0x80000000:
+                o = base + (field & 0x7FFFFFFF)
+                n = struct.unpack_from("<H", d, o)[0]
+                return d[o + 2:o + 2 + 2 * n].decode("utf-16le")
+            return field
+
+        def walk(at, path):
+            named, ids = struct.unpack_from("<HH", d, base + at + 12)
+            for i in range(named + ids):
+                name, target = struct.unpack_from("<II", d, base + at + 16 + 8 * i)
+                if target & 0x80000000:
+                    walk(target & 0x7FFFFFFF, path + [key(name)])
+                else:
+                    data_rva, data_size, codepage = struct.unpack_from("<III", d, base + target)
+                    o = self.offset(data_rva)
+                    out[tuple(path + [key(name)])] = (d[o:o + data_size], codepage)
+
+        walk(0, [])
+        return out
+
+
+def pe_checksum(data, checksum_offset):
+    total = 0
+    for i in range(0, len(data) - 1, 2):
+        if i in (checksum_offset, checksum_offset + 2):
+            continue
+        total += data[i] | (data[i + 1] << 8)
+        total = (total & 0xFFFF) + (total >> 16)
+    if len(data) % 2:
+        total += data[-1]
+        total = (total & 0xFFFF) + (total >> 16)
+    total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(data)) & 0xFFFFFFFF
+
+
+def strings_of(pe):
+    """{id: bytes} from the string table, read as Windows-1252 (ids in present
+    blocks with length 0 are included as b"")."""
+    out = {}
+    for (rtype, block, _lang), (data, _cp) in pe.resources().items():
+        if rtype != RT_STRING:
+            continue
+        at = 0
+        for index in range(16):
+            n = struct.unpack_from("<H", data, at)[0]
+            text = data[at + 2:at + 2 + 2 * n].decode("utf-16le")
+            at += 2 + 2 * n
+            out[(block - 1) * 16 + index] = bytes(cp1252_byte(c) for c in text)
+    return out
+
+
+def cp1252_byte(char):
+    try:
+        return char.encode("cp1252")[0]
+    except UnicodeEncodeError:
+        assert ord(char) < 0x100, char  # the five undefined bytes stand for themselves
+        return ord(char)
+
+
+# --- icons ---------------------------------------------------------------------------
+
+def make_icon(path, colour, sizes=(48, 32, 16)):
+    """A solid-colour .ico with one image per size, drawn by ImageMagick."""
+    biggest = max(sizes)
+    subprocess.run(["convert", "-size", "%dx%d" % (biggest, biggest), "xc:" + colour, "-define",
+                    "icon:auto-resize=" + ",".join(str(s) for s in sizes), str(path)], check=True, timeout=60)
+    return Path(path)
+
+
+# --- resdump -------------------------------------------------------------------------
+
+class Dump:
+    """resdump's report: strings {id: bytes}, loads {(id, limit): (ret, bytes)},
+    rcdata, manifest, icons, icon, version {key: bytes}, fixed."""
+
+    def __init__(self, text):
+        self.text = text
+        self.blocks = None
+        self.strings, self.loads, self.version = {}, {}, {}
+        self.rcdata = self.manifest = self.icon = self.fixed = None
+        self.icons = 0
+        for line in text.splitlines():
+            words = line.split(" ")
+            fields = dict(w.split("=", 1) for w in words if "=" in w)
+            if words[0] == "blocks":
+                self.blocks = int(words[1])
+            elif words[0] == "string":
+                self.strings[int(words[1])] = bytes.fromhex(fields["hex"])
+            elif words[0] == "load":
+                self.loads[(int(words[1]), int(fields["limit"]))] = (int(fields["ret"]), bytes.fromhex(fields["hex"]))
+            elif words[0] == "rcdata":
+                self.rcdata = None if words[2] == "absent" else (int(fields["size"]), fields["sha256"])
+            elif words[0] == "manifest":
+                self.manifest = None if words[2] == "absent" else int(fields["size"])
+            elif words[0] == "icons":
+                self.icons = int(words[1])
+            elif words[0] == "icon":
+                self.icon = fields
+            elif words[0] == "version" and "=" in line:
+                key, value = line[len("version "):].split("=", 1)
+                self.version[key] = bytes.fromhex(value)
+            elif words[0] == "fixed":
+                self.fixed = fields
+
+    def __repr__(self):
+        return "Dump(%s)" % self.text[-3000:]
+
+
+def resdump(prefix, exe, loads=()):
+    """What Windows (Wine) reads from exe's resources."""
+    out = Path(exe).parent / (Path(exe).name + ".resdump.txt")
+    result = prefix.run([RESDUMP, prefix.windows_path(exe)] + ["%d:%d" % load for load in loads], stdout_path=out)
+    assert result.returncode == 0, result
+    return Dump(out.read_bytes().decode("ascii"))

@@ -1,0 +1,524 @@
+"""tools/quill-pack and the packer of tools/pack: what a packed launcher holds
+(read back both by an independent reader here and by Windows itself through
+the resdump fixture under Wine), determinism, repacking, bad input, signing,
+and a packed launcher running under Wine."""
+import hashlib
+import os
+import shutil
+import subprocess
+
+import pytest
+
+import harness
+import pack_support as ps
+from pack_support import quill_pack
+
+HOST = "127.0.0.9"  # never contacted by these tests
+
+
+@pytest.fixture
+def jar(tmp_path):
+    path = tmp_path / "app.jar"
+    path.write_bytes(os.urandom(300_000))
+    return path
+
+
+def pe(path):
+    return ps.PeFile(path.read_bytes())
+
+
+def in_blocks(strings):
+    """strings with every other id of their 16-string blocks present as b""."""
+    full = {i: b"" for b in {i // 16 for i in strings} for i in range(b * 16, b * 16 + 16)}
+    full.update(strings)
+    return full
+
+
+def pack_ok(*args):
+    result = quill_pack(*args)
+    assert result.returncode == 0, result
+    return result
+
+
+# --- the file the packer writes ---------------------------------------------------------
+
+def test_layout_keeps_the_template_and_adds_one_section(tmp_path, jar):
+    out = tmp_path / "Numo.exe"
+    pack_ok("--out", out, "--example", HOST, "--jar", jar)
+    template_bytes = harness.TEMPLATE.read_bytes()
+    template, packed = ps.PeFile(template_bytes), pe(out)
+    print("template sections", template.sections)
+    print("packed sections", packed.sections)
+    assert packed.sections[:-1] == template.sections
+    new = packed.sections[-1]
+    assert new["name"] == ".quill", new
+    last = template.sections[-1]
+    assert new["va"] == -(-(last["va"] + last["vsize"]) // template.section_alignment) * template.section_alignment
+    assert new["roff"] % packed.file_alignment == 0 and new["rsize"] % packed.file_alignment == 0, new
+    # Every byte of every template section, code included, is where it was.
+    for s in template.sections:
+        assert out.read_bytes()[s["roff"]:s["roff"] + s["rsize"]] == template_bytes[s["roff"]:s["roff"] + s["rsize"]], s
+    rva, size = packed.directory(2)
+    assert (rva, size) == (new["va"], new["vsize"]), (rva, size, new)
+    assert packed.size_of_image == -(-(new["va"] + new["vsize"]) // packed.section_alignment) * packed.section_alignment
+    data = out.read_bytes()
+    assert len(data) == new["roff"] + new["rsize"]
+    assert packed.checksum == ps.pe_checksum(data, packed.checksum_offset), hex(packed.checksum)
+    assert os.access(out, os.X_OK)
+
+
+def test_template_resources_are_kept_and_settings_added(tmp_path, jar):
+    out = tmp_path / "Numo.exe"
+    pack_ok("--out", out, "--example", HOST, "--jar", jar)
+    template = pe(harness.TEMPLATE).resources()
+    packed = pe(out).resources()
+    print(sorted(packed))
+    for key in template:
+        if key[0] in (ps.RT_VERSION, ps.RT_MANIFEST, ps.RT_ICON, ps.RT_GROUP_ICON):
+            assert packed[key] == template[key], key  # the default icon is the template's own
+    assert packed[(ps.RT_RCDATA, 1, 0x409)][0] == jar.read_bytes()
+    assert ps.strings_of(pe(out)) == in_blocks({
+        1: b"Numo", 2: b"", 3: b'-jar "%s"', 4: b"1", 5: b"8", 6: b"-1", 7: b"-1", 8: HOST.encode(),
+        9: b"/Deployment/jre_win_x86.zip", 10: HOST.encode(), 11: b"/Deployment/jre_win_x64.zip",
+        12: b"\\Bracken", 13: b"temp file.jar", 14: b"0", 15: b"1"})
+
+
+def test_same_inputs_give_identical_files(tmp_path, jar):
+    icon = ps.make_icon(tmp_path / "red.ico", "#ff0000")
+    args = ["--example", HOST, "--jar", jar, "--icon", icon, "--string", "20=twenty", "--sha256-32", "ab" * 32]
+    first, second = tmp_path / "a" / "one.exe", tmp_path / "b" / "two.exe"
+    first.parent.mkdir()
+    second.parent.mkdir()
+    pack_ok("--out", first, *args)
+    pack_ok("--out", second, *args)
+    assert first.read_bytes() == second.read_bytes()
+    # A settings file that says the same gives the same bytes.
+    conf = tmp_path / "b" / "app.conf"
+    conf.write_text("jar = ../app.jar\nicon = ../red.ico\nsha256-32 = %s\n" % ("AB" * 32))
+    third = tmp_path / "three.exe"
+    pack_ok("--out", third, "--example", HOST, "--config", conf, "--string=20=twenty")
+    assert third.read_bytes() == first.read_bytes()
+
+
+def test_repacking_replaces_the_resources(tmp_path, jar):
+    other_jar = tmp_path / "other.jar"
+    other_jar.write_bytes(b"PK other application")
+    red = ps.make_icon(tmp_path / "red.ico", "#ff0000")
+    first = tmp_path / "first.exe"
+    pack_ok("--out", first, "--example", HOST, "--jar", jar, "--icon", red, "--string", "40=forty",
+            "--version-info", "product-name=First")
+    again = tmp_path / "again.exe"
+    pack_ok("--template", first, "--out", again, "--string", "1=Second", "--jar", other_jar,
+            "--version-info", "product-name=First")
+    fresh = tmp_path / "fresh.exe"
+    pack_ok("--out", fresh, "--string", "1=Second", "--jar", other_jar, "--version-info", "product-name=First")
+    sections = [s["name"] for s in pe(again).sections]
+    print("repacked sections", sections)
+    assert sections.count(".quill") == 1, sections
+    assert ps.strings_of(pe(again)) == in_blocks({1: b"Second"})
+    assert pe(again).resources()[(ps.RT_RCDATA, 1, 0x409)][0] == b"PK other application"
+    assert again.read_bytes() == fresh.read_bytes(), "repacking should equal packing the template afresh"
+    # Packing a launcher onto itself works too (read whole, written by rename);
+    # what it does not name (here the version fields) stays as it was.
+    pack_ok("--template", again, "--out", again, "--string", "1=Third", "--jar", other_jar)
+    pack_ok("--out", fresh, "--string", "1=Third", "--jar", other_jar, "--version-info", "product-name=First")
+    assert again.read_bytes() == fresh.read_bytes()
+
+
+def test_without_jar_there_is_no_rcdata(tmp_path):
+    out = tmp_path / "x.exe"
+    pack_ok("--out", out, "--string", "1=a")
+    resources = pe(out).resources()
+    assert not [k for k in resources if k[0] == ps.RT_RCDATA], sorted(resources)
+    assert ps.strings_of(pe(out)) == in_blocks({1: b"a"})
+
+
+def test_no_strings_means_no_string_table(tmp_path):
+    out = tmp_path / "x.exe"
+    pack_ok("--out", out)
+    resources = pe(out).resources()
+    assert not [k for k in resources if k[0] == ps.RT_STRING], sorted(resources)
+
+
+def test_runtime_digests(tmp_path):
+    zip32, zip64 = tmp_path / "jre32.zip", tmp_path / "jre64.zip"
+    zip32.write_bytes(os.urandom(200_001))
+    zip64.write_bytes(b"")
+    out = tmp_path / "x.exe"
+    pack_ok("--out", out, "--example", HOST, "--runtime32", zip32, "--runtime64", zip64)
+    strings = ps.strings_of(pe(out))
+    print(strings[16], strings[17])
+    assert strings[16] == hashlib.sha256(zip32.read_bytes()).hexdigest().encode()
+    assert strings[17] == hashlib.sha256(b"").hexdigest().encode()
+    assert strings[1] == b"Numo"
+    digest = "0123456789ABCDEF" * 4
+    pack_ok("--out", out, "--example", HOST, "--sha256-64", digest)
+    strings = ps.strings_of(pe(out))
+    assert strings[17] == digest.lower().encode(), strings[17]
+    assert strings[16] == b"", "the example settings leave the digests unset"
+    pack_ok("--out", out, "--example", HOST)
+    assert 16 not in ps.strings_of(pe(out)) and 17 not in ps.strings_of(pe(out))
+
+
+def test_settings_file_names_every_setting(tmp_path):
+    (tmp_path / "rt").mkdir()
+    (tmp_path / "rt" / "x64.zip").write_bytes(b"runtime64")
+    conf = tmp_path / "numo.conf"
+    conf.write_bytes(b"# Numo's launcher\r\n"
+                     b"name = Caf\xe9 \"Q\"\r\n"
+                     b"reqf =\r\n"
+                     b"args = -jar \"%s\" --flag=1\r\n"
+                     b"  jmin = 11\r\n"
+                     b"jmax=-1\r\n"
+                     b"; the servers\r\n"
+                     b"host32 = dl.example.com\r\n"
+                     b"path32 = /x86.zip\r\n"
+                     b"host64 = dl.example.com\r\n"
+                     b"path64 = /x64.zip?a=b\r\n"
+                     b"jdir = \\Numo\r\n"
+                     b"temp = numo.jar\r\n"
+                     b"strp = 4\r\n"
+                     b"cwd = 0\r\n"
+                     b"runtime64 = rt/x64.zip\r\n"
+                     b"sha256-32 = " + b"f" * 64 + b"\r\n")
+    out = tmp_path / "x.exe"
+    pack_ok("--out", out, "--config", conf)
+    got = ps.strings_of(pe(out))
+    want = {1: b'Caf\xe9 "Q"', 2: b"", 3: b'-jar "%s" --flag=1', 4: b"11", 5: b"0", 6: b"-1", 7: b"-1",
+            8: b"dl.example.com", 9: b"/x86.zip", 10: b"dl.example.com", 11: b"/x64.zip?a=b", 12: b"\\Numo",
+            13: b"numo.jar", 14: b"4", 15: b"0", 16: b"f" * 64,
+            17: hashlib.sha256(b"runtime64").hexdigest().encode()}
+    assert {i: got[i] for i in want} == want, got
+    # --string given on the command line wins over the file.
+    pack_ok("--out", out, "--config", conf, "--string", "13=other.jar")
+    assert ps.strings_of(pe(out))[13] == b"other.jar"
+
+
+# --- bad input ---------------------------------------------------------------------------
+
+def patched_template(tmp_path, name, offset_of, value, size=2):
+    data = bytearray(harness.TEMPLATE.read_bytes())
+    t = ps.PeFile(bytes(data))
+    at = offset_of(t)
+    data[at:at + size] = value.to_bytes(size, "little")
+    path = tmp_path / name
+    path.write_bytes(bytes(data))
+    return path
+
+
+BAD_INPUT = [
+    # (case, extra arguments (callable of tmp_path), exit status, message fragment)
+    ("text file as template", lambda p: ["--template", p / "notes.txt"], 2, "no MZ header"),
+    ("cut-off template", lambda p: ["--template", p / "short.exe"], 2, "is not a PE32 launcher template"),
+    ("64-bit template", lambda p: ["--template", patched_template(p, "pe64.exe", lambda t: t.opt, 0x20B)], 2,
+     "64-bit (PE32+)"),
+    ("x64 machine", lambda p: ["--template", patched_template(p, "amd64.exe", lambda t: t.coff, 0x8664)], 2,
+     "not an x86 (32-bit) program"),
+    ("a DLL", lambda p: ["--template", patched_template(p, "lib.dll", lambda t: t.coff + 18, 0x2102)], 2,
+     "not an executable program"),
+    ("missing template", lambda p: ["--template", p / "none.exe"], 2, "cannot read the template"),
+    ("missing JAR", lambda p: ["--jar", p / "none.jar"], 2, "cannot read the JAR file"),
+    ("id 0", lambda p: ["--string", "0=x"], 2, "ID a number from 1 to 65535"),
+    ("id 65536", lambda p: ["--string", "65536=x"], 2, "ID a number from 1 to 65535"),
+    ("id not a number", lambda p: ["--string", "name=x"], 2, "ID a number from 1 to 65535"),
+    ("no equals sign", lambda p: ["--string", "5"], 2, "--string needs ID=TEXT"),
+    ("number setting not a number", lambda p: ["--config", conf(p, "strp = two")], 2,
+     "strp must be a whole number"),
+    ("number out of range", lambda p: ["--config", conf(p, "cwd = 2147483648")], 2, "cwd must be a whole number"),
+    ("version not major.minor", lambda p: ["--config", conf(p, "jmin = 1.x")], 2, "jmin must be a version"),
+    ("name longer than read", lambda p: ["--config", conf(p, "name = " + "n" * 64)], 2,
+     "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time"),
+    ("digest too short", lambda p: ["--sha256-32", "a" * 63], 2, "64 hexadecimal digits"),
+    ("digest not hex", lambda p: ["--config", conf(p, "sha256-64 = " + "g" * 64)], 2, "64 hexadecimal digits"),
+    ("unknown key", lambda p: ["--config", conf(p, "colour = red")], 2, 'unknown key "colour"'),
+    ("line without equals", lambda p: ["--config", conf(p, "name Numo")], 2, ":1: expected key = value"),
+    ("key twice", lambda p: ["--config", conf(p, "name = a\nname = b")], 2, ":2: name is given twice"),
+    ("missing settings file", lambda p: ["--config", p / "none.conf"], 2, "cannot read the settings file"),
+    ("missing icon", lambda p: ["--icon", p / "none.ico"], 2, "cannot read the icon file"),
+    ("icon not an icon", lambda p: ["--icon", p / "notes.txt"], 2, "is not a usable icon file"),
+    ("missing runtime archive", lambda p: ["--runtime64", p / "none.zip"], 2, "cannot read the runtime archive"),
+    ("bad product version", lambda p: ["--version-info", "product-version=1.x"], 2, "product-version must be"),
+    ("unknown version field", lambda p: ["--version-info", "colour=red"], 2, "--version-info needs FIELD=TEXT"),
+    ("unknown option", lambda p: ["--colour", "red"], 2, 'unknown option "--colour"'),
+    ("option without value", lambda p: ["--jar"], 2, "--jar needs a value"),
+]
+
+
+def conf(folder, text):
+    path = folder / "bad.conf"
+    path.write_text(text + "\n")
+    return path
+
+
+@pytest.mark.parametrize("case,extra,status,message", BAD_INPUT, ids=[c[0] for c in BAD_INPUT])
+def test_bad_input_is_refused_and_the_output_left_alone(tmp_path, case, extra, status, message):
+    (tmp_path / "notes.txt").write_text("not a program\n")
+    (tmp_path / "short.exe").write_bytes(harness.TEMPLATE.read_bytes()[:300])
+    out_dir = tmp_path / "out"
+    out_dir.mkdir()
+    out = out_dir / "Numo.exe"
+    out.write_bytes(b"the launcher of yesterday")
+    result = quill_pack("--out", out, "--example", HOST, *extra(tmp_path))
+    print(case, result)
+    assert result.returncode == status, result
+    assert message in result.stderr, result
+    assert result.stderr.startswith("quill-pack: error: "), result
+    assert out.read_bytes() == b"the launcher of yesterday"
+    assert os.listdir(out_dir) == ["Numo.exe"], os.listdir(out_dir)
+
+
+def test_missing_out_and_unwritable_out(tmp_path):
+    result = quill_pack("--example", HOST)
+    assert result.returncode == 2 and "--out is required" in result.stderr, result
+    result = quill_pack("--out", tmp_path / "no" / "such" / "folder" / "x.exe", "--example", HOST)
+    assert result.returncode == 1 and "cannot create" in result.stderr, result
+
+
+def test_string_longer_than_read_is_packed_with_a_warning(tmp_path):
+    # --string keeps every byte (the launcher's own cutting is then testable);
+    # the warning says what the launcher will make of it.
+    out = tmp_path / "x.exe"
+    result = pack_ok("--out", out, "--string", "1=" + "n" * 70, "--string", "13=" + "t" * 127)
+    print(result)
+    assert result.stderr == ("quill-pack: warning: string 1 is 70 bytes, but the launcher reads at most 63: "
+                             "it would be cut at run time\n"), result
+    assert ps.strings_of(pe(out))[1] == b"n" * 70
+
+
+# --- what Windows reads (resdump under Wine) ----------------------------------------------
+
+HIGH_BYTES = bytes(range(0x80, 0x100))
+STRING_TABLE = {
+    1: b"N" * 63,                                        # longest name
+    2: b'say "hi" \\ back\\slash \\\\ end\\',
+    3: (b'-Dq="%s" -jar "%s" %d %% ' + HIGH_BYTES).ljust(4095, b"a"),  # longest args
+    4: b"",
+    5: b"08",
+    6: b"-1",
+    7: b" 8x",
+    8: b"h" * 255,                                       # longest host
+    9: b"/p?q=%s&r=\\x",
+    10: HIGH_BYTES[:64],
+    11: HIGH_BYTES[64:],
+    12: b"\\Br\xe4cken \x81\x8d\x8f\x90\x9d",            # the five bytes Windows-1252 leaves undefined
+    13: b"t" * 127,                                      # longest temp
+    14: b"2147483647",                                   # longest number
+    15: b"",
+    16: b"a" * 64,
+    17: b"0123456789abcdef" * 4,
+    # 18 to 31 absent within a present block
+    40: b"\t\x01\x1f\x7f tab and controls",
+    # 48 to 63 absent with their whole block
+    70: b"y" * 70,
+    100: b"x" * 10000,
+    65535: b"last id",
+}
+
+
+def test_loadstringa_returns_every_byte(prefix64, tmp_path):
+    out = tmp_path / "strings.exe"
+    result = pack_ok("--out", out, *ps.string_args(STRING_TABLE))
+    assert result.stderr == "", result
+    loads = [(i, limit) for i, limit in ps.LOAD_LIMITS.items()] + [(70, 64), (65535, 3)]
+    dump = ps.resdump(prefix64, out, loads)
+    blocks = {i // 16 for i in STRING_TABLE}
+    assert dump.blocks == len(blocks), dump
+    want = {i: STRING_TABLE.get(i, b"") for b in blocks for i in range(b * 16, b * 16 + 16)}
+    wrong = {i: (dump.strings.get(i), want[i]) for i in want if dump.strings.get(i) != want[i]}
+    assert not wrong, "id: (LoadStringA gave, packed) %r" % wrong
+    assert set(dump.strings) == set(want), sorted(set(dump.strings) ^ set(want))
+    # With the launcher's own buffer sizes every packed setting arrives whole.
+    for (i, limit), (ret, got) in dump.loads.items():
+        expected = STRING_TABLE.get(i, b"")[:limit - 1]
+        assert (ret, got) == (len(expected), expected), (i, limit, ret, got)
+    assert dump.loads[(70, 64)][0] == 63  # one byte too many for the name buffer would be cut
+
+
+def test_rcdata_is_byte_identical(prefix64, tmp_path, jar):
+    out = tmp_path / "jar.exe"
+    pack_ok("--out", out, "--example", HOST, "--jar", jar)
+    dump = ps.resdump(prefix64, out)
+    print(dump.rcdata)
+    assert dump.rcdata == (jar.stat().st_size, hashlib.sha256(jar.read_bytes()).hexdigest()), dump
+    empty = tmp_path / "empty.jar"
+    empty.write_bytes(b"")
+    pack_ok("--out", out, "--example", HOST, "--jar", empty)
+    assert ps.resdump(prefix64, out).rcdata == (0, hashlib.sha256(b"").hexdigest())
+    pack_ok("--out", out, "--example", HOST)
+    assert ps.resdump(prefix64, out).rcdata is None
+
+
+@pytest.mark.parametrize("colour,rgb", [("#ff0000", "ff0000"), ("#0040c0", "0040c0")])
+def test_icon_is_the_first_icon_of_the_file(prefix64, tmp_path, colour, rgb):
+    # The progress window takes its icon with ExtractIconA from the program's
+    # file, as resdump does. (Under Xvfb without a window manager no caption is
+    # drawn, so a screenshot cannot show a window icon.)
+    icon = ps.make_icon(tmp_path / "app.ico", colour)
+    out = tmp_path / "icon.exe"
+    pack_ok("--out", out, "--example", HOST, "--icon", icon)
+    dump = ps.resdump(prefix64, out)
+    print(dump.icons, dump.icon)
+    assert dump.icons == 1, dump
+    assert dump.icon["center"] == rgb, dump.icon
+    assert dump.icon["size"] == "32x32", dump.icon
+    # The template's manifest and version information stay.
+    assert dump.manifest == len((harness.ROOT / "resources" / "quill.manifest").read_bytes()), dump
+    assert dump.version["ProductName"] == b"Quill", dump.version
+
+
+def test_default_icon_is_the_projects(prefix64, tmp_path):
+    out = tmp_path / "plain.exe"
+    pack_ok("--out", out, "--example", HOST)
+    packed = ps.resdump(prefix64, out)
+    template = ps.resdump(prefix64, harness.TEMPLATE)
+    assert packed.icons == 1 and packed.icon == template.icon, (packed.icon, template.icon)
+
+
+def test_version_information_fields(prefix64, tmp_path):
+    out = tmp_path / "version.exe"
+    pack_ok("--out", out, "--example", HOST, "--version-info", b"product-name=Numo \xc4pp",
+            "--version-info", "company=Bracken & Sons", "--version-info", "product-version=2.5.1")
+    dump = ps.resdump(prefix64, out)
+    print(dump.version, dump.fixed)
+    assert dump.version["ProductName"] == b"Numo \xc4pp"
+    assert dump.version["CompanyName"] == b"Bracken & Sons"
+    assert dump.version["ProductVersion"] == b"2.5.1" and dump.version["FileVersion"] == b"2.5.1"
+    assert dump.version["FileDescription"] == b"Quill Java application launcher"  # kept from the template
+    assert dump.fixed == {"file": "2.5.1.0", "product": "2.5.1.0"}, dump.fixed
+    conf = tmp_path / "v.conf"
+    conf.write_text("product-name = From File\nproduct-version = 3\n")
+    pack_ok("--out", out, "--config", conf)
+    dump = ps.resdump(prefix64, out)
+    assert dump.version["ProductName"] == b"From File" and dump.fixed["product"] == "3.0.0.0", dump
+
+
+def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
+    exe = harness.WIN_BUILD / "quill-pack.exe"
+    icon = ps.make_icon(tmp_path / "red.ico", "#ff0000")
+    conf = tmp_path / "app.conf"
+    conf.write_text("name = Numo\njar = app.jar\nicon = red.ico\njmin = 1.8\n")
+    native = tmp_path / "native.exe"
+    pack_ok("--out", native, "--config", conf, "--string", "20=x")
+    windows = tmp_path / "windows.exe"
+    w = prefix64.windows_path
+    result = prefix64.run([exe, "--template", w(harness.TEMPLATE), "--out", w(windows), "--config", w(conf),
+                           "--string", "20=x"])
+    assert result.returncode == 0, result
+    assert windows.read_bytes() == native.read_bytes()
+    result = prefix64.run([exe, "--template", w(tmp_path / "app.jar"), "--out", w(windows)])
+    assert result.returncode == 2 and b"no MZ header" in result.stderr, result
+
+
+# --- a packed launcher at work ----------------------------------------------------------
+
+def djb2(texts):
+    h = 5381
+    for text in texts:
+        for b in text:
+            h = (h * 33 + b) & 0xFFFFFFFF
+    return h
+
+
+def url_encode(text):
+    safe = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"
+    return "".join(chr(b) if b in safe else "%%%02X" % b for b in text)
+
+
+@pytest.fixture
+def runtime64(wine64):
+    """A registered stand-in runtime 1.8, so that a launcher run needs no box."""
+    harness.install_standin(wine64, "C:\\pack\\jre8")
+    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
+                   "C:\\pack\\jre8", view=64)
+    return wine64
+
+
+SETTINGS_CONF = (b"name = Caf\xe9 & Co \"Q\" 100%\n"
+                 b"reqf =\n"
+                 b"args = -Dx=\"a b\" -jar \"%s\" \\\\srv\\share\n"
+                 b"jmin = 1.8\n"
+                 b"jmax = 17.2\n"
+                 b"host32 = 127.0.0.8\n"
+                 b"path32 = /rt/x86.zip\n"
+                 b"host64 = " + HOST.encode() + b"\n"
+                 b"path64 = /rt/x64.zip?v=1\n"
+                 b"jdir = \\Caf\xe9 Apps\n"
+                 b"temp = my app.jar\n"
+                 b"strp = 0\n"
+                 b"cwd = 0\n")
+
+
+def expected_settings_lines():
+    name = b'Caf\xe9 & Co "Q" 100%'
+    args = b'-Dx="a b" -jar "%s" \\\\srv\\share'
+    jdir = b"\\Caf\xe9 Apps"
+    h = djb2([name, b"", args, b"1", b"8", b"17", b"2", b"2", jdir, b"my app.jar", b"0", b"0"])
+    lines = [b"cwd: 0", b"name: " + name, b"reqf: ", b"temp: my app.jar", b"strp: 0", b"args: " + args,
+             b"jmin: 1.8", b"jmax: 17.2", b"jdir: " + jdir,
+             b"url: http://%s/rt/x64.zip?v=1?appName=%s&arch=win64&appHash=%d" % (HOST.encode(),
+                                                                                  url_encode(name).encode(), h)]
+    return [line.decode("cp1252") for line in lines]
+
+
+def run_launcher(prefix, exe):
+    """Runs with standard output in a file, so the launcher logs to quill_log.txt."""
+    result = prefix.run([exe], cwd=exe.parent, stdout_path=exe.parent / "stdout.txt", timeout=90)
+    lines = [line for line in harness.read_log(exe.parent / "quill_log.txt") if line]
+    return result.returncode, lines
+
+
+def assert_logs_settings(lines):
+    want = expected_settings_lines()
+    start = lines.index("Loaded info from string table:")
+    got = lines[start + 1:]
+    positions = [got.index(line) if line in got else None for line in want]
+    missing = [line for line, at in zip(want, positions) if at is None]
+    assert not missing, "missing %r in %r" % (missing, lines)
+    assert positions == sorted(positions), lines
+
+
+def test_packed_launcher_logs_its_settings(runtime64, app_dir, jar):
+    conf = app_dir.parent / "numo-settings.conf"
+    conf.write_bytes(SETTINGS_CONF)
+    exe = app_dir / "Numo.exe"
+    pack_ok("--out", exe, "--config", conf, "--jar", jar)
+    status, lines = run_launcher(runtime64, exe)
+    print("\n".join(lines))
+    assert status == 0, lines
+    assert_logs_settings(lines)
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+
+
+def test_signed_launcher_verifies_and_still_runs(runtime64, app_dir, jar, tmp_path):
+    conf = app_dir.parent / "numo-settings.conf"
+    conf.write_bytes(SETTINGS_CONF)
+    unsigned = tmp_path / "unsigned.exe"
+    pack_ok("--out", unsigned, "--config", conf, "--jar", jar)
+    key, cert = tmp_path / "key.pem", tmp_path / "cert.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=Quill Test Signing"], check=True, capture_output=True, timeout=60)
+    signed = app_dir / "Numo.exe"
+    sign = subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-n", "Numo", "-h", "sha256",
+                           "-in", unsigned, "-out", signed], capture_output=True, text=True, timeout=60)
+    assert sign.returncode == 0, sign
+    verify = subprocess.run(["osslsigncode", "verify", "-in", signed, "-CAfile", cert], capture_output=True,
+                            text=True, timeout=60)
+    print(verify.stdout[-1500:])
+    assert verify.returncode == 0 and "Signature verification: ok" in verify.stdout, verify
+    assert ps.PeFile(signed.read_bytes()).directory(4)[1] > 0
+    # The check can fail: the same file with one resource byte changed does not verify.
+    tampered = bytearray(signed.read_bytes())
+    s = ps.PeFile(bytes(tampered)).sections[-1]
+    tampered[s["roff"] + s["vsize"] - 1] ^= 0xFF
+    (tmp_path / "tampered.exe").write_bytes(bytes(tampered))
+    bad = subprocess.run(["osslsigncode", "verify", "-in", tmp_path / "tampered.exe", "-CAfile", cert],
+                         capture_output=True, text=True, timeout=60)
+    assert bad.returncode != 0, bad.stdout
+    status, lines = run_launcher(runtime64, signed)
+    assert status == 0, lines
+    assert_logs_settings(lines)
+    # Repacking a signed launcher drops the signature that no longer fits.
+    repacked = tmp_path / "repacked.exe"
+    pack_ok("--template", signed, "--out", repacked, "--config", conf, "--jar", jar)
+    assert ps.PeFile(repacked.read_bytes()).directory(4) == (0, 0)
+    assert repacked.read_bytes() == unsigned.read_bytes()
