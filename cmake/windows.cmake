@@ -16,7 +16,7 @@ endforeach()
 list(REMOVE_ITEM QUILL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/launcher/main.cpp)
 
 find_library(ZLIB_STATIC NAMES libz.a PATHS /usr/i686-w64-mingw32/lib NO_DEFAULT_PATH REQUIRED)
-set(QUILL_SYSTEM_LIBS ${ZLIB_STATIC} comctl32 shell32 ws2_32 advapi32 user32 gdi32 bcrypt kernel32)
+set(QUILL_SYSTEM_LIBS ${ZLIB_STATIC} comctl32 shell32 ole32 ws2_32 advapi32 user32 gdi32 bcrypt kernel32)
 
 add_library(quill_core STATIC ${QUILL_CORE_SOURCES})
 target_include_directories(quill_core PUBLIC ${PROJECT_SOURCE_DIR})

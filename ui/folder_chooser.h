@@ -1,6 +1,28 @@
+// Where a downloaded runtime goes: the shell's folder browser, opened on the
+// 64-bit program files folder, and the install folder made from the user's
+// choice and the jdir setting.
 #pragma once
+
+#include <windows.h>
+
+#include <stddef.h>
+
+// The browser's prompt above its folder tree.
+extern const char FOLDER_BROWSER_PROMPT[];
 
 // Asks the user where the runtime goes. 1 when a folder was chosen (out holds
 // it joined with jdir, ending with a backslash) or the user cancelled (out is
-// empty); 0 when the choice cannot be turned into a file-system path.
-int chooseInstallFolder(char *out, const char *jdir);
+// empty); 0 when the choice cannot be turned into a file-system path, or the
+// result does not fit out (capacity bytes; it needs MAX_PATH plus jdir plus
+// two backslashes).
+int chooseInstallFolder(char *out, size_t capacity, const char *jdir);
+
+// The browser's callback: once the browser is up, selects the folder whose
+// path text is data. Returns 0 for every message.
+int CALLBACK preselectFolder(HWND window, UINT message, LPARAM lParam, LPARAM data);
+
+// Appends to folder (a NUL-terminated text in capacity bytes) the separators
+// and jdir: a backslash before jdir unless jdir begins with one, and one after
+// it when jdir is not empty and does not end with one. Only jdir decides, never
+// how folder ends. 0 when the result does not fit; folder is then unchanged.
+int appendInstallSubfolder(char *folder, size_t capacity, const char *jdir);

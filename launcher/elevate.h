@@ -1,0 +1,25 @@
+// No adequate runtime, but a download server is configured: the user's
+// consent, the install folder, the elevated installer copy of this program,
+// and the launch with the runtime it installed.
+#pragma once
+
+#include <stddef.h>
+
+#include "launcher/config.h"
+
+// Capacity of the installer copy's parameters, NUL included.
+enum { INSTALLER_PARAMETERS_CAPACITY = 512 };
+
+// The text of the "Download required" question into dest. 0 when it had to be
+// cut.
+int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg);
+
+// The installer copy's parameters into dest: _installJRE_, a blank and the
+// folder in double quotes, quoted so that the copy's second argument is the
+// folder exactly (the backslashes before the closing quote, normally one, are
+// doubled). 0 when it does not fit capacity bytes; dest is then empty.
+int formatInstallerParameters(char *dest, size_t capacity, const char *folder);
+
+// The whole road from the consent question to the application's run; the
+// result is the exit status of the run (see elevate.cpp for each outcome).
+int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv);

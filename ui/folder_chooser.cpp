@@ -1,0 +1,95 @@
+// The install folder chooser: the shell's folder browser with our prompt,
+// opened on %ProgramW6432%, and the user's choice joined with jdir. Nothing is
+// created on disk here; the unpacker makes the folders later.
+#include "ui/folder_chooser.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <stdio.h>
+#include <string.h>
+
+const char FOLDER_BROWSER_PROMPT[] =
+    "Please choose where to download the JRE.\r\n"
+    "A sub-folder will be automatically created.\r\n"
+    "If you don't care, please leave as default and press OK.";
+
+enum { BROWSER_BUFFER_SIZE = 32768 };
+
+// Main thread only; kept out of the stack frame that runs the browser's
+// dialog loop.
+static char defaultFolder[BROWSER_BUFFER_SIZE];
+static char displayName[BROWSER_BUFFER_SIZE];
+
+int appendInstallSubfolder(char *folder, size_t capacity, const char *jdir)
+{
+    size_t jdirLength = strlen(jdir);
+    const char *lead = jdir[0] == '\\' ? "" : "\\";
+    const char *trail = jdirLength > 0 && jdir[jdirLength - 1] != '\\' ? "\\" : "";
+    size_t used = strnlen(folder, capacity);
+    size_t needed = used + strlen(lead) + jdirLength + strlen(trail) + 1;
+    if (used >= capacity || needed > capacity) return 0;
+    snprintf(folder + used, capacity - used, "%s%s%s", lead, jdir, trail);
+    return 1;
+}
+
+int CALLBACK preselectFolder(HWND window, UINT message, LPARAM lParam, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+// Shows the browser; the chosen item, or NULL when the user cancelled.
+static LPITEMIDLIST browseForFolder()
+{
+    BROWSEINFOA info;
+    memset(&info, 0, sizeof info);
+
+    DWORD expanded = ExpandEnvironmentStringsA("%ProgramW6432%", defaultFolder, sizeof defaultFolder);
+    // Where the variable is not defined (32-bit Windows) the text comes back
+    // unexpanded and selects nothing; a result too long for the buffer is not
+    // offered at all.
+    if (expanded > 0 && expanded <= sizeof defaultFolder) {
+        info.lpfn = preselectFolder;
+        info.lParam = (LPARAM)defaultFolder;
+    }
+    info.hwndOwner = NULL;
+    info.pidlRoot = NULL;
+    info.pszDisplayName = displayName;
+    info.lpszTitle = FOLDER_BROWSER_PROMPT;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.iImage = 0;
+
+    // The new dialog style needs COM in a single-threaded apartment on this
+    // thread. S_FALSE (already initialised) is balanced by CoUninitialize too.
+    HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    LPITEMIDLIST item = SHBrowseForFolderA(&info);
+    if (SUCCEEDED(com)) CoUninitialize();
+    return item;
+}
+
+int chooseInstallFolder(char *out, size_t capacity, const char *jdir)
+{
+    if (capacity < MAX_PATH) {
+        printf("Install folder buffer too small (%u bytes)!\n", (unsigned)capacity);
+        return 0;
+    }
+    LPITEMIDLIST item = browseForFolder();
+    if (!item) {
+        out[0] = '\0';
+        printf("User cancelled folder selection.\n");
+        return 1;
+    }
+    BOOL converted = SHGetPathFromIDListA(item, out);
+    ILFree(item);
+    if (!converted) {
+        printf("SHGetPathFromIDList failed!\n");
+        return 0;
+    }
+    printf("User selected directory %s\n", out);
+    if (!appendInstallSubfolder(out, capacity, jdir)) {
+        printf("Install folder too long: %s with sub-folder %s!\n", out, jdir);
+        return 0;
+    }
+    return 1;
+}
