@@ -180,11 +180,16 @@ class HttpTestServer:
 
     # --- serving -------------------------------------------------------------------
     def _accept_loop(self):
+        # accept() with a short time-out, so that stop() ends this loop.
+        self._listener.settimeout(0.1)
         while not self._stopping.is_set():
             try:
                 conn, _ = self._listener.accept()
+            except socket.timeout:
+                continue
             except OSError:
                 return
+            conn.settimeout(None)
             conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             with self._lock:
                 self._connections.append(conn)
@@ -265,7 +270,7 @@ class HttpTestServer:
                     return False
             elif self._wait(reply.split_delay):
                 return False
-        return end == len(whole)
+        return end == len(whole) and reply.close_after is None
 
 
 def bind_loopback(port=80, host=None, attempts=200):
