@@ -311,3 +311,29 @@ def test_start_refused_while_data_held_and_cleanup_discards(prefix64, server):
     # After the discard a new download starts from nothing: no Range line.
     assert server.requests == [first_request(server.host)] * 2, server.requests
     assert again["sha256"] == sha256(PAYLOAD), again
+
+
+def test_pause_and_resume_against_nginx(prefix64, tmp_path):
+    import nginx_support
+    if not nginx_support.available():
+        pytest.skip("nginx is not installed (scripts/deps.sh installs it)")
+    payload = os.urandom(1500000)
+    www = tmp_path / "www"
+    www.mkdir()
+    (www / "jre.zip").write_bytes(payload)
+    # 300 KB/s, so that the pause falls well inside the first attempt.
+    with nginx_support.Nginx(www, limit_rate="300k") as nginx:
+        run = run_driver(prefix64, nginx.host, ["stopat:200000", "wait", "state", "resume", "wait", "state",
+                                               "cleanup:0"], path="/jre.zip?appName=Quill&arch=win64&appHash=1")
+        print(run)
+        log = nginx.access_log()
+    print(log)
+    stopped, done = run.events
+    assert stopped["event"] == "DL_STOPPED" and 200000 <= stopped["received"] < len(payload), stopped
+    assert run.states[0]["sha256"] == sha256(payload[:stopped["received"]]), run.states
+    assert "Range: bytes=%d-%d" % (stopped["received"], len(payload)) in run.text, run
+    assert "Response code: 206" in run.lines, run
+    assert "Content-Range: bytes %d-%d/%d" % (stopped["received"], len(payload) - 1, len(payload)) in run.lines, run
+    assert (done["event"], done["received"], done["total"]) == ("DL_COMPLETE", len(payload), len(payload)), done
+    assert run.states[1]["sha256"] == sha256(payload), run.states
+    assert log.count("GET /jre.zip") == 2 and '" 206 ' in log, log
