@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/pack/pack_options.h"
+#include "tools/pack/settings.h"
+
+static bool parseArgs(std::vector<std::string> args, PackJob *job, std::string *error)
+{
+    std::vector<char *> argv;
+    static char program[] = "quill-pack";
+    argv.push_back(program);
+    for (std::string &a : args) argv.push_back(&a[0]);
+    return parsePackOptions((int)argv.size(), argv.data(), "/opt/quill/", job, error);
+}
+
+static std::string writeConfig(const std::string &name, const std::string &text)
+{
+    std::string path = testing::TempDir() + name;
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return path;
+}
+
+TEST(PackOptions, DefaultsAndBothValueForms)
+{
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--string=4=8", "--string", "20=a=b", "--jar=app.jar"}, &job, &error))
+        << error;
+    EXPECT_EQ(job.templatePath, "/opt/quill/quill-template.exe");
+    EXPECT_EQ(job.outPath, "x.exe");
+    EXPECT_EQ(job.jarPath, "app.jar");
+    EXPECT_EQ(job.strings, (StringSettings{{4, "8"}, {20, "a=b"}}));
+    EXPECT_TRUE(job.warnings.empty());
+}
+
+TEST(PackOptions, LayersExampleThenConfigThenCommandLine)
+{
+    std::string conf = writeConfig("layers.conf", "name = FromFile\ntemp = file.jar\n");
+    PackJob job;
+    std::string error;
+    // Order on the command line does not matter between the layers.
+    ASSERT_TRUE(parseArgs({"--string", "13=cli.jar", "--config", conf, "--out", "x.exe", "--example", "h.example"},
+                          &job, &error))
+        << error;
+    EXPECT_EQ(job.strings[1], "FromFile");
+    EXPECT_EQ(job.strings[13], "cli.jar");
+    EXPECT_EQ(job.strings[8], "h.example");
+    EXPECT_EQ(job.strings[10], "h.example");
+    EXPECT_EQ(job.strings.size(), 15u);
+    EXPECT_EQ(job.strings.count(16), 0u);
+}
+
+TEST(PackOptions, ConfigValuesAndRelativePaths)
+{
+    std::string conf = writeConfig("all.conf",
+                                   "\xef\xbb\xbf# comment\r\n"
+                                   "jmin = 11\r\n"
+                                   "jmax = -1\r\n"
+                                   "\tname\t=\t Two  Words \r\n"
+                                   "jar = lib/app.jar\n"
+                                   "icon = /abs/app.ico\n"
+                                   "sha256-64 = " + std::string(64, 'C') + "\n"
+                                   "args =\n");
+    PackJob job;
+    std::string error;
+    // A UTF-8 byte-order mark is not a key.
+    EXPECT_FALSE(parseArgs({"--out", "x.exe", "--config", conf}, &job, &error));
+    EXPECT_NE(error.find(":1: expected key = value"), std::string::npos) << error;
+
+    conf = writeConfig("all.conf",
+                       "# comment\r\n"
+                       "jmin = 11\r\n"
+                       "jmax = -1\r\n"
+                       "\tname\t=\t Two  Words \r\n"
+                       "jar = lib/app.jar\n"
+                       "icon = /abs/app.ico\n"
+                       "sha256-64 = " + std::string(64, 'C') + "\n"
+                       "args =\n");
+    PackJob fresh;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf}, &fresh, &error)) << error;
+    EXPECT_EQ(fresh.strings, (StringSettings{{1, "Two  Words"}, {3, ""}, {4, "11"}, {5, "0"}, {6, "-1"}, {7, "-1"},
+                                             {17, std::string(64, 'c')}}));
+    EXPECT_EQ(fresh.jarPath, testing::TempDir() + "lib/app.jar");
+    EXPECT_EQ(fresh.iconPath, "/abs/app.ico");
+}
+
+TEST(PackOptions, VersionsAndNumbers)
+{
+    struct Case {
+        const char *key, *value;
+        bool ok;
+        int id;
+        const char *first, *second;
+    } cases[] = {
+        {"jmin", "1.8", true, 4, "1", "8"},     {"jmin", "11", true, 4, "11", "0"},
+        {"jmax", "-1", true, 6, "-1", "-1"},    {"jmax", "-1.-1", true, 6, "-1", "-1"},
+        {"jmax", "17.0", true, 6, "17", "0"},   {"jmin", "1.8.0", false, 0, "", ""},
+        {"jmin", "", false, 0, "", ""},         {"jmin", "x", false, 0, "", ""},
+        {"jmin", "1.", false, 0, "", ""},       {"strp", "-2147483648", true, 14, "-2147483648", nullptr},
+        {"strp", "2147483647", true, 14, "2147483647", nullptr},
+        {"strp", "2147483648", false, 0, "", ""}, {"strp", "+3", true, 14, "+3", nullptr},
+        {"cwd", "1 ", true, 15, "1", nullptr},  {"cwd", "0x1", false, 0, "", ""},
+        {"cwd", "", false, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        StringSettings strings;
+        std::string error;
+        std::string value = c.value;
+        while (!value.empty() && value.back() == ' ') value.pop_back();  // the file reader trims
+        bool ok = storeNamedSetting(*findNamedSetting(c.key), value, &strings, &error);
+        EXPECT_EQ(ok, c.ok) << c.key << "=" << c.value << ": " << error;
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(strings[c.id], c.first) << c.key << "=" << c.value;
+        if (c.second) {
+            EXPECT_EQ(strings[c.id + 1], c.second) << c.key << "=" << c.value;
+        }
+    }
+}
+
+TEST(PackOptions, LoadLimitsOfEverySetting)
+{
+    const int limits[] = {0, 64, 128, 4096, 11, 11, 11, 11, 256, 256, 256, 256, 256, 128, 11, 11, 65, 65, 0};
+    for (int id = 0; id <= 18; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+    EXPECT_EQ(loadLimitProblem(1, std::string(63, 'n')), "");
+    EXPECT_EQ(loadLimitProblem(1, std::string(64, 'n')),
+              "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
+    EXPECT_EQ(loadLimitProblem(3, std::string(4095, 'a')), "");
+    EXPECT_NE(loadLimitProblem(3, std::string(4096, 'a')), "");
+    EXPECT_EQ(loadLimitProblem(40, std::string(100000, 'a')), "");
+}
+
+TEST(PackOptions, LongStringOptionWarnsAndKeepsEveryByte)
+{
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--string", "13=" + std::string(128, 't')}, &job, &error));
+    ASSERT_EQ(job.warnings.size(), 1u);
+    EXPECT_EQ(job.warnings[0], "string 13 is 128 bytes, but the launcher reads at most 127: it would be cut at run time");
+    EXPECT_EQ(job.strings[13].size(), 128u);
+}
+
+TEST(PackOptions, HelpAndUsageErrors)
+{
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--jar", "a", "--help"}, &job, &error));
+    EXPECT_TRUE(job.helpWanted);
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--jar", "a.jar"}, "--out is required (see --help)"},
+        {{"--out"}, "--out needs a value"},
+        {{"--out", "x", "extra"}, "unknown option \"extra\" (see --help)"},
+        {{"--out", "x", "--string", "65536=x"}, "--string needs ID=TEXT with ID a number from 1 to 65535, got \"65536=x\""},
+        {{"--out", "x", "--string", "=x"}, "--string needs ID=TEXT with ID a number from 1 to 65535, got \"=x\""},
+        {{"--out", "x", "--string", "-1=x"}, "--string needs ID=TEXT with ID a number from 1 to 65535, got \"-1=x\""},
+        {{"--out", "x", "--sha256-64", "xyz"}, "sha256-64 must be 64 hexadecimal digits (a SHA-256), got \"xyz\""},
+        {{"--out", "x", "--version-info", "product-name"}, "--version-info needs FIELD=TEXT"},
+    };
+    for (const Case &c : cases) {
+        PackJob j;
+        EXPECT_FALSE(parseArgs(c.args, &j, &error)) << c.message;
+        EXPECT_EQ(error.find(c.message), 0u) << "got " << error;
+    }
+}
