@@ -225,7 +225,7 @@ def test_registry_views_and_roots_each_found_once(disc64):
 
 def test_registry_subkey_names_and_values(disc64):
     root = fresh_root(disc64, "names")
-    for name in ("msi", "seventeen", "slash", "eight"):
+    for name in ("msi", "seventeen", "slash", "eight", "binary"):
         harness.install_standin(disc64, root + "\\" + name)
     disc64.reg_import(reg_text([
         (HKLM, JRE_KEY, "MSI", root + "\\msi"),
@@ -235,6 +235,10 @@ def test_registry_subkey_names_and_values(disc64):
         (HKLM, JRE_KEY, "1.7", root + "\\nothing_here"),
         (HKLM, JDK_KEY, "1.6.0_45", root + "\\slash\\"),
     ]), view=64)
+    # The value's type is not examined: binary data without a terminator is
+    # read as the folder's name, and the "\bin" appended after it must fit.
+    binary = ",".join("%02x" % b for b in (root + "\\binary").encode())
+    disc64.reg_import('[%s\\%s\\1.5.0_22]\n"JavaHome"=hex:%s\n' % (HKLM, JRE_KEY, binary), view=64)
     found = search(disc64)
     log = found.log
     assert "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\MSI\\" % JRE_KEY in log, found
@@ -244,8 +248,9 @@ def test_registry_subkey_names_and_values(disc64):
     assert found.has_lines(["  Found JRE: %s\\seventeen\\bin" % root, "    version 17.0.0.00"]), found
     # A JavaHome ending in a backslash gives a doubled backslash before bin.
     assert found.has_lines(["  Found JRE: %s\\slash\\\\bin" % root, "    version 1.6.0.45"]), found
+    assert found.has_lines(["  Found JRE: %s\\binary\\bin" % root, "    version 1.5.0.22"]), found
     assert sorted(e[3] for e in found.entries) == sorted(
-        [root + "\\seventeen\\bin", root + "\\eight\\bin", root + "\\slash\\\\bin"]), found
+        [root + "\\seventeen\\bin", root + "\\eight\\bin", root + "\\slash\\\\bin", root + "\\binary\\bin"]), found
 
 
 def test_registry_32bit_windows_finds_each_runtime_twice(disc32):
