@@ -80,8 +80,12 @@ int acceptHeader(const HttpReply *reply, int ranged, int *reason, int *start)
     const DownloadState &state = downloadState;
     if (reply->statusCode == 206) {
         if (reply->rangeFirst != state.received || reply->rangeComplete != state.total) {
-            printf("Content-Range bytes %d-%d/%d does not continue at %d of %d!\n", reply->rangeFirst,
-                   reply->rangeLast, reply->rangeComplete, state.received, state.total);
+            if (reply->rangeFirst < 0) {
+                printf("No usable Content-Range in partial reply!\n");
+            } else {
+                printf("Content-Range bytes %d-%d/%d does not continue at %d of %d!\n", reply->rangeFirst,
+                       reply->rangeLast, reply->rangeComplete, state.received, state.total);
+            }
             printf("Invalid HTTP response header!\n");
             *reason = DL_ERR_HEADER;
             return 0;

@@ -250,7 +250,9 @@ RANGED_REPLY_CASES = [
     ("206 of another total", Reply(status=206, body=PAYLOAD[1000:], content_range="bytes 1000-4999/6000"),
      "DL_FAILED", -3, 1000, ["Content-Range bytes 1000-4999/6000 does not continue at 1000 of 5000!"]),
     ("206 without Content-Range", Reply(status=206, body=PAYLOAD[1000:], content_range=None),
-     "DL_FAILED", -3, 1000, ["Content-Range bytes -1--1/-1 does not continue at 1000 of 5000!"]),
+     "DL_FAILED", -3, 1000, ["No usable Content-Range in partial reply!", "Invalid HTTP response header!"]),
+    ("206 with a malformed Content-Range", Reply(status=206, body=PAYLOAD[1000:], content_range="bytes 1000-4999/*"),
+     "DL_FAILED", -3, 1000, ["No usable Content-Range in partial reply!"]),
     ("206 with more body than asked", Reply(extra_body=b"Q" * 3000), "DL_COMPLETE", 0, 5000, ["5000/5000"]),
 ]
 
