@@ -7,3 +7,7 @@ target_include_directories(quill_pack_lib PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(quill-pack-native ${PROJECT_SOURCE_DIR}/tools/pack/main.cpp)
 target_link_libraries(quill-pack-native PRIVATE quill_pack_lib)
 set_target_properties(quill-pack-native PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# The packer is handed to users on other Linux machines: carry the C++ runtime.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_link_options(quill-pack-native PRIVATE -static-libstdc++ -static-libgcc)
+endif()

@@ -19,10 +19,19 @@ bool readWholeFile(const std::string &path, Bytes *data, std::string *error)
         *error = "cannot open " + path + ": " + strerror(errno);
         return false;
     }
+    // Read in one piece of the file's size when it is known (a JAR may be
+    // large), then whatever a growing file still has.
     data->clear();
+    long size = -1;
+    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+    if (fseek(f, 0, SEEK_SET) != 0) size = -1;
+    if (size > 0) {
+        data->resize((size_t)size);
+        data->resize(fread(data->data(), 1, (size_t)size, f));
+    }
     uint8_t chunk[65536];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data->insert(data->end(), chunk, chunk + n);
+    while (!ferror(f) && (n = fread(chunk, 1, sizeof chunk, f)) > 0) data->insert(data->end(), chunk, chunk + n);
     bool failed = ferror(f) != 0;
     int readErrno = errno;
     fclose(f);

@@ -1,5 +1,7 @@
 #include "tools/pack/pack_job.h"
 
+#include <utility>
+
 #include "tools/pack/file_io.h"
 #include "tools/pack/icon_file.h"
 #include "tools/pack/pe_image.h"
@@ -34,7 +36,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
             *error = "cannot read the JAR file: " + *error;
             return false;
         }
-        putResource(&resources, jar);
+        putResource(&resources, std::move(jar));
     }
 
     const std::string &iconPath = job.iconPath.empty() ? job.defaultIconPath : job.iconPath;
@@ -51,6 +53,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
 
     Bytes section;
     if (!buildResourceSection(resources, peNextSectionRva(image), &section, error)) return false;
+    ResourceList().swap(resources);  // the JAR's bytes now live in section: free the other copy
     if (!peAppendResourceSection(&image, section, error)) return false;
     peUpdateChecksum(&image);
 

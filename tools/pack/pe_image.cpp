@@ -234,6 +234,7 @@ bool peAppendResourceSection(PeImage *image, const Bytes &data, std::string *err
         return false;
     }
 
+    b.reserve(rawOffset + rawSize);
     b.resize(rawOffset, 0);
     b.insert(b.end(), data.begin(), data.end());
     b.resize(rawOffset + rawSize, 0);
@@ -263,16 +264,16 @@ bool peAppendResourceSection(PeImage *image, const Bytes &data, std::string *err
 
 uint32_t peComputeChecksum(const Bytes &file, size_t checksumOffset)
 {
-    // The PE checksum: a 16-bit one's-complement style sum of the file's words
-    // (the checksum field itself left out), folded, plus the file length.
-    uint64_t sum = 0;
+    // The PE checksum: the file's 16-bit words added with end-around carry
+    // (the checksum field itself left out), folded to 16 bits, plus the file
+    // length. A 64-bit total cannot overflow for any file under 2^48 bytes,
+    // and folding it at the end gives the same value as folding every step.
     size_t n = file.size();
-    for (size_t i = 0; i + 1 < n; i += 2) {
-        if (i == checksumOffset || i == checksumOffset + 2) continue;
-        sum += (uint32_t)file[i] | ((uint32_t)file[i + 1] << 8);
-        if (sum > 0xFFFFFFFFull) sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    if (n % 2 != 0) sum += file[n - 1];
+    const uint8_t *p = file.data();
+    uint64_t sum = 0;
+    for (size_t i = 0; i + 1 < n; i += 2) sum += (uint32_t)p[i] | ((uint32_t)p[i + 1] << 8);
+    if (n % 2 != 0) sum += p[n - 1];
+    if (checksumOffset + 4 <= n) sum -= (uint64_t)readU16(file, checksumOffset) + readU16(file, checksumOffset + 2);
     while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
     return (uint32_t)(sum + n);
 }

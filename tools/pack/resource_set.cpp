@@ -139,15 +139,15 @@ void removeResources(ResourceList *list, uint16_t type, int name)
                 list->end());
 }
 
-void putResource(ResourceList *list, const Resource &resource)
+void putResource(ResourceList *list, Resource resource)
 {
     for (Resource &r : *list) {
         if (sameSlot(r, resource)) {
-            r = resource;
+            r = std::move(resource);
             return;
         }
     }
-    list->push_back(resource);
+    list->push_back(std::move(resource));
 }
 
 Resource *findResource(ResourceList *list, uint16_t type, uint16_t name)
@@ -244,7 +244,7 @@ bool buildResourceSection(const ResourceList &input, uint32_t sectionRva, Bytes 
     }
 
     Bytes &out = *section;
-    out.assign((size_t)at, 0);
+    out.assign((size_t)at, 0);  // the gaps between parts stay zero
     for (size_t index : order) {
         const Table &t = tables[index];
         size_t p = t.offset;

@@ -52,7 +52,7 @@ bool readResources(const PeImage &image, ResourceList *list, std::string *error)
 void removeResources(ResourceList *list, uint16_t type, int name);
 
 // Adds a resource, replacing one with the same type, name and language.
-void putResource(ResourceList *list, const Resource &resource);
+void putResource(ResourceList *list, Resource resource);
 
 // The first resource of that type and numbered name, or nullptr.
 Resource *findResource(ResourceList *list, uint16_t type, uint16_t name);
