@@ -20,5 +20,13 @@ struct UnzipState {
 
 extern UnzipState unzipState;
 
+enum {
+    UZ_DEST_PATH_CAPACITY = 32768,
+    UZ_ENTRY_NAME_CAPACITY = 1024,  // names are cut to 1023 characters
+};
+
 int uzStart(WorkerCallback callback, const char *folder, const unsigned char *archive, int archiveSize);
+// The worker's body: unpacks the archive set up by uzStart. 1 after
+// UZ_COMPLETE, 0 otherwise; it becomes the worker thread's exit code.
+int uzRun(WorkerCallback callback);
 int uzCleanup();

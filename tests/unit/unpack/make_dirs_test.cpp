@@ -1,0 +1,116 @@
+// makeDirs on real folders below the temporary folder.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include "launcher/make_dirs.h"
+#include "tests/unit/unpack/unpack_support.h"
+
+using namespace unpacktest;
+
+namespace {
+
+struct MakeDirsResult {
+    int result;
+    std::string text;  // the path text afterwards
+    std::string log;
+};
+
+MakeDirsResult runMakeDirs(const std::string &path)
+{
+    char text[32768];
+    strcpy(text, path.c_str());
+    LogCapture capture;
+    capture.start();
+    int result = makeDirs(text);
+    MakeDirsResult out = {result, text, capture.stop()};
+    return out;
+}
+
+}  // namespace
+
+TEST(MakeDirs, CreatesTheFoldersAlongAPath)
+{
+    std::string root = makeTempFolder("md");
+    struct Case {
+        const char *relative;  // below root
+        const char *tree;      // root's tree afterwards
+    } cases[] = {
+        {"\\a\\b\\file.jar", "a\\;a\\b\\;"},         // the file itself is never made
+        {"\\c\\d\\", "c\\;c\\d\\;"},                 // a trailing backslash: both folders
+        {"\\a\\b\\again.jar", "a\\;a\\b\\;"},        // folders that exist are accepted
+        {"\\e\\\\f\\g", "e\\;e\\f\\;"},              // a doubled backslash names the same folder twice
+    };
+    std::string expectedTree;
+    for (const Case &c : cases) {
+        std::string path = root + c.relative;
+        MakeDirsResult got = runMakeDirs(path);
+        EXPECT_EQ(got.result, 1) << path << " log: " << got.log;
+        EXPECT_EQ(got.text, path) << "the text must come back whole";
+        EXPECT_EQ(got.log, "") << path;
+        std::string tree = treeOf(root);
+        EXPECT_NE(tree.find(c.tree), std::string::npos) << path << " tree: " << tree;
+        EXPECT_FALSE(isFile(path)) << path;
+    }
+    EXPECT_EQ(treeOf(root), "a\\;a\\b\\;c\\;c\\d\\;e\\;e\\f\\;");
+    removeTree(root);
+}
+
+TEST(MakeDirs, NameWithoutBackslashMakesNothing)
+{
+    std::string root = makeTempFolder("md");
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    MakeDirsResult got = runMakeDirs("file.jar");
+    SetCurrentDirectoryA(saved);
+    EXPECT_EQ(got.result, 1);
+    EXPECT_EQ(treeOf(root), "");
+    removeTree(root);
+}
+
+TEST(MakeDirs, LeadingBackslashMeansTheCurrentDrivesRoot)
+{
+    // The current folder is on the temporary folder's drive (C: under Wine),
+    // so \name\a\f lands in that drive's root; the test removes it again.
+    std::string root = makeTempFolder("md");
+    char saved[MAX_PATH];
+    GetCurrentDirectoryA(sizeof saved, saved);
+    ASSERT_TRUE(SetCurrentDirectoryA(root.c_str()));
+    std::string top = "quill_md_root_" + std::to_string(GetCurrentProcessId());
+    MakeDirsResult got = runMakeDirs("\\" + top + "\\a\\f");
+    SetCurrentDirectoryA(saved);
+    std::string onDrive = root.substr(0, 2) + "\\" + top;
+    EXPECT_EQ(got.result, 1) << got.log;
+    EXPECT_TRUE(isFolder(onDrive)) << onDrive;
+    EXPECT_TRUE(isFolder(onDrive + "\\a")) << onDrive;
+    EXPECT_FALSE(isFolder(onDrive + "\\a\\f"));
+    EXPECT_EQ(treeOf(root), "") << "nothing below the current folder";
+    removeTree(onDrive);
+    removeTree(root);
+}
+
+TEST(MakeDirs, FailsAtAPrefixThatIsAFileAndLeavesTheTextCutThere)
+{
+    std::string root = makeTempFolder("md");
+    CreateDirectoryA((root + "\\a").c_str(), nullptr);
+    writeFile(root + "\\a\\blocker", "x");
+    struct Case {
+        std::string path, cutAt;
+    } cases[] = {
+        {root + "\\a\\blocker\\b\\file", root + "\\a\\blocker"},
+        {root + "\\a\\blocker\\", root + "\\a\\blocker"},
+        // A drive that does not exist: the drive is skipped, its first folder fails.
+        {"Q:\\quill\\x\\", "Q:\\quill"},
+    };
+    for (const Case &c : cases) {
+        MakeDirsResult got = runMakeDirs(c.path);
+        EXPECT_EQ(got.result, 0) << c.path;
+        EXPECT_EQ(got.text, c.cutAt) << c.path;
+        EXPECT_EQ(got.log, "Mkdir failed: " + c.cutAt + "\n") << c.path;
+    }
+    EXPECT_EQ(treeOf(root), "a\\;a\\blocker;");
+    removeTree(root);
+}
