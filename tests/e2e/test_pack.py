@@ -218,6 +218,8 @@ BAD_INPUT = [
      "not an executable program"),
     ("missing template", lambda p: ["--template", p / "none.exe"], 2, "cannot read the template"),
     ("missing JAR", lambda p: ["--jar", p / "none.jar"], 2, "cannot read the JAR file"),
+    ("JAR is a folder", lambda p: ["--jar", p], 2, "is a folder, not a file"),
+    ("icon is a folder", lambda p: ["--icon", p], 2, "is a folder, not a file"),
     ("id 0", lambda p: ["--string", "0=x"], 2, "ID a number from 1 to 65535"),
     ("id 65536", lambda p: ["--string", "65536=x"], 2, "ID a number from 1 to 65535"),
     ("id not a number", lambda p: ["--string", "name=x"], 2, "ID a number from 1 to 65535"),

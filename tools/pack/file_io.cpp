@@ -4,13 +4,17 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #include <process.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+// The largest input read: more than any launcher can carry.
+static const uint64_t largestInput = 0x7FFF0000u;
 
 bool readWholeFile(const std::string &path, Bytes *data, std::string *error)
 {
@@ -19,19 +23,33 @@ bool readWholeFile(const std::string &path, Bytes *data, std::string *error)
         *error = "cannot open " + path + ": " + strerror(errno);
         return false;
     }
-    // Read in one piece of the file's size when it is known (a JAR may be
-    // large), then whatever a growing file still has.
+    // A regular file is read in one piece of its size (a JAR may be large);
+    // anything else (a pipe) in chunks. Nothing the launcher could hold is
+    // larger than 2 GB, so a longer input is refused rather than read.
     data->clear();
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (fseek(f, 0, SEEK_SET) != 0) size = -1;
-    if (size > 0) {
-        data->resize((size_t)size);
-        data->resize(fread(data->data(), 1, (size_t)size, f));
+    struct stat info;
+    if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
+        fclose(f);
+        *error = path + " is a folder, not a file";
+        return false;
+    }
+    bool tooLarge = S_ISREG(info.st_mode) && (uint64_t)info.st_size > largestInput;
+    if (S_ISREG(info.st_mode) && !tooLarge && info.st_size > 0) {
+        data->resize((size_t)info.st_size);
+        data->resize(fread(data->data(), 1, (size_t)info.st_size, f));
     }
     uint8_t chunk[65536];
     size_t n;
-    while (!ferror(f) && (n = fread(chunk, 1, sizeof chunk, f)) > 0) data->insert(data->end(), chunk, chunk + n);
+    while (!tooLarge && !ferror(f) && (n = fread(chunk, 1, sizeof chunk, f)) > 0) {
+        data->insert(data->end(), chunk, chunk + n);
+        tooLarge = data->size() > largestInput;
+    }
+    if (tooLarge) {
+        fclose(f);
+        data->clear();
+        *error = path + " is larger than 2 GB";
+        return false;
+    }
     bool failed = ferror(f) != 0;
     int readErrno = errno;
     fclose(f);
