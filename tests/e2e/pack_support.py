@@ -199,3 +199,42 @@ def resdump(prefix, exe, loads=()):
     result = prefix.run([RESDUMP, prefix.windows_path(exe)] + ["%d:%d" % load for load in loads], stdout_path=out)
     assert result.returncode == 0, result
     return Dump(out.read_bytes().decode("ascii"))
+
+
+# --- the resource compiler, for comparison ---------------------------------------------
+
+def rc_wide_literal(value):
+    """bytes -> an .rc wide string literal of their Windows-1252 reading."""
+    return 'L"' + "".join("\\x%04x" % ord(chr(cp1252_char(b))) for b in value) + '"'
+
+
+def cp1252_char(byte):
+    try:
+        return ord(bytes([byte]).decode("cp1252"))
+    except UnicodeDecodeError:
+        return byte
+
+
+def read_res_file(data):
+    """A compiled .res file -> {(type, name, language): bytes}."""
+    out = {}
+    at = 0
+
+    def ident(pos):
+        if struct.unpack_from("<H", data, pos)[0] == 0xFFFF:
+            return struct.unpack_from("<H", data, pos + 2)[0], pos + 4
+        end = pos
+        while struct.unpack_from("<H", data, end)[0] != 0:
+            end += 2
+        return data[pos:end].decode("utf-16le"), end + 2
+
+    while at + 8 <= len(data):
+        size, header = struct.unpack_from("<II", data, at)
+        rtype, pos = ident(at + 8)
+        name, pos = ident(pos)
+        pos = (pos + 3) & ~3
+        language = struct.unpack_from("<H", data, pos + 6)[0]
+        if size or rtype:
+            out[(rtype, name, language)] = data[at + header:at + header + size]
+        at = (at + header + size + 3) & ~3
+    return out

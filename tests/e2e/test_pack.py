@@ -317,6 +317,30 @@ STRING_TABLE = {
 }
 
 
+def test_resources_match_the_resource_compiler(tmp_path, jar):
+    # The same string table, icon and application compiled by windres (the
+    # way launchers used to be made) give exactly the packer's resources.
+    windres = shutil.which("i686-w64-mingw32-windres")
+    assert windres, "the MinGW resource compiler is part of the build tools"
+    icon = ps.make_icon(tmp_path / "app.ico", "#20a060")
+    rc = tmp_path / "app.rc"
+    lines = ['1 ICON "%s"' % icon, '1 RCDATA "%s"' % jar, "STRINGTABLE", "BEGIN"]
+    lines += ["  %d, %s" % (i, ps.rc_wide_literal(v)) for i, v in sorted(STRING_TABLE.items()) if len(v) < 4096]
+    lines.append("END")
+    rc.write_text("\n".join(lines) + "\n")
+    res = tmp_path / "app.res"
+    subprocess.run([windres, "-c", "1252", rc, "-O", "res", "-o", res], check=True, timeout=60)
+    compiled = ps.read_res_file(res.read_bytes())
+    strings = {i: v for i, v in STRING_TABLE.items() if len(v) < 4096}
+    out = tmp_path / "packed.exe"
+    pack_ok("--out", out, "--icon", icon, "--jar", jar, *ps.string_args(strings))
+    packed = {k: v[0] for k, v in pe(out).resources().items() if k[0] not in (ps.RT_VERSION, ps.RT_MANIFEST)}
+    print(sorted(compiled), sorted(packed))
+    assert sorted(packed) == sorted(compiled)
+    differ = [k for k in compiled if packed[k] != compiled[k]]
+    assert not differ, differ
+
+
 def test_loadstringa_returns_every_byte(prefix64, tmp_path):
     out = tmp_path / "strings.exe"
     result = pack_ok("--out", out, *ps.string_args(STRING_TABLE))
