@@ -10,6 +10,7 @@
 
 #include "discovery/path_text.h"
 #include "discovery/registry_sources.h"
+#include "discovery/vendor_sources.h"
 #include "discovery/version_probe.h"
 
 namespace {
@@ -135,6 +136,7 @@ void jreSearch()
         jreSearchEnvHome("JAVA_HOME");
         jreSearchEnvHome("JRE_PATH");
         jreSearchEnvHome("JDK_PATH");
+        jreSearchVendors();
     } else {
         // Without a candidate slot no source can add anything; the search
         // ends with an empty list and selection reports that nothing was found.

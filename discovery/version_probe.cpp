@@ -24,6 +24,12 @@ const DWORD OUTPUT_LIMIT = 64 * 1024;
 const ULONGLONG TIME_LIMIT_MS = 5000;
 
 const int VERSION_FILE_CAPACITY = 127;
+// A runtime home's release file (Java 9 and later, and many Java 8 builds)
+// names the version in a line JAVA_VERSION="17.0.9"; that line comes near the
+// top, so the first 4 KiB are enough.
+const int RELEASE_FILE_CAPACITY = 4096;
+const char RELEASE_KEY[] = "JAVA_VERSION=\"";
+const size_t RELEASE_KEY_LENGTH = sizeof RELEASE_KEY - 1;
 const int VERSION_TEXT_CAPACITY = 64;  // the 64th character is one too many
 const char VERSION_PREFIX[] = "version \"";
 const int VERSION_PREFIX_LENGTH = 9;
@@ -127,6 +133,70 @@ int probeVersionFile(char *folder, int *committed, int *fileUnparsable)
     printf("    java_version file says \"%s\"\n", text);
     if (!jreParseVersion(text)) {
         *fileUnparsable = 1;
+        return 0;
+    }
+    JreEntry *candidate = jreCandidate();
+    candidate->javawDir = folder;
+    printf("    version parsed to %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
+    *committed = addCandidate();
+    return 1;
+}
+
+// The value of the JAVA_VERSION line among the first length bytes of text,
+// copied into value (capacity bytes). 0 when there is no such line, its value
+// has no closing quotation mark within the bytes, holds a NUL or line break,
+// or does not fit.
+int releaseVersionValue(const char *text, size_t length, char *value, size_t capacity)
+{
+    for (size_t line = 0; line < length;) {
+        size_t rest = length - line;
+        if (rest > RELEASE_KEY_LENGTH && memcmp(text + line, RELEASE_KEY, RELEASE_KEY_LENGTH) == 0) {
+            size_t start = line + RELEASE_KEY_LENGTH;
+            for (size_t end = start; end < length; end++) {
+                char c = text[end];
+                if (c == '"') {
+                    if (end - start >= capacity) return 0;
+                    memcpy(value, text + start, end - start);
+                    value[end - start] = '\0';
+                    return 1;
+                }
+                if (c == '\0' || c == '\n' || c == '\r') return 0;
+            }
+            return 0;
+        }
+        const void *lineEnd = memchr(text + line, '\n', rest);
+        if (!lineEnd) break;
+        line = static_cast<size_t>(static_cast<const char *>(lineEnd) - text) + 1;
+    }
+    return 0;
+}
+
+// After the java_version file: the release file in the folder above folder.
+// 1 when its version was read and parsed (the runtime is then added or
+// merged, *committed telling which); 0 when there is none or it is unusable.
+int probeReleaseFile(char *folder, int *committed)
+{
+    const char *lastBackslash = strrchr(folder, '\\');
+    if (!lastBackslash) return 0;
+    char *path = joinPath(folder, static_cast<size_t>(lastBackslash - folder) + 1, "release");
+    if (!path) {
+        printf("    Failed to allocate the release file path, skipping the file\n");
+        return 0;
+    }
+    FILE *file = fopen(path, "rb");
+    free(path);
+    if (!file) return 0;
+    char text[RELEASE_FILE_CAPACITY];
+    size_t length = fread(text, 1, sizeof text, file);
+    fclose(file);
+    char value[VERSION_TEXT_CAPACITY];
+    if (!releaseVersionValue(text, length, value, sizeof value)) {
+        printf("    release file could not be parsed\n");
+        return 0;
+    }
+    printf("    release file says \"%s\"\n", value);
+    if (!jreParseVersion(value)) {
+        printf("    release file could not be parsed\n");
         return 0;
     }
     JreEntry *candidate = jreCandidate();
@@ -332,6 +402,7 @@ int jreProbe(char *folder)
     int committed = 0;
     int fileUnparsable = 0;
     if (probeVersionFile(folder, &committed, &fileUnparsable)) return committed;
+    if (probeReleaseFile(folder, &committed)) return committed;
     if (fileUnparsable) printf("    Could not be parsed, running java -version");
 
     ReaderShared *shared = static_cast<ReaderShared *>(calloc(1, sizeof(ReaderShared)));

@@ -311,7 +311,7 @@ def test_home_variables(disc64):
     assert found.has_lines(["Searching JRE_PATH",
                             "  Unidentified JRE %s\\jrepath\\bin, Checking version:" % root]), found
     # Two folders in JDK_PATH are one folder that does not exist.
-    assert found.has_lines(["Searching JDK_PATH", "", "Sorting (highest first)"]), found
+    assert found.has_lines(["Searching JDK_PATH", "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
     assert sorted(e[3] for e in found.entries) == sorted(
         [root + "\\listed\\bin", root + "\\jrepath\\bin", root + "\\jre\\bin"]), found
 
