@@ -190,8 +190,10 @@ def test_header_split_at_every_offset(prefix64, server):
 def test_stop_within_one_chunk_then_resume_byte_identical(prefix64):
     payload = os.urandom(300000)
     with HttpTestServer(payload) as server:
-        server.queue(Reply(trickle=(512, 0.01)))
-        run = run_driver(prefix64, server.host, ["running", "start", "stopat:40000", "running", "wait", "state",
+        # Small pieces, so that one receive holds one piece: what the stop
+        # lets through after the driver saw 20000 bytes is then one chunk.
+        server.queue(Reply(trickle=(256, 0.01)))
+        run = run_driver(prefix64, server.host, ["running", "start", "stopat:20000", "running", "wait", "state",
                                                  "resume", "running", "wait", "state", "cleanup:0"])
         print(run)
         # A second dlStart while the first download runs is refused.
@@ -200,7 +202,7 @@ def test_stop_within_one_chunk_then_resume_byte_identical(prefix64):
         stopped, done = run.events
         stop_at = int([f for k, f in run.steps if k == "STOPAT"][0]["received"])
         assert stopped["event"] == "DL_STOPPED" and stopped["value"] == 0, stopped
-        assert 40000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
+        assert 20000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
         assert stopped["received"] < len(payload), stopped
         assert [l for l in run.lines if l.startswith("DRIVER RUNNING")] == [
             "DRIVER RUNNING 1", "DRIVER RUNNING 0", "DRIVER RUNNING 1"], run
