@@ -459,9 +459,13 @@ def runtime64(wine64):
     return wine64
 
 
-SETTINGS_CONF = (b"name = Caf\xe9 & Co \"Q\" 100%\n"
+# The name becomes part of the temporary folder's name, so it holds only
+# characters a file name can (the double quote and 0xE9 are in args: Wine here
+# cannot create files with non-ASCII names, as the en_US.UTF-8 locale it is
+# started with is not installed on this machine).
+SETTINGS_CONF = (b"name = Numo & Co 'Q' 100% #1\n"
                  b"reqf =\n"
-                 b"args = -Dx=\"a b\" -jar \"%s\" \\\\srv\\share\n"
+                 b"args = -Dx=\"a b\xe9\" -jar \"%s\" \\\\srv\\share\n"
                  b"jmin = 1.8\n"
                  b"jmax = 17.2\n"
                  b"host32 = 127.0.0.8\n"
@@ -475,8 +479,8 @@ SETTINGS_CONF = (b"name = Caf\xe9 & Co \"Q\" 100%\n"
 
 
 def expected_settings_lines():
-    name = b'Caf\xe9 & Co "Q" 100%'
-    args = b'-Dx="a b" -jar "%s" \\\\srv\\share'
+    name = b"Numo & Co 'Q' 100% #1"
+    args = b'-Dx="a b\xe9" -jar "%s" \\\\srv\\share'
     jdir = b"\\Caf\xe9 Apps"
     h = djb2([name, b"", args, b"1", b"8", b"17", b"2", b"2", jdir, b"my app.jar", b"0", b"0"])
     lines = [b"cwd: 0", b"name: " + name, b"reqf: ", b"temp: my app.jar", b"strp: 0", b"args: " + args,
@@ -513,6 +517,11 @@ def test_packed_launcher_logs_its_settings(runtime64, app_dir, jar):
     assert status == 0, lines
     assert_logs_settings(lines)
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+    # The stand-in runtime read the extracted application: RCDATA 1 intact.
+    reports = [line for line in lines if line.startswith("STANDIN jar=")]
+    assert len(reports) == 1, lines
+    assert reports[0].endswith("\\my app.jar size=%d sha256=%s" % (jar.stat().st_size, harness.sha256_file(jar))), \
+        reports
 
 
 def test_signed_launcher_verifies_and_still_runs(runtime64, app_dir, jar, tmp_path):
