@@ -1,0 +1,450 @@
+// The progress window itself, on the test's own thread: layout, what each
+// status shows, and the window procedure's handling of worker messages, with
+// the workers' records filled in by the test as a worker would fill them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string.h>
+
+#include <string>
+
+#include "common/mutex.h"
+#include "download/state.h"
+#include "launcher/program.h"
+#include "ui/installer_states.h"
+#include "ui/progress_window_record.h"
+#include "ui/worker_messages.h"
+#include "unpack/unzipper.h"
+
+namespace {
+
+char folder[INSTALL_PATH_CAPACITY];
+
+std::string textOf(HWND hwnd)
+{
+    char text[512];
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+void drainQueue()
+{
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        if (message.message != WM_QUIT) DispatchMessageA(&message);
+    }
+}
+
+// One window serves the whole suite: under Wine without a window manager,
+// destroying a shown top-level window waits two seconds for the X server.
+// Each test starts from the record's first state, as a new window would.
+class ProgressWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        strcpy(folder, "C:\\R\\");
+        created = createProgressWindow("Numo", folder, KEY_WOW64_64KEY);
+        // What the window shows before any test touches it.
+        first.statusText = textOf(progressWindow.statusLine);
+        first.buttonText = textOf(progressWindow.button);
+        first.buttonEnabled = IsWindowEnabled(progressWindow.button) ? 1 : 0;
+        first.barPosition = (int)SendMessageA(progressWindow.progressBar, PBM_GETPOS, 0, 0);
+        first.record = progressWindow;
+    }
+    static void TearDownTestSuite()
+    {
+        // Not downloading, so the window's end does not stop a download.
+        progressWindow.status = ST_READY;
+        DestroyWindow(progressWindow.hwnd);
+        drainQueue();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(1, created);
+        strcpy(folder, "C:\\R\\");
+        progressWindow.name = "Numo";
+        progressWindow.result = 0;
+        progressWindow.lastBarBytes = -1;
+        progressWindow.dlReceived = 0;
+        progressWindow.dlTotal = -1;
+        progressWindow.uzTotal = -1;
+        progressWindow.uzDone = 0;
+        SendMessageA(progressWindow.progressBar, PBM_SETRANGE32, 0, 100);
+        SendMessageA(progressWindow.progressBar, PBM_SETPOS, 0, 0);
+        setStatus(ST_CONNECTING, 0);
+        drainQueue();
+    }
+    static int created;
+    static struct First {
+        std::string statusText, buttonText;
+        int buttonEnabled, barPosition;
+        ProgressWindow record;
+    } first;
+};
+
+int ProgressWindowTest::created = 0;
+ProgressWindowTest::First ProgressWindowTest::first;
+
+int barPosition() { return (int)SendMessageA(progressWindow.progressBar, PBM_GETPOS, 0, 0); }
+
+void barRange(int *low, int *high)
+{
+    PBRANGE range;
+    SendMessageA(progressWindow.progressBar, PBM_GETRANGE, FALSE, (LPARAM)&range);
+    *low = range.iLow;
+    *high = range.iHigh;
+}
+
+COLORREF statusTextColour()
+{
+    HDC dc = CreateCompatibleDC(NULL);
+    SendMessageA(progressWindow.hwnd, WM_CTLCOLORSTATIC, (WPARAM)dc, (LPARAM)progressWindow.statusLine);
+    COLORREF colour = GetTextColor(dc);
+    DeleteDC(dc);
+    return colour;
+}
+
+// The download's counters as the worker would leave them, and one progress
+// message handled by the window.
+void downloadProgress(int received, int total)
+{
+    mutexLock(&downloadState.mutex);
+    downloadState.received = received;
+    downloadState.total = total;
+    mutexUnlock(&downloadState.mutex);
+    SendMessageA(progressWindow.hwnd, WM_DL_PROGRESS, 0, 0);
+}
+
+}  // namespace
+
+TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
+{
+    HWND hwnd = progressWindow.hwnd;
+    char className[64];
+    GetClassNameA(hwnd, className, sizeof className);
+    EXPECT_STREQ("tZhZHyWP9200HzDgoWXSsme0bWe63thJ", className);
+    EXPECT_EQ(32u, strlen(className));
+    EXPECT_EQ("QUILL AUTODEPLOYER~", textOf(hwnd));
+
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(320, client.right) << "client width";
+    EXPECT_EQ(72, client.bottom) << "client height";
+
+    RECT outer;
+    GetWindowRect(hwnd, &outer);
+    int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (int)outer.left) << "width " << width;
+    EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) - height) / 2, (int)outer.top) << "height " << height;
+
+    LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+    EXPECT_TRUE(style & WS_CAPTION) << std::hex << style;
+    EXPECT_TRUE(style & WS_SYSMENU) << std::hex << style;
+    EXPECT_TRUE(style & WS_MINIMIZEBOX) << std::hex << style;
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX) << std::hex << style;
+    EXPECT_FALSE(style & WS_THICKFRAME) << std::hex << style;
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+
+    struct Row {
+        HWND control;
+        const char *className;
+        int y;
+    } rows[] = {
+        {progressWindow.statusLine, "Static", 0},
+        {progressWindow.progressBar, "msctls_progress32", 24},
+        {progressWindow.button, "Button", 48},
+    };
+    for (const Row &row : rows) {
+        char cls[64];
+        GetClassNameA(row.control, cls, sizeof cls);
+        EXPECT_STREQ(row.className, cls);
+        RECT r;
+        GetWindowRect(row.control, &r);
+        MapWindowPoints(HWND_DESKTOP, hwnd, (POINT *)&r, 2);
+        EXPECT_EQ(0, (int)r.left) << cls;
+        EXPECT_EQ(row.y, (int)r.top) << cls;
+        EXPECT_EQ(320, (int)(r.right - r.left)) << cls;
+        EXPECT_EQ(24, (int)(r.bottom - r.top)) << cls;
+    }
+    EXPECT_TRUE(GetWindowLongA(progressWindow.statusLine, GWL_STYLE) & SS_CENTER);
+    EXPECT_TRUE(GetWindowLongA(progressWindow.statusLine, GWL_STYLE) & SS_CENTERIMAGE);
+    EXPECT_TRUE(GetWindowLongA(progressWindow.button, GWL_STYLE) & BS_DEFPUSHBUTTON);
+
+    EXPECT_EQ("Connecting...", first.statusText);
+    EXPECT_EQ("Please wait", first.buttonText);
+    EXPECT_EQ(0, first.buttonEnabled);
+    EXPECT_EQ(0, first.barPosition);
+    EXPECT_EQ(ST_CONNECTING, first.record.status);
+    EXPECT_EQ(0, first.record.result);
+    EXPECT_EQ(-1, first.record.lastBarBytes);
+    EXPECT_EQ(0, first.record.dlReceived);
+    EXPECT_EQ(-1, first.record.dlTotal);
+    EXPECT_EQ(-1, first.record.uzTotal);
+    EXPECT_EQ(0, first.record.uzDone);
+    EXPECT_EQ((unsigned)KEY_WOW64_64KEY, first.record.regView);
+    EXPECT_EQ(folder, first.record.installFolder);
+}
+
+TEST_F(ProgressWindowTest, FontIsArialSemiboldNinePointsAtTheScreensResolution)
+{
+    HDC dc = GetDC(progressWindow.hwnd);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(progressWindow.hwnd, dc);
+    for (HWND control : {progressWindow.statusLine, progressWindow.button}) {
+        HFONT font = (HFONT)SendMessageA(control, WM_GETFONT, 0, 0);
+        ASSERT_NE((HFONT)NULL, font);
+        LOGFONTA info;
+        ASSERT_EQ((int)sizeof info, GetObjectA(font, sizeof info, &info));
+        EXPECT_EQ(-MulDiv(9, dpi, 72), info.lfHeight) << "dpi " << dpi;
+        EXPECT_EQ(FW_SEMIBOLD, info.lfWeight);
+        EXPECT_EQ(ANSI_CHARSET, info.lfCharSet);
+        EXPECT_STREQ("Arial", info.lfFaceName);
+    }
+    EXPECT_EQ((LRESULT)0, SendMessageA(progressWindow.progressBar, WM_GETFONT, 0, 0)) << "the bar has no font";
+}
+
+TEST_F(ProgressWindowTest, EachStatusShowsItsTextLabelButtonAndColour)
+{
+    const COLORREF error = RGB(255, 0, 0), ready = RGB(0, 128, 96), action = RGB(0, 128, 192),
+                   waiting = RGB(128, 128, 128);
+    struct Case {
+        int status;
+        const char *text;
+        const char *label;
+        int enabled;
+        int isError;
+        COLORREF colour;
+    } cases[] = {
+        {ST_CONNECTING, "Connecting...", "Please wait", 0, 0, waiting},
+        {ST_DOWNLOADING, "Downloaded 0/0 KB", "Pause", 1, 0, action},  // total -1 shows 0
+        {ST_PAUSING, "Pausing...", "Please wait", 0, 0, waiting},
+        {ST_PAUSED, "Download paused.", "Resume", 1, 0, action},
+        {ST_DL_FAILED, "Download error!", "Retry", 1, 1, error},
+        {ST_DISCONNECTED, "Disconnected!", "Retry", 1, 1, error},
+        {ST_UNZIP_STARTING, "Initializing unzipper...", "Please wait", 0, 0, waiting},
+        {ST_EXTRACTING, "Extracting...", "Please wait", 0, 0, waiting},
+        {ST_UNZIP_FAILED, "Extraction failed!", "Retry", 1, 1, error},
+        {ST_READY, "JRE is ready!", "Launch Numo", 1, 0, ready},
+        {10, "Bad Status!", "Bad Status", 0, 0, waiting},
+        {-7, "Bad Status!", "Bad Status", 0, 0, waiting},
+    };
+    progressWindow.dlReceived = 0;
+    progressWindow.dlTotal = -1;
+    for (const Case &c : cases) {
+        setStatus(c.status, 0);
+        EXPECT_EQ(c.text, textOf(progressWindow.statusLine)) << "status " << c.status;
+        EXPECT_EQ(c.label, textOf(progressWindow.button)) << "status " << c.status;
+        EXPECT_EQ(c.enabled, IsWindowEnabled(progressWindow.button) ? 1 : 0) << "status " << c.status;
+        EXPECT_EQ(c.enabled, statusHasAction(c.status)) << "status " << c.status;
+        EXPECT_EQ(c.isError, statusIsError(c.status)) << "status " << c.status;
+        EXPECT_EQ(c.colour, (COLORREF)SendMessageA(progressWindow.progressBar, PBM_GETBARCOLOR, 0, 0))
+            << "bar colour of status " << c.status;
+        EXPECT_EQ(c.colour, statusTextColour()) << "text colour of status " << c.status;
+    }
+}
+
+TEST_F(ProgressWindowTest, FailureReasonsHaveTheirTexts)
+{
+    struct Case {
+        int status;
+        int reason;
+        const char *text;
+    } cases[] = {
+        {ST_DL_FAILED, -1, "Could not initialize the socket!"},
+        {ST_DL_FAILED, -2, "Could not connect to the server!"},
+        {ST_DL_FAILED, -3, "Error in HTTP header!"},
+        {ST_DL_FAILED, -4, "Error: Missing content-length!"},
+        {ST_DL_FAILED, -5, "Unexpected error mutex error!"},
+        {ST_DL_FAILED, -6, "Not enough memory!"},
+        {ST_DL_FAILED, 0, "Download error!"},
+        {ST_DL_FAILED, 404, "HTTP error 404!"},
+        {ST_DL_FAILED, 503, "HTTP error 503!"},
+        {ST_DL_FAILED, -7, "HTTP error -7!"},
+        {ST_UNZIP_FAILED, -1, "Could not create folders!"},
+        {ST_UNZIP_FAILED, -2, "Could not unzip the archive!"},
+        {ST_UNZIP_FAILED, -3, "Failed to overwrite files!"},
+        {ST_UNZIP_FAILED, -4, "Extraction failed!"},
+        {ST_UNZIP_FAILED, 0, "Extraction failed!"},
+        {ST_UNZIP_FAILED, 7, "Extraction failed!"},
+    };
+    for (const Case &c : cases) {
+        setStatus(c.status, c.reason);
+        EXPECT_EQ(c.text, textOf(progressWindow.statusLine)) << "status " << c.status << " reason " << c.reason;
+    }
+}
+
+TEST_F(ProgressWindowTest, RepeatedStatusLeavesTheButtonAloneAChangeSetsIt)
+{
+    setStatus(ST_DOWNLOADING, 0);
+    EnableWindow(progressWindow.button, FALSE);
+    SetWindowTextA(progressWindow.button, "marker");
+    progressWindow.dlReceived = 1234999;
+    progressWindow.dlTotal = 5000000;
+    setStatus(ST_DOWNLOADING, 0);
+    EXPECT_EQ("marker", textOf(progressWindow.button));
+    EXPECT_FALSE(IsWindowEnabled(progressWindow.button));
+    EXPECT_EQ("Downloaded 1234/5000 KB", textOf(progressWindow.statusLine)) << "the text is refreshed";
+    setStatus(ST_PAUSED, 0);
+    EXPECT_EQ("Resume", textOf(progressWindow.button));
+    EXPECT_TRUE(IsWindowEnabled(progressWindow.button));
+}
+
+TEST_F(ProgressWindowTest, LaunchLabelShowsTheNamesFirst128Characters)
+{
+    std::string name;
+    for (int i = 0; i < 200; i++) name += (char)('a' + i % 26);
+    progressWindow.name = name.c_str();
+    setStatus(ST_READY, 0);
+    EXPECT_EQ("Launch " + name.substr(0, 128), textOf(progressWindow.button));
+    progressWindow.name = "Numo";
+}
+
+TEST_F(ProgressWindowTest, LaunchExtendsTheFolderSetsTheResultAndQuits)
+{
+    for (const char *given : {"C:\\R\\", "C:\\R"}) {
+        strcpy(folder, given);
+        progressWindow.result = 0;
+        setStatus(ST_READY, 0);
+        drainQueue();
+        SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+        EXPECT_STREQ("C:\\R\\jre\\bin", folder) << "given " << given;
+        EXPECT_EQ(1, progressWindow.result) << "given " << given;
+        MSG message;
+        EXPECT_TRUE(PeekMessageA(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE)) << "quit posted, given " << given;
+    }
+}
+
+TEST_F(ProgressWindowTest, ButtonDoesNothingInWaitingStatuses)
+{
+    for (int status : {(int)ST_CONNECTING, (int)ST_PAUSING, (int)ST_UNZIP_STARTING, (int)ST_EXTRACTING, 42}) {
+        setStatus(status, 0);
+        SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+        EXPECT_EQ(status, progressWindow.status);
+        EXPECT_STREQ("C:\\R\\", folder);
+        EXPECT_EQ(0, progressWindow.result);
+    }
+}
+
+// The bar follows the download's total and is redrawn only after more than a
+// hundredth of it, or at the total; the text follows every message.
+TEST_F(ProgressWindowTest, DownloadProgressDrivesBarAndText)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    int low = -1, high = -1;
+
+    downloadProgress(0, -1);  // header not complete: no total yet
+    barRange(&low, &high);
+    EXPECT_EQ(100, high) << "bar left alone while the total is unknown";
+    EXPECT_EQ(-1, progressWindow.lastBarBytes);
+    EXPECT_EQ("Downloaded 0/0 KB", textOf(progressWindow.statusLine));
+    EXPECT_EQ("Pause", textOf(progressWindow.button));
+    EXPECT_TRUE(IsWindowEnabled(progressWindow.button));
+
+    struct Step {
+        int received;
+        int position;  // the bar's position afterwards
+        const char *text;
+    } steps[] = {
+        {2048, 2, "Downloaded 2/5000 KB"},
+        {52048, 2, "Downloaded 52/5000 KB"},          // 50,000 more: not more than a hundredth
+        {52049, 52, "Downloaded 52/5000 KB"},         // one byte more: redrawn
+        {1234999, 1234, "Downloaded 1234/5000 KB"},
+        {1250000, 1234, "Downloaded 1250/5000 KB"},
+        {5000000, 5000, "Downloaded 5000/5000 KB"},  // the total always redraws
+    };
+    for (const Step &s : steps) {
+        downloadProgress(s.received, 5000000);
+        barRange(&low, &high);
+        EXPECT_EQ(0, low);
+        EXPECT_EQ(5000, high) << "received " << s.received;
+        EXPECT_EQ(s.position, barPosition()) << "received " << s.received;
+        EXPECT_EQ(s.text, textOf(progressWindow.statusLine)) << "received " << s.received;
+    }
+
+    // A small archive on a window that has not drawn a download yet: the
+    // range is at least 0 .. 1.
+    progressWindow.lastBarBytes = -1;
+    downloadProgress(10, 999);
+    barRange(&low, &high);
+    EXPECT_EQ(1, high) << "total 999";
+    EXPECT_EQ("Downloaded 0/0 KB", textOf(progressWindow.statusLine));
+
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+TEST_F(ProgressWindowTest, StoppedMessageShowsPaused)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    downloadProgress(3000, 10000);
+    SendMessageA(progressWindow.hwnd, WM_DL_STOPPED, 0, 0);
+    EXPECT_EQ(ST_PAUSED, progressWindow.status);
+    EXPECT_EQ("Download paused.", textOf(progressWindow.statusLine));
+    EXPECT_EQ("Resume", textOf(progressWindow.button));
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+TEST_F(ProgressWindowTest, UnzipProgressSetsRangeAndPosition)
+{
+    ASSERT_EQ(1, mutexInit(&unzipState.mutex));
+    struct Step {
+        int count;
+        int done;
+        int high;
+        int position;
+    } steps[] = {
+        {3, 1, 3, 1},
+        {3, 3, 3, 3},
+        {65535, 65535, 65535, 65535},
+        {131070, 65535, 65535, 32767},  // beyond 16 bits: drawn on a 65,535-step scale
+        {200000, 200000, 65535, 65535},
+    };
+    for (const Step &s : steps) {
+        mutexLock(&unzipState.mutex);
+        unzipState.entryCount = s.count;
+        unzipState.entriesDone = s.done;
+        mutexUnlock(&unzipState.mutex);
+        SendMessageA(progressWindow.hwnd, WM_UZ_PROGRESS, 0, 0);
+        int low = -1, high = -1;
+        barRange(&low, &high);
+        EXPECT_EQ(0, low);
+        EXPECT_EQ(s.high, high) << "count " << s.count;
+        EXPECT_EQ(s.position, barPosition()) << "count " << s.count << " done " << s.done;
+        EXPECT_EQ("Extracting...", textOf(progressWindow.statusLine));
+        EXPECT_EQ(s.count, progressWindow.uzTotal);
+        EXPECT_EQ(s.done, progressWindow.uzDone);
+    }
+    mutexDestroy(&unzipState.mutex);
+    unzipState.entryCount = -1;
+    unzipState.entriesDone = 0;
+}
+
+TEST_F(ProgressWindowTest, EraseBackgroundIsSkipped)
+{
+    HDC dc = GetDC(progressWindow.hwnd);
+    EXPECT_EQ((LRESULT)1, SendMessageA(progressWindow.hwnd, WM_ERASEBKGND, (WPARAM)dc, 0));
+    ReleaseDC(progressWindow.hwnd, dc);
+}
+
+// Closing in a status other than downloading ends the loop (quit posted) and
+// keeps the result 0. A window of its own, created and closed here.
+TEST(ProgressWindowClose, ClosingBeforeLaunchPostsQuitWithResultZero)
+{
+    HWND shared = progressWindow.hwnd;
+    ProgressWindow saved = progressWindow;
+    ASSERT_EQ(1, createProgressWindow("Numo", folder, KEY_WOW64_64KEY));
+    ASSERT_NE(shared, progressWindow.hwnd);
+    setStatus(ST_PAUSED, 0);
+    drainQueue();
+    DestroyWindow(progressWindow.hwnd);
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(0, progressWindow.result);
+    EXPECT_EQ(ST_PAUSED, progressWindow.status);
+    progressWindow = saved;
+}
