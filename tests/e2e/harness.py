@@ -72,7 +72,9 @@ class WinePrefix:
             subprocess.run(["wineboot", "-i"], env=self.env(), check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
             subprocess.run(["wineserver", "-w"], env=self.env(), timeout=300)
-        subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=60)
+        # Keeps a server alive for the prefix; it exits with 2 when one already
+        # runs, which is just as good.
+        subprocess.run(["wineserver", "-p"], env=self.env(), timeout=60)
         return self
 
     def close(self):
