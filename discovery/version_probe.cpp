@@ -1,5 +1,6 @@
-// The version probe: the java_version file, else javaw -version read through a
-// pipe by one reader thread per read, each read waited for with a time limit.
+// The version probe: the java_version file, else the home's release file,
+// else javaw -version read through a pipe by one reader thread per read, each
+// read waited for with a time limit.
 #include "discovery/version_probe.h"
 
 #include <stdio.h>
@@ -24,15 +25,16 @@ const DWORD OUTPUT_LIMIT = 64 * 1024;
 const ULONGLONG TIME_LIMIT_MS = 5000;
 
 const int VERSION_FILE_CAPACITY = 127;
+const int VERSION_TEXT_CAPACITY = 64;  // the 64th character is one too many
+const char VERSION_PREFIX[] = "version \"";
+const int VERSION_PREFIX_LENGTH = 9;
+
 // A runtime home's release file (Java 9 and later, and many Java 8 builds)
 // names the version in a line JAVA_VERSION="17.0.9"; that line comes near the
 // top, so the first 4 KiB are enough.
 const int RELEASE_FILE_CAPACITY = 4096;
 const char RELEASE_KEY[] = "JAVA_VERSION=\"";
 const size_t RELEASE_KEY_LENGTH = sizeof RELEASE_KEY - 1;
-const int VERSION_TEXT_CAPACITY = 64;  // the 64th character is one too many
-const char VERSION_PREFIX[] = "version \"";
-const int VERSION_PREFIX_LENGTH = 9;
 
 // Everything a reader thread touches. It lives on the heap for one probe and
 // is freed at the probe's end, unless a reader might still be running then:

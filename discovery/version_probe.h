@@ -1,5 +1,6 @@
 // Learning the version of a runtime found without one: its java_version file,
-// or what its javaw prints for -version, read under a time limit.
+// the release file of its home, or what its javaw prints for -version, read
+// under a time limit (per read, and 5 s or 64 KiB in all).
 #pragma once
 
 #include <windows.h>
