@@ -183,14 +183,11 @@ class WinePrefix:
 
     def clean_runtime_state(self):
         """Removes the registry keys and values that runtime discovery and
-        path registration read or write, in both views."""
-        roots = ["HKEY_CURRENT_USER\\Software", "HKEY_LOCAL_MACHINE\\Software"]
-        vendors = ["JavaSoft", "Eclipse Adoptium", "Eclipse Foundation", "AdoptOpenJDK", "Semeru",
-                   "Microsoft\\JDK", "Azul Systems", "Amazon Corretto", "BellSoft"]
-        text = "".join("[-%s\\%s]\n" % (root, vendor) for root in roots for vendor in vendors)
-        self.reg_import(text, view=64 if self.arch == "win64" else None)
-        if self.arch == "win64":
-            self.reg_import(text, view=32)
+        path registration read or write, in both views. (Wine's "reg import"
+        ignores [-KEY] lines, so a small Windows program deletes the trees.)"""
+        result = self.run([FIXTURES / "jredriver.exe", "--clean-registry"], timeout=60)
+        if result.returncode != 0:
+            raise RuntimeError("registry clean-up failed: %r" % result)
         self.reg_delete("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
 
 
