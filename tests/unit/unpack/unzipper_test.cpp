@@ -389,3 +389,21 @@ TEST(Unzipper, FolderTooLongForThePathBufferIsRefused)
     EXPECT_EQ(log, "The install folder is too long for the unzipper (32767 characters)!\n");
     expectIdle("after a refused start");
 }
+
+TEST(Unzipper, WildcardInANameNeverTouchesOtherFiles)
+{
+    // The overwrite rule looks the path up with FindFirstFile, which expands
+    // wildcards; the deletion that follows does not, so a name with * or ?
+    // fails instead of removing whatever the pattern matched.
+    const char *names[] = {"jre/*.dll", "jre/?.dll", "jre/*"};
+    for (const char *name : names) {
+        std::string root = makeTempFolder("uz");
+        Outcome got = unpack(root, archiveOf({folder("jre/"), file("jre/a.dll", "keep me"), file(name, "pattern")}));
+        EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-3") << name << " " << got.log;
+        // ERROR_INVALID_NAME from DeleteFile on Wine (as on Windows).
+        EXPECT_NE(got.log.find("exists but cannot be deleted (0x7b)!\n"), std::string::npos) << name << " " << got.log;
+        EXPECT_EQ(readFile(root + "\\jre\\a.dll"), "keep me") << name << " " << got.log;
+        EXPECT_EQ(treeOf(root), "jre\\;jre\\a.dll;") << name << " " << got.log;
+        removeTree(root);
+    }
+}
