@@ -63,16 +63,20 @@ BIG_SIZE = 200 * 1000 * 1000
 
 def big_runtime_zip():
     """A runtime archive of 200 MB (200,000,000 bytes), made once per build
-    folder and kept there."""
-    path = harness.E2E_ROOT / "big_runtime.zip"
-    if not path.exists() or path.stat().st_size != BIG_SIZE:
-        path.parent.mkdir(parents=True, exist_ok=True)
-        data = runtime_zip(total=BIG_SIZE, seed=11)
-        temporary = path.with_suffix(".part")
-        temporary.write_bytes(data)
-        temporary.replace(path)
-        return data
-    return path.read_bytes()
+    folder and stand-in runtime and kept there."""
+    import hashlib
+    standin = hashlib.sha256((harness.STANDIN / "javaw.exe").read_bytes()).hexdigest()[:12]
+    path = harness.E2E_ROOT / ("big_runtime-%s.zip" % standin)
+    if path.exists() and path.stat().st_size == BIG_SIZE:
+        return path.read_bytes()
+    for old in harness.E2E_ROOT.glob("big_runtime*.zip"):
+        old.unlink()
+    path.parent.mkdir(parents=True, exist_ok=True)
+    data = runtime_zip(total=BIG_SIZE, seed=11)
+    temporary = path.with_suffix(".part")
+    temporary.write_bytes(data)
+    temporary.replace(path)
+    return data
 
 
 # --- servers -----------------------------------------------------------------------
@@ -95,7 +99,19 @@ class ReusableServer(HttpTestServer):
         return self
 
 
-class TimedServer(HttpTestServer):
+class StreamingServer(HttpTestServer):
+    """The test server without a time limit on sending a reply: the base
+    server's socket keeps the 10-second time-out of reading the request,
+    which Python applies to a whole sendall, too short for 200 MB on a busy
+    machine."""
+
+    def _read_request(self, conn):
+        request = super()._read_request(conn)
+        conn.settimeout(None)
+        return request
+
+
+class TimedServer(StreamingServer):
     """Records, per connection, when its request arrived and when the client
     closed the connection (the downloader closes once it holds the archive)."""
 
@@ -233,13 +249,14 @@ class Installer:
                                      (wanted, seen, self.proc.poll() if self.proc else None))
             time.sleep(0.05)
 
-    def probe(self, watch=0.0, interval=20, find_timeout=30, until=None):
+    def probe(self, watch=0.0, interval=20, find_timeout=30, until=()):
         """Samples the window with the bar probe (once, or for watch seconds
-        or until the status text is until); a list of state dicts."""
+        or until the status text is one of until, a text or a list); a list of
+        state dicts."""
         args = [BARPROBE, "--class", WINDOW_CLASS, "--watch", str(watch), "--interval", str(interval),
                 "--find-timeout", str(find_timeout)]
-        if until is not None:
-            args += ["--until", until]
+        for text in [until] if isinstance(until, str) else until:
+            args += ["--until", text]
         result = self.prefix.run(args, timeout=watch + find_timeout + 60)
         states = []
         for line in result.stdout.decode("cp1252", "replace").splitlines():

@@ -564,13 +564,13 @@ def test_required_file_is_checked_in_installer_mode(runs, small_zip, app_dir):
 def test_200_mb_archive_shows_progress_and_completes(runs):
     payload = S.big_runtime_zip()
     total_kb = len(payload) // 1000
-    server = serve(payload)
+    server = S.StreamingServer(payload).start()
     try:
         run = runs(server.host).start()
-        states = run.probe(watch=240, interval=20, until="JRE is ready!")
+        states = run.probe(watch=240, interval=20, until=["JRE is ready!", "Disconnected!", "Download error!"])
         texts = [s["text"] for s in states]
         figures = kb_figures(texts, total_kb)
-        print("%d states, kilobyte figures: %s" % (len(states), figures))
+        print("%d states, %d kilobyte figures: %s ... %s" % (len(states), len(figures), figures[:5], figures[-5:]))
         assert len(set(figures)) >= 3, figures
         assert figures == sorted(figures), figures
         assert texts[-1] == "JRE is ready!", texts[-5:]
