@@ -28,9 +28,6 @@ target_link_libraries(quill_core PUBLIC ${QUILL_SYSTEM_LIBS})
 add_executable(quill-template WIN32 launcher/main.cpp resources/quill.rc)
 target_link_libraries(quill-template PRIVATE quill_core ${QUILL_STATIC_LINK})
 set_target_properties(quill-template PROPERTIES OUTPUT_NAME quill-template RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-# quill-pack relinks main.o with the core library and a resource object.
-add_library(quill_main OBJECT launcher/main.cpp)
-target_link_libraries(quill_main PRIVATE quill_core)
 
 # Unit tests: one GoogleTest executable per subsystem folder under tests/unit,
 # each registered once so that a whole suite runs in one Wine process.
@@ -69,15 +66,3 @@ foreach(bench_list ${bench_lists})
   add_subdirectory(${bench_dir} ${PROJECT_BINARY_DIR}/bench-build/${bench})
 endforeach()
 
-# What tools/quill-pack needs to relink a launcher with other resources.
-string(REPLACE ";" "\",\"" QUILL_PACK_LIBS "${QUILL_SYSTEM_LIBS}")
-file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/quill-pack.json CONTENT "{
-  \"cxx\": \"${CMAKE_CXX_COMPILER}\",
-  \"windres\": \"${CMAKE_RC_COMPILER}\",
-  \"main_object\": \"$<TARGET_OBJECTS:quill_main>\",
-  \"core_library\": \"$<TARGET_FILE:quill_core>\",
-  \"libraries\": [\"${QUILL_PACK_LIBS}\"],
-  \"resources\": \"${PROJECT_SOURCE_DIR}/resources\",
-  \"template\": \"$<TARGET_FILE:quill-template>\"
-}
-")

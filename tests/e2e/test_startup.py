@@ -28,9 +28,10 @@ EXAMPLE_HASH_TEXTS = [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"-1
 
 @pytest.fixture
 def runtime64(wine64):
-    """A registered stand-in runtime, so that a launcher-mode run ends without any box."""
+    """A registered stand-in runtime, so that a launcher-mode run ends without
+    any box (version 11.0 fits every range the settings tests set)."""
     harness.install_standin(wine64, "C:\\startup\\jre8")
-    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
+    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\11.0", "JavaHome",
                    "C:\\startup\\jre8", view=64)
     return wine64
 
