@@ -1,0 +1,413 @@
+"""First run on a machine without Java: the consent box, the folder browser,
+the elevated installer copy with its progress window, and the application run
+with the runtime it installed. Everything is answered through the UI driver,
+as a user would; the runtime archive comes from the project's test HTTP server
+and holds the stand-in runtime.
+
+Wine: ShellExecuteExA with the verb "runas" starts the program at once and
+hands back its process handle: there is no elevation prompt. So the case "the
+user refuses elevation" ("User rejected request for admin priveleges,
+exiting.", exit status 0) cannot be produced here; the installer copy simply
+runs with the launcher's rights.
+
+Wine: the copy started that way has no standard handles (as an elevated copy
+on Windows), so its C runtime's stdout stream has no descriptor (-2), and
+Wine's msvcrt refuses to freopen such a stream (Windows' runtime reopens it).
+So the copy cannot write quill_inst_log.txt here; the test that shows the log
+beside the launcher's is marked as failing under Wine (strict, so that it
+reports when this changes). The other tests learn what the copy received from
+its effects: where it unpacked, and the QUILL_PATH value it recorded."""
+import hashlib
+import re
+import shutil
+
+import pytest
+
+import harness
+from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
+                               PROGRESS_CLASS, FirstRun, consent_text, remove_runtimes, remove_tree,
+                               make_jar, runtime_archive, standin_report, start_server)
+
+DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
+PRESELECTED_CHAIN_END = "/<Program Files>"
+
+
+@pytest.fixture
+def machine(wine64):
+    """The 64-bit prefix with no runtime, no QUILL_PATH and no earlier install."""
+    remove_runtimes(wine64)
+    remove_tree(wine64, DEFAULT_FOLDER)
+    yield wine64
+    remove_runtimes(wine64)
+
+
+@pytest.fixture
+def archive(artifacts):
+    return runtime_archive(artifacts / "runtime.zip")
+
+
+@pytest.fixture
+def server(archive):
+    served = start_server(archive.read_bytes())
+    yield served
+    served.stop()
+
+
+@pytest.fixture
+def jar(artifacts):
+    return make_jar(artifacts / "app.jar", payload_bytes=30000, seed=8)
+
+
+def first_run(machine, display, app_dir, artifacts, server, jar, archive, strings=None):
+    return FirstRun(machine, display, app_dir, artifacts, server, jar, strings=strings, archive=archive)
+
+
+def norm(path):
+    """A Windows path compared without case and without doubled backslashes."""
+    return re.sub(r"\\+", r"\\", path).lower()
+
+
+def check_application_ran_with(run, log, runtime_bin, jar):
+    """The stand-in in runtime_bin ran the extracted application."""
+    report = standin_report(log)
+    print("stand-in report:", report)
+    assert norm(report.get("exe", "")) == norm(runtime_bin + "\\javaw.exe"), report
+    assert report.get("jar", "").endswith("\\Numo_Numo\\temp file.jar"), report
+    assert report.get("size") == jar.stat().st_size, report
+    assert report.get("sha256") == hashlib.sha256(jar.read_bytes()).hexdigest(), report
+    assert DOWNLOADED_GREETING in log, log[-20:]
+
+
+def test_full_flow(machine, display, app_dir, artifacts, server, jar, archive):
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    run.start()
+    try:
+        window, texts, buttons = run.consent_box()
+        print("consent box:", window, texts, buttons)
+        assert window["title"] == CONSENT_TITLE
+        assert texts == [consent_text("Numo", server.host)]
+        assert buttons == ["OK", "Cancel"]
+        run.click("OK", title=CONSENT_TITLE)
+
+        window, controls, chain = run.browser()
+        statics = [c["text"] for c in controls if c["class"] == "Static" and c.get("visible") == "1" and c["text"]]
+        print("browser:", window["title"], statics, chain)
+        assert statics == [BROWSER_PROMPT]
+        # %ProgramW6432% is C:\Program Files in a 64-bit prefix; Wine names
+        # the drive item " (C:)" (an empty volume label).
+        assert chain.endswith("(C:)>" + PRESELECTED_CHAIN_END), chain
+        assert [c["text"] for c in controls if c["class"] == "Button"][-2:] == ["OK", "Cancel"]
+        run.click("OK", title=BROWSER_TITLE)
+
+        run.progress_window()
+        window, found = run.wait_ready()
+        run.screenshot("ready", window)
+        run.click("Launch Numo", cls=PROGRESS_CLASS)
+        status = run.wait_exit()
+    finally:
+        run.kill()
+
+    log = run.log()
+    inst = run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    assert status == 0
+    assert "User selected directory C:\\Program Files" in log
+    assert 'Requesting admin priveleges(_installJRE_ "C:\\Program Files\\Bracken\\\\")' in log
+    assert "Installer completed with exit code 0" in log
+    assert [line for line in log if line][-1] == "main() returning with exit code 0"
+
+    # What the installer copy received and did: the runtime below the
+    # folder, its bin folder recorded.
+    recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+    print("QUILL_PATH:", recorded)
+    assert recorded == DEFAULT_FOLDER + "\\jre\\bin", recorded
+    runtime = machine.unix_path(DEFAULT_FOLDER + "\\jre\\bin\\javaw.exe")
+    assert runtime.read_bytes() == (harness.STANDIN / "javaw.exe").read_bytes()
+    check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+    assert len(server.requests) == 1, server.requests
+    print("request:", server.requests[0][:200])
+    assert server.requests[0].startswith(b"GET /Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=")
+
+
+def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_dir, artifacts, server, jar,
+                                                         archive):
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    try:
+        assert run.install_and_launch() == 0
+    finally:
+        run.kill()
+    recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+    print("QUILL_PATH:", recorded)
+    assert recorded is not None and "C:\\Program Files\\Bracken\\jre\\bin" in recorded
+
+    # The same launcher again: no box of any kind (a box would hold the run
+    # until the time-out), the runtime found and started at once.
+    run.start()
+    try:
+        status = run.wait_exit(timeout=60)
+    finally:
+        run.kill()
+    log = run.log()
+    print("second run log:\n" + "\n".join(log))
+    assert status == 0
+    assert not any(line.startswith(("Requesting admin", "User rejected", "User selected", "User cancelled"))
+                   for line in log), log
+    assert "Found adequate JRE (1.8 >= 1.8)" in log
+    check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+    assert len(server.requests) == 1, "the second run downloaded again"
+
+
+@pytest.mark.parametrize("answer", ["Cancel", "close"])
+def test_consent_refused(machine, display, app_dir, artifacts, server, jar, archive, answer):
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    run.start()
+    try:
+        run.consent_box()
+        if answer == "close":
+            status, text = run.driver("close", "--title", CONSENT_TITLE)
+            assert status == 0, text
+        else:
+            run.click("Cancel", title=CONSENT_TITLE)
+        status = run.wait_exit(timeout=30)
+    finally:
+        run.kill()
+    log = run.log()
+    print("log:\n" + "\n".join(log))
+    assert status == 0
+    assert "User rejected download, exiting." in log
+    assert not any(line.startswith(("User selected", "User cancelled", "Requesting admin")) for line in log)
+    assert run.absent(BROWSER_TITLE, 1)
+    assert not run.inst_log_path.exists()
+    assert server.requests == []
+
+
+def test_cancel_in_browser(machine, display, app_dir, artifacts, server, jar, archive):
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    run.start()
+    try:
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        run.click("Cancel", title=BROWSER_TITLE)
+        status = run.wait_exit(timeout=30)
+    finally:
+        run.kill()
+    log = run.log()
+    print("log:\n" + "\n".join(log))
+    assert status == 0
+    assert "User cancelled folder selection." in log
+    assert not any(line.startswith("Requesting admin") for line in log)
+    assert not run.inst_log_path.exists(), "an installer copy was started"
+    assert server.requests == []
+
+
+def test_installer_window_closed_before_launch(machine, display, app_dir, artifacts, server, jar, archive):
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    run.start()
+    try:
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        run.click("OK", title=BROWSER_TITLE)
+        run.progress_window()
+        # Closed when the runtime is already unpacked: the launcher must not
+        # use it all the same.
+        window, _ = run.wait_ready()
+        run.screenshot("ready-then-closed", window)
+        status, text = run.driver("close", "--class", PROGRESS_CLASS)
+        assert status == 0, text
+        status = run.wait_exit(timeout=30)
+    finally:
+        run.kill()
+    log, inst = run.log(), run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    assert status == 1
+    assert "Installer completed with exit code 1" in log
+    assert "Installation did not complete successfully." in log
+    assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
+
+
+def test_installer_copy_stops_at_its_required_file_check(machine, display, app_dir, artifacts, server, jar,
+                                                         archive):
+    needed = app_dir / "needed.txt"
+    needed.write_text("present when the launcher starts\n")
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
+    run.start()
+    try:
+        run.consent_box()
+        # The launcher has passed its own check; the copy will not find the file.
+        needed.unlink()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        run.click("OK", title=BROWSER_TITLE)
+        window, controls = run.wait_window(title="Error")
+        run.screenshot("installer-required-file", window)
+        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
+        print("installer's box:", texts)
+        assert texts == ["The required file needed.txt cannot be found.\r\nMost likely, you have not extracted the "
+                         "application\r\nfrom the zip archive. Please unzip the application\r\nbefore running it."]
+        run.click("OK", title="Error")
+        status = run.wait_exit(timeout=30)
+    finally:
+        run.kill()
+    log, inst = run.log(), run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    assert status == 1
+    assert "Installer completed with exit code 1" in log
+    assert "Installation did not complete successfully." in log
+    assert server.requests == []
+
+
+@pytest.mark.xfail(strict=True, reason="Wine's msvcrt cannot freopen the stdout of a program started "
+                                        "without standard handles (see the module's text)")
+def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, display, app_dir, artifacts, server,
+                                                                 jar, archive):
+    # The shortest road to a running copy: it stops at its required-file check.
+    needed = app_dir / "needed.txt"
+    needed.write_text("present when the launcher starts\n")
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
+    run.start()
+    try:
+        run.consent_box()
+        needed.unlink()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        run.click("OK", title=BROWSER_TITLE)
+        run.wait_window(title="Error")
+        run.click("OK", title="Error")
+        assert run.wait_exit(timeout=30) == 1
+    finally:
+        run.kill()
+    assert "Installer completed with exit code 1" in run.log()
+    inst = run.inst_log()
+    print("installer log:\n" + "\n".join(inst))
+    assert inst, "no quill_inst_log.txt beside quill_log.txt"
+    assert inst[0] == "Output redirected to %s" % machine.c_path(run.inst_log_path), inst[0]
+    assert "Running in installer mode." in inst
+    assert 'Installation path: "C:\\Program Files\\Bracken\\"' in inst
+    assert [line for line in inst if line][-1] == "main() returning with exit code 1"
+
+
+# chosen folder, jdir, the install folder's text in the launcher, the
+# parameters text, what the installer copy receives (its install folder), the
+# runtime's bin folder.
+FOLDER_CASES = {
+    "blanks": ("C:\\Quill Cases\\With Blanks", "\\Bracken", "C:\\Quill Cases\\With Blanks\\Bracken\\",
+               '_installJRE_ "C:\\Quill Cases\\With Blanks\\Bracken\\\\"', "C:\\Quill Cases\\With Blanks\\Bracken\\",
+               "C:\\Quill Cases\\With Blanks\\Bracken\\jre\\bin"),
+    "empty-jdir": ("C:\\Quill Cases\\Plain", "", "C:\\Quill Cases\\Plain\\",
+                   '_installJRE_ "C:\\Quill Cases\\Plain\\\\"', "C:\\Quill Cases\\Plain\\",
+                   "C:\\Quill Cases\\Plain\\jre\\bin"),
+    "jdir-trailing-backslash": ("C:\\Quill Cases\\Programs", "Bracken\\", "C:\\Quill Cases\\Programs\\Bracken\\",
+                                '_installJRE_ "C:\\Quill Cases\\Programs\\Bracken\\\\"',
+                                "C:\\Quill Cases\\Programs\\Bracken\\",
+                                "C:\\Quill Cases\\Programs\\Bracken\\jre\\bin"),
+    # The separator rule looks only at jdir: C:\ and \Bracken give C:\\Bracken\.
+    "drive-root": ("C:\\", "\\QuillRootCase", "C:\\\\QuillRootCase\\", '_installJRE_ "C:\\\\QuillRootCase\\\\"',
+                   "C:\\\\QuillRootCase\\", "C:\\QuillRootCase\\jre\\bin"),
+    # The drive root with an empty jdir gives C:\\: both trailing backslashes
+    # are doubled in the parameters, so the copy receives C:\\ rather than a
+    # text with a literal quote at its end.
+    "drive-root-empty-jdir": ("C:\\", "", "C:\\\\", '_installJRE_ "C:\\\\\\\\"', "C:\\\\", "C:\\jre\\bin"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(FOLDER_CASES))
+def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar, archive, case):
+    chosen, jdir, install_folder, parameters, copy_argument, runtime_bin = FOLDER_CASES[case]
+    remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
+    if chosen != "C:\\":
+        remove_tree(machine, chosen)
+        # The browser lists the folders that exist when it opens.
+        machine.unix_path(chosen).mkdir(parents=True)
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
+    try:
+        run.start()
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        chain = run.select_folder(chosen)
+        print("tree after selecting %s: %s" % (chosen, chain))
+        run.click("OK", title=BROWSER_TITLE)
+        run.progress_window()
+        window, _ = run.wait_ready()
+        run.click("Launch Numo", cls=PROGRESS_CLASS)
+        status = run.wait_exit()
+    finally:
+        run.kill()
+    log, inst = run.log(), run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    try:
+        assert status == 0
+        assert "User selected directory %s" % chosen in log
+        assert "Requesting admin priveleges(%s)" % parameters in log
+        # The copy records its install folder joined with jre\bin as it
+        # received it.
+        recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+        print("QUILL_PATH:", recorded)
+        assert recorded == copy_argument + "jre\\bin", recorded
+        assert machine.unix_path(runtime_bin + "\\javaw.exe").is_file()
+        check_application_ran_with(run, log, runtime_bin, jar)
+    finally:
+        remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
+        if chosen != "C:\\":
+            remove_tree(machine, "C:\\Quill Cases")
+
+
+def test_folder_too_long_for_the_parameters_is_refused(machine, display, app_dir, artifacts, server, jar, archive):
+    # A chosen folder of 246 characters (the browser returns at most MAX_PATH)
+    # and a jdir of 251: 246 + 251 + 1 = 498 characters, more than the 495 that
+    # the 512-byte parameters text holds.
+    chosen = "C:" + "".join("\\" + c * 60 for c in "dfgh")
+    jdir = "\\" + "j" * 250
+    remove_tree(machine, "C:\\" + "d" * 60)
+    machine.unix_path(chosen).mkdir(parents=True)
+    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
+    try:
+        run.start()
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        print("tree:", run.select_folder(chosen))
+        run.click("OK", title=BROWSER_TITLE)
+        status = run.wait_exit(timeout=30)
+    finally:
+        run.kill()
+        remove_tree(machine, "C:\\" + "d" * 60)
+    log = run.log()
+    print("log:\n" + "\n".join(log))
+    install_folder = chosen + jdir + "\\"
+    assert len(chosen) == 246 and len(install_folder) == 498
+    assert status == 1
+    assert "User selected directory %s" % chosen in log
+    assert ("The install folder is too long for the installer's command line (498 characters): %s"
+            % install_folder) in log
+    assert not any(line.startswith("Requesting admin") for line in log)
+    assert not run.inst_log_path.exists(), "an installer copy was started"
+    assert server.requests == []
+
+
+def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts, server, jar, archive):
+    # %ProgramW6432% is not defined in a 32-bit prefix: it stays unexpanded and
+    # selecting that text selects nothing.
+    remove_runtimes(wine32)
+    app = wine32.drive_c / "apps" / "first_run_32"
+    shutil.rmtree(app, ignore_errors=True)
+    app.mkdir(parents=True)
+    run = FirstRun(wine32, display, app, artifacts, server, jar, archive=archive)
+    run.start()
+    try:
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        _, _, chain = run.browser()
+        print("tree selection:", chain)
+        assert "Program Files" not in chain, chain
+        run.click("Cancel", title=BROWSER_TITLE)
+        assert run.wait_exit(timeout=30) == 0
+    finally:
+        run.kill()
+    assert "User cancelled folder selection." in run.log()
