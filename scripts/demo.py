@@ -1,18 +1,39 @@
 #!/usr/bin/env python3
-"""Runs the demo: the example application, packed with the example settings,
-started under Wine in a private prefix and display. Prints where the logs and
-screenshots are."""
+"""The demo: the example application (examples/hello, built into a JAR here)
+packed into a launcher with the example settings, pointed at a local test
+download server, and run under Wine in a private prefix and display, in two
+scenes:
+
+  1. A machine with a Java runtime registered (the project's stand-in runtime):
+     the launcher finds it and runs the application; the runtime's output is
+     relayed into the launcher's log.
+  2. The same launcher on a machine without Java: the consent box, the folder
+     browser and the installer's progress window are answered through the UI
+     driver as a user would; the runtime is downloaded from the local server,
+     unpacked below C:\\Program Files\\Bracken, and the application runs with it.
+
+Screenshots of every window step are saved under $QUILL_BUILD/demo/ and their
+paths printed. With --update-docs the first-run screenshots are also copied to
+docs/images/. Exit status 0 when both scenes ran as they should."""
+import argparse
 import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import harness  # noqa: E402
+from first_run_support import (BROWSER_TITLE, CONSENT_TITLE, PROGRESS_CLASS, READY_STATUS,  # noqa: E402
+                               FirstRun, remove_runtimes, remove_tree, runtime_archive)
+from http_test_server import HttpTestServer, Reply  # noqa: E402
 
 DEMO = harness.BUILD / "demo"
-DOWNLOAD_HOST = "127.0.0.77"
+DOC_IMAGES = ROOT / "docs" / "images"
+JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
+REGISTERED_HOME = "C:\\Java\\jre1.8.0_251"
+INSTALL_FOLDER = "C:\\Program Files\\Bracken"
 
 
 def build_example_jar():
@@ -27,29 +48,146 @@ def build_example_jar():
     return jar
 
 
+def show_log(title, path):
+    """Prints the log's first lines and everything from the search summary on
+    (the search itself lists every place it looked); returns its lines."""
+    text = path.read_bytes().decode("cp1252", "replace").replace("\r\n", "\n")
+    lines = text.rstrip("\n").split("\n")
+    print("%s: %s" % (title, path))
+    summary = lines.index("Summary:") if "Summary:" in lines else len(lines)
+    shown = lines[:3] + (["...  (settings and the runtime search)"] if summary > 3 else []) + lines[summary:]
+    print("    " + "\n    ".join(shown))
+    print()
+    return [line for line in lines if line]
+
+
+def log_is_whole(lines, what):
+    """The log of a run that went well begins and ends as it should."""
+    ok = bool(lines) and lines[0].startswith("Output redirected to ") and \
+        lines[-1] == "main() returning with exit code 0"
+    if not ok:
+        print("DEMO FAILED: the %s does not run from \"Output redirected to ...\" to "
+              "\"main() returning with exit code 0\"." % what)
+    return ok
+
+
+def scene_with_runtime(prefix, run):
+    print("=== Scene 1: a machine with a Java runtime registered ===")
+    harness.install_standin(prefix, REGISTERED_HOME, java_version="1.8.0_251",
+                            run_output="(stand-in runtime at %s)\\n" % REGISTERED_HOME.replace("\\", "\\\\"))
+    prefix.reg_add(JRE_KEY + "\\1.8", "JavaHome", REGISTERED_HOME, view=64)
+    print("Registered a stand-in runtime: %s -> %s" % (JRE_KEY + "\\1.8", REGISTERED_HOME))
+    started = time.time()
+    run.start()
+    status = run.wait_exit(timeout=120)
+    print("The launcher C:\\Numo\\Numo.exe ended with exit status %d after %.1f s (no window: the runtime was "
+          "found, so nothing needs asking)." % (status, time.time() - started))
+    lines = show_log("Its log", run.log_path)
+    shutil.copyfile(run.log_path, DEMO / "scene1-quill_log.txt")
+    ok = status == 0 and log_is_whole(lines, "scene 1 log")
+    ok = ok and any(line.startswith("STANDIN exe=" + REGISTERED_HOME) for line in lines)
+    # The registered runtime goes again: scene 2 is a machine without Java.
+    prefix.reg_delete(JRE_KEY, view=64)
+    shutil.rmtree(prefix.unix_path("C:\\Java"), ignore_errors=True)
+    return ok
+
+
+def scene_without_java(prefix, run, display):
+    print("=== Scene 2: the same launcher on a machine without Java ===")
+    remove_runtimes(prefix)
+    remove_tree(prefix, INSTALL_FOLDER)
+    run.start()
+    try:
+        window, texts, buttons = run.consent_box()
+        print("Consent box %r: %r, buttons %s" % (window["title"], texts[0] if texts else None, buttons))
+        run.click("OK", title=CONSENT_TITLE)
+        _, _, chain = run.browser()
+        print("Folder browser: the tree shows %s selected" % chain)
+        run.click("OK", title=BROWSER_TITLE)
+        run.progress_window()
+        kinds = set()
+
+        def on_status(window, found):
+            text = found.get("static", {}).get("text", "")
+            kind = text.split(" ")[0]
+            # The ready status gets its screenshot below, once Launch is enabled.
+            if kind not in kinds and text != READY_STATUS:
+                kinds.add(kind)
+                shot = run.screenshot("progress-" + kind.strip(".!").lower(), window)
+                print("Progress window: %r, button %r (%s)" % (text, found.get("button", {}).get("text"), shot.name))
+
+        window, found = run.wait_ready(on_status=on_status, timeout=120)
+        run.screenshot("progress-ready", window)
+        print("Pressing %r" % found["button"]["text"])
+        run.click(found["button"]["text"], cls=PROGRESS_CLASS)
+        status = run.wait_exit(timeout=120)
+    finally:
+        run.kill()
+    print("The launcher ended with exit status %d." % status)
+    lines = show_log("The launcher's log", run.log_path)
+    shutil.copyfile(run.log_path, DEMO / "scene2-quill_log.txt")
+    if run.inst_log_path.exists():
+        show_log("The installer copy's log", run.inst_log_path)
+        shutil.copyfile(run.inst_log_path, DEMO / "scene2-quill_inst_log.txt")
+    else:
+        # Under Wine the copy, started without standard handles, cannot reopen
+        # its stdout onto quill_inst_log.txt (Wine's msvcrt refuses it).
+        print("(No quill_inst_log.txt: under Wine the installer copy cannot redirect its output.)")
+        print()
+    runtime = INSTALL_FOLDER + "\\jre\\bin\\javaw.exe"
+    ok = status == 0 and log_is_whole(lines, "scene 2 log")
+    ok = ok and prefix.unix_path(runtime).is_file()
+    ok = ok and any(line.startswith("STANDIN exe=") and "Bracken" in line for line in lines)
+    print("Runtime installed at %s: %s" % (runtime, "yes" if prefix.unix_path(runtime).is_file() else "NO"))
+    return ok
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--update-docs", action="store_true", help="copy the screenshots to docs/images/")
+    options = parser.parse_args()
+
     DEMO.mkdir(parents=True, exist_ok=True)
+    for old in DEMO.glob("*.png"):
+        old.unlink()
     jar = build_example_jar()
+    archive = runtime_archive(DEMO / "jre_win_x64.zip")
+    # The archive in pieces with short pauses, so that the progress window
+    # shows the download under way.
+    server = HttpTestServer(archive.read_bytes(), default=Reply(trickle=(32768, 0.15))).start()
     display = harness.Display().start()
     prefix = harness.WinePrefix(DEMO / "prefix")
     prefix.display = display.name
+    ok = False
     try:
         prefix.ensure()
-        prefix.clean_runtime_state()
+        remove_runtimes(prefix)
         app = prefix.drive_c / "Numo"
         shutil.rmtree(app, ignore_errors=True)
         app.mkdir(parents=True)
-        exe = harness.pack(app / "Numo.exe", jar=jar, example_host=DOWNLOAD_HOST)
-        result = prefix.run([exe], cwd=app, stdout_path=DEMO / "stdout.txt")
-        log = app / "quill_log.txt"
-        print("The launcher C:\\Numo\\Numo.exe ended with exit status %d." % result.returncode)
-        print("Its log: %s" % log)
+        print("Download server: http://%s/Deployment/jre_win_x64.zip (%d bytes)" % (server.host, archive.stat().st_size))
+        run = FirstRun(prefix, display, app, DEMO, server, jar, archive=archive)
+        print("Launcher: C:\\Numo\\Numo.exe with %s inside, settings of the example, host %s" % (jar.name, server.host))
         print()
-        print(log.read_text(errors="replace"))
-        return result.returncode
+        ok = scene_with_runtime(prefix, run)
+        print()
+        ok = scene_without_java(prefix, run, display) and ok
     finally:
         prefix.close()
         display.stop()
+        server.stop()
+
+    print()
+    print("Screenshots:")
+    for step, shot in run.shots:
+        print("  %-22s %s" % (step, shot))
+    if options.update_docs:
+        DOC_IMAGES.mkdir(parents=True, exist_ok=True)
+        for step, shot in run.shots:
+            shutil.copyfile(shot, DOC_IMAGES / ("first-run-%s.png" % step))
+        print("Copied to %s" % DOC_IMAGES)
+    print("Demo %s." % ("succeeded" if ok else "FAILED"))
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
