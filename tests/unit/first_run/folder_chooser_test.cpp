@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <shlobj.h>
+
 #include "ui/folder_chooser.h"
 
 TEST(InstallSubfolder, SeparatorTable)
@@ -70,4 +72,56 @@ TEST(FolderBrowser, Prompt)
     EXPECT_STREQ("Please choose where to download the JRE.\r\nA sub-folder will be automatically created.\r\n"
                  "If you don't care, please leave as default and press OK.",
                  FOLDER_BROWSER_PROMPT);
+}
+
+namespace {
+
+// What a window received: message, wParam, lParam of each BFFM_SETSELECTIONA.
+struct Received {
+    int count = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+Received received;
+
+LRESULT CALLBACK recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BFFM_SETSELECTIONA) {
+        received.count++;
+        received.wParam = wParam;
+        received.lParam = lParam;
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HWND recordingWindow()
+{
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = recordingProc;
+    cls.hInstance = GetModuleHandleA(NULL);
+    cls.lpszClassName = "QuillPreselectTest";
+    RegisterClassA(&cls);
+    return CreateWindowA("QuillPreselectTest", "", 0, 0, 0, 10, 10, HWND_MESSAGE, NULL, cls.hInstance, NULL);
+}
+
+}  // namespace
+
+TEST(FolderBrowser, PreselectFolderSelectsTheDataOnceInitialised)
+{
+    HWND window = recordingWindow();
+    ASSERT_NE((HWND)NULL, window);
+    static char folder[] = "C:\\Program Files";
+    received = Received();
+
+    // Other notifications of the browser leave the selection alone.
+    EXPECT_EQ(0, preselectFolder(window, BFFM_SELCHANGED, 0, (LPARAM)folder));
+    EXPECT_EQ(0, preselectFolder(window, BFFM_VALIDATEFAILEDA, 0, (LPARAM)folder));
+    EXPECT_EQ(0, received.count);
+
+    EXPECT_EQ(0, preselectFolder(window, BFFM_INITIALIZED, 0, (LPARAM)folder));
+    EXPECT_EQ(1, received.count);
+    EXPECT_EQ((WPARAM)TRUE, received.wParam) << "wParam TRUE: lParam is a path text";
+    EXPECT_EQ((LPARAM)folder, received.lParam);
+    DestroyWindow(window);
 }
