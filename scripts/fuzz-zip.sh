@@ -12,6 +12,10 @@ build=${QUILL_BUILD:-$root/build}
 seconds=${1:-60}
 fuzz="$build/fuzz"
 
+if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  echo "clang's libFuzzer is missing: apt-get install clang libclang-rt-14-dev" >&2
+  exit 1
+fi
 cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C "$build/native" -j "${QUILL_JOBS:-4}" fuzz_zip >/dev/null
 

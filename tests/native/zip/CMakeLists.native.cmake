@@ -22,7 +22,8 @@ add_executable(zip_extract_native ${PROJECT_SOURCE_DIR}/bench/unpack/native_extr
 target_link_libraries(zip_extract_native PRIVATE zip_reader_native)
 set_target_properties(zip_extract_native PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 
-# The fuzz target needs clang's libFuzzer whatever compiler builds the rest.
+# The fuzz target needs clang's libFuzzer (Debian's libclang-rt-14-dev) whatever
+# compiler builds the rest; it is built on request only (scripts/fuzz-zip.sh).
 find_program(FUZZ_CLANGXX NAMES clang++ clang++-14)
 if(FUZZ_CLANGXX)
   set(fuzz_sources ${ZIP_NATIVE_DIR}/fuzz_zip.cpp ${PROJECT_SOURCE_DIR}/unpack/zip_reader.cpp)
@@ -34,5 +35,5 @@ if(FUZZ_CLANGXX)
             -o ${PROJECT_BINARY_DIR}/fuzz/fuzz_zip
     DEPENDS ${fuzz_sources} ${PROJECT_SOURCE_DIR}/unpack/zip_reader.h
     COMMENT "Building the ZIP reader fuzz target with clang")
-  add_custom_target(fuzz_zip ALL DEPENDS ${PROJECT_BINARY_DIR}/fuzz/fuzz_zip)
+  add_custom_target(fuzz_zip DEPENDS ${PROJECT_BINARY_DIR}/fuzz/fuzz_zip)
 endif()
