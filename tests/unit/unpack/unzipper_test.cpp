@@ -70,9 +70,12 @@ TEST(Unzipper, FolderWithOrWithoutTrailingBackslashGivesTheSameDestination)
         capture.start();
         std::string archive = archiveOf({});
         int started = uzStart(collectEvent, folder.c_str(), (const unsigned char *)archive.data(), (int)archive.size());
+        // The worker owns destPath while it runs (makeDirs cuts it in place):
+        // it is read once the final event has come. The archive has no
+        // entries, so it still holds the destination folder alone.
+        waitForFinalEvent();
         std::string destPath = unzipState.destPath ? unzipState.destPath : "(none)";
         int baseLen = unzipState.baseLen;
-        waitForFinalEvent();
         uzCleanup();
         std::string log = capture.stop();
         EXPECT_EQ(started, 1) << folder;
