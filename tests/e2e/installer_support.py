@@ -1,6 +1,7 @@
 """Helpers for the installer-mode tests: runtime archives made with zipfile,
 a launcher packed for a test server, and one installer run driven through the
 UI driver, the bar probe and screenshots."""
+import os
 import random
 import re
 import shutil
@@ -298,6 +299,11 @@ class Installer:
         return client
 
     def keep_for_docs(self, client_png, status_name):
+        """With QUILL_DOC_IMAGES=1, the screenshot also becomes the README's
+        docs/images/installer-<status>.png (otherwise a test run leaves the
+        source tree alone)."""
+        if os.environ.get("QUILL_DOC_IMAGES") != "1":
+            return
         DOC_IMAGES.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(client_png, DOC_IMAGES / ("installer-%s.png" % status_name))
 
