@@ -74,7 +74,7 @@ def big_runtime_zip():
         old.unlink()
     path.parent.mkdir(parents=True, exist_ok=True)
     data = runtime_zip(total=BIG_SIZE, seed=11)
-    temporary = path.with_suffix(".part")
+    temporary = path.with_suffix(".part%d" % os.getpid())  # parallel workers may race here
     temporary.write_bytes(data)
     temporary.replace(path)
     return data

@@ -62,7 +62,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_EQ(1, created);
+        ASSERT_EQ(1, created) << "no window could be created: the tests need a display (DISPLAY)";
         strcpy(folder, "C:\\R\\");
         progressWindow.name = "Numo";
         progressWindow.result = 0;

@@ -23,6 +23,7 @@
 namespace {
 
 const int FLOOD = 100000;
+const char *const NO_WINDOW = "no window could be created: the tests need a display (DISPLAY)";
 
 // A plain window whose queue the test inspects without dispatching.
 HWND makeQueueWindow()
@@ -87,7 +88,7 @@ const FloodCase FLOOD_CASES[] = {
 TEST(WorkerMessages, FloodWithoutPumpingLeavesOneProgressThenTheFinalMessage)
 {
     HWND hwnd = makeQueueWindow();
-    ASSERT_NE((HWND)NULL, hwnd);
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     progressWindow.hwnd = hwnd;
     for (const FloodCase &c : FLOOD_CASES) {
         int posted = 0;
@@ -121,6 +122,7 @@ TEST(WorkerMessages, FloodWithoutPumpingLeavesOneProgressThenTheFinalMessage)
 TEST(WorkerMessages, HandledProgressMessageLetsTheNextEventPost)
 {
     HWND hwnd = makeQueueWindow();
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     progressWindow.hwnd = hwnd;
     onWorkerEvent(DL_PROGRESS, 0);
     onWorkerEvent(DL_PROGRESS, 0);
@@ -151,6 +153,7 @@ TEST(WorkerMessages, HandledProgressMessageLetsTheNextEventPost)
 TEST(WorkerMessages, FloodWhilePumpingKeepsAtMostOneProgressWaiting)
 {
     HWND hwnd = makeQueueWindow();
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     progressWindow.hwnd = hwnd;
     volatile LONG counter = 0;
     std::thread worker([&] {
@@ -194,6 +197,7 @@ TEST(WorkerMessages, FloodWhilePumpingKeepsAtMostOneProgressWaiting)
 TEST(WorkerMessages, EventMapsToItsMessageWithTheValue)
 {
     HWND hwnd = makeQueueWindow();
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     progressWindow.hwnd = hwnd;
     struct Case {
         int event;
@@ -219,6 +223,7 @@ TEST(WorkerMessages, EventMapsToItsMessageWithTheValue)
 TEST(WorkerMessages, UnknownEventIsLoggedAndPostsNothing)
 {
     HWND hwnd = makeQueueWindow();
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     progressWindow.hwnd = hwnd;
     for (int event : {5, 9, 13, -1}) {
         testing::internal::CaptureStdout();
@@ -239,6 +244,7 @@ TEST(WorkerMessages, UnknownEventIsLoggedAndPostsNothing)
 TEST(WorkerMessages, FinalEventForAGoneWindowReturnsAfterLoggingTheFailure)
 {
     HWND hwnd = makeQueueWindow();
+    ASSERT_NE((HWND)NULL, hwnd) << NO_WINDOW;
     DestroyWindow(hwnd);
     progressWindow.hwnd = hwnd;
     testing::internal::CaptureStdout();
