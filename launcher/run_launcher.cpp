@@ -3,9 +3,26 @@
 #include <stdio.h>
 
 #include "launcher/config.h"
+#include "launcher/elevate.h"
 #include "launcher/program.h"
 #include "launcher/required_file.h"
+#include "launcher/select.h"
 #include "ui/progress_window.h"
+
+// Launcher mode: the highest installed runtime within the range runs the
+// application. Without one, a configured download server leads to the
+// download consent; otherwise the user learns where to get Java.
+static int runApplication(int argc, char **argv)
+{
+    int chosen = selectRuntime(&config);
+    if (chosen == RUNTIME_FOLDER_TOO_LONG) return 1;
+    if (chosen >= 0) return launchWithRuntimeFolder(&config, argc, argv);
+    if (config.host[0] != '\0' && config.path[0] != '\0') {
+        return requestRuntimeInstall(&config, argc, argv);
+    }
+    showNoJreFound(&config);
+    return 0;
+}
 
 int runLauncher(int argc, char **argv)
 {
@@ -19,5 +36,5 @@ int runLauncher(int argc, char **argv)
         }
         return 0;
     }
-    return 0;
+    return runApplication(argc, argv);
 }

@@ -4,6 +4,7 @@ import pty
 import re
 import select
 import subprocess
+import time
 
 import pytest
 
@@ -94,8 +95,22 @@ def test_console_output_stays_on_the_console(runtime64, app_dir):
     proc = subprocess.Popen(["wine", str(exe)], env=runtime64.env(), cwd=app_dir, stdin=subprocess.DEVNULL,
                             stdout=slave, stderr=subprocess.DEVNULL)
     os.close(slave)
-    assert proc.wait(timeout=120) == 0
+    # Read while the launcher runs: a full terminal buffer would stop its
+    # writes (and the launcher) before it could end.
     got = b""
+    deadline = time.time() + 120
+    while time.time() < deadline:
+        if select.select([master], [], [], 0.5)[0]:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                chunk = b""
+            got += chunk
+            if chunk:
+                continue
+        if proc.poll() is not None:
+            break
+    assert proc.wait(timeout=10) == 0
     while select.select([master], [], [], 0.5)[0]:
         try:
             chunk = os.read(master, 65536)
