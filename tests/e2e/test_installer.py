@@ -92,6 +92,18 @@ def assert_colours(png, text_colour, bar_colour=None, min_pixels=20):
         assert bar.get(bar_colour, 0) >= min_pixels, (png, bar_colour, bar.get(bar_colour, 0))
 
 
+def screenshot_showing(run, name, window, text_colour, attempts=5):
+    """A screenshot whose status line shows its text. While a worker reports
+    progress the status line is repainted for every message handled (its text
+    is set again each time), and a screenshot can catch it erased, between
+    the background and the text."""
+    for _ in range(attempts):
+        shot = run.screenshot(name, window)
+        if S.status_row_colours(shot).get(text_colour, 0) >= 20:
+            break
+    return shot
+
+
 def button(found):
     return found["button"]["text"], found["button"]["enabled"] == "1"
 
@@ -200,11 +212,11 @@ def test_screenshots_while_downloading_and_extracting(runs):
     try:
         run = runs(server.host).start()
         window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
-        shot = run.screenshot("downloading", window)
+        shot = screenshot_showing(run, "downloading", window, S.ACTION)
         assert_colours(shot, S.ACTION, S.ACTION)
         run.keep_for_docs(shot, "downloading")
         window, found = run.wait_status("Extracting...", timeout=60)
-        shot = run.screenshot("extracting", window)
+        shot = screenshot_showing(run, "extracting", window, S.WAITING)
         assert_colours(shot, S.WAITING)
         assert button(found) == ("Please wait", False), found
         run.keep_for_docs(shot, "extracting")
