@@ -20,7 +20,7 @@ struct ProgressWindow {
     HWND progressBar;
     HWND button;
     const char *name;     // not owned: the application's name for the Launch label
-    char *installFolder;  // not owned: installPath, extended by "jre\\bin" on Launch
+    char *installFolder;  // not owned: installPath (INSTALL_PATH_CAPACITY bytes), extended by "jre\\bin" on Launch
     unsigned int regView;
     int result;           // 1 once Launch was pressed
     int status;           // the status shown; -1 before the first
