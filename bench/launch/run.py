@@ -1,0 +1,126 @@
+#!/usr/bin/python3
+"""Launch benchmarks, run under Wine in a prefix of their own:
+
+1. overhead: a packed launcher (registry runtime, 1 MB JAR) against starting
+   the same stand-in runtime directly with the same JAR; ratio of medians.
+2. extraction: a launcher carrying a 50 MB JAR against the same launcher with
+   temp empty (which loads the same image but extracts nothing): the difference
+   is writing and deleting the file; against CopyFileA of the same 50 MB file in
+   the same prefix. A launcher with a 1 KB JAR shows what the larger image
+   costs to load.
+3. relay: a launcher whose Java program prints 100 MB against a bare loop that
+   reads the same program's pipe in 4096-byte reads and keeps nothing.
+
+Every run is timed from inside the prefix by bench/launch_bench.exe (starting
+Wine itself from Linux is not counted): a program's run lasts from its start to
+the end of its process, except for the bare loop, which lasts until its pipe
+closes. Usage:
+
+    QUILL_BUILD=/work/main/build-<name> /usr/bin/python3 bench/launch/run.py [--repeat N]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import sys
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parents[1] / "tests" / "e2e"))
+
+import harness  # noqa: E402
+from launch_support import make_jar  # noqa: E402
+
+DRIVER = harness.WIN_BUILD / "bench" / "launch_bench.exe"
+JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8"
+
+
+def timed(prefix, *args):
+    result = prefix.run([DRIVER] + list(args), cwd=prefix.drive_c / "bench", timeout=3600)
+    times = []
+    for line in result.stdout.decode("cp1252").splitlines():
+        if line.startswith("ms="):
+            times.append(float(line.split()[0][3:]))
+    if result.returncode != 0 or not times:
+        raise RuntimeError("launch_bench %r failed: %r" % (args, result))
+    return times
+
+
+def describe(name, times):
+    print("  %-44s median %9.1f ms  (min %.1f, max %.1f, n=%d)" % (
+        name, statistics.median(times), min(times), max(times), len(times)))
+    return statistics.median(times)
+
+
+def use_runtime(prefix, home, **settings):
+    harness.install_standin(prefix, home, **settings)
+    prefix.reg_add(JRE_KEY, "JavaHome", home, view=64)
+    return home + "\\bin\\javaw.exe"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--repeat", type=int, default=21)
+    options = parser.parse_args()
+    repeat = options.repeat
+
+    # A display keeps Wine's desktop process alive between runs, as the desktop
+    # is on Windows; without one Wine starts and ends it around every GUI run.
+    display = harness.Display().start()
+    prefix = harness.WinePrefix(harness.BUILD / "bench-launch" / "prefix64", "win64")
+    prefix.display = display.name
+    prefix.ensure()
+    try:
+        prefix.clean_runtime_state()
+        work = prefix.drive_c / "bench"
+        if work.exists():
+            shutil.rmtree(work)
+        work.mkdir(parents=True)
+
+        print("1. launcher overhead (registry runtime, 1 MB JAR)")
+        javaw = use_runtime(prefix, "C:\\bench\\jre")
+        jar1m = make_jar(work / "app1m.jar", payload_bytes=1024 * 1024)
+        launcher = harness.pack(work / "Over.exe", jar=jar1m, example_host="")
+        direct = describe("stand-in started directly", timed(
+            prefix, "wait", str(repeat), '"%s" -jar "C:\\bench\\app1m.jar"' % javaw))
+        through = describe("packed launcher", timed(prefix, "wait", str(repeat), '"C:\\bench\\Over.exe"'))
+        print("  ratio of medians: %.2f (launcher %.1f ms over direct)" % (through / direct, through - direct))
+
+        print("2. extraction of a 50 MB JAR")
+        # -cp keeps the stand-in from reading and hashing the JAR.
+        use_runtime(prefix, "C:\\bench\\jre", run_silent=1)
+        jar50 = make_jar(work / "app50m.jar", payload_bytes=50 * 1024 * 1024)
+        small = make_jar(work / "app1k.jar", payload_bytes=1024)
+        harness.pack(work / "Big.exe", jar=jar50, example_host="", strings={3: '-cp "%s"'})
+        harness.pack(work / "Small.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
+        # The same 50 MB resource with temp empty: the larger image is loaded,
+        # nothing is extracted.
+        harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""})
+        big = describe("launcher with 50 MB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Big.exe"'))
+        unextracted = describe("launcher with 50 MB JAR, nothing extracted", timed(
+            prefix, "wait", str(repeat), '"C:\\bench\\BigNoEx.exe"'))
+        tiny = describe("launcher with 1 KB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Small.exe"'))
+        copy = describe("CopyFileA of the 50 MB JAR", timed(
+            prefix, "copy", str(repeat), "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"))
+        print("  50 MB against 1 KB JAR: %.1f ms, of which loading the larger image %.1f ms" % (
+            big - tiny, unextracted - tiny))
+        print("  extraction (write + delete) = %.1f ms, %.2f x the copy" % (big - unextracted, (big - unextracted) / copy))
+
+        print("3. relay of 100 MB")
+        relay_repeat = max(3, repeat // 4)
+        javaw = use_runtime(prefix, "C:\\bench\\jre", run_silent=1, run_output_bytes=100 * 1024 * 1024)
+        harness.pack(work / "Relay.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
+        bare = describe("bare 4096-byte read loop", timed(
+            prefix, "run", str(relay_repeat), '"%s" -cp x' % javaw))
+        relay = describe("launcher relaying into its log", timed(
+            prefix, "wait", str(relay_repeat), '"C:\\bench\\Relay.exe"'))
+        log = work / "quill_log.txt"
+        print("  log size %d bytes; ratio of medians %.2f; launcher %.0f MB/s, bare loop %.0f MB/s" % (
+            log.stat().st_size, relay / bare, 100 * 1000 / relay, 100 * 1000 / bare))
+    finally:
+        prefix.close()
+        display.stop()
+
+
+if __name__ == "__main__":
+    main()
