@@ -1,5 +1,7 @@
 #include "launcher/program.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -35,6 +37,22 @@ int isInstallerInvocation(int argc, char **argv)
     return argc > 2 && strcmp(argv[1], "_installJRE_") == 0;
 }
 
+// A program started without standard handles (from Explorer, or elevated
+// through the shell) has no descriptor behind stdout, and a C runtime may
+// refuse to reopen such a stream (Wine's msvcrt does). Descriptor 1 is pointed
+// at the NUL device first, so that the reopen has something to replace.
+static void giveStandardOutputADescriptor()
+{
+    if (_fileno(stdout) >= 0) return;
+    int fd = _open("NUL", _O_WRONLY);
+    if (fd < 0) return;
+    if (fd != 1) {
+        _dup2(fd, 1);
+        _close(fd);
+    }
+    stdout->_file = 1;
+}
+
 void redirectOutput(const char *logName)
 {
     char logPath[EXE_DIR_CAPACITY];
@@ -42,6 +60,7 @@ void redirectOutput(const char *logName)
     // A cut path would name some other file; the log is then not redirected,
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
+    giveStandardOutputADescriptor();
     if (freopen(logPath, "w", stdout)) {
         // Unbuffered, so that the log is complete up to the last line even when
         // the process is ended from outside.

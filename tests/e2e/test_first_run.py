@@ -10,13 +10,10 @@ user refuses elevation" ("User rejected request for admin priveleges,
 exiting.", exit status 0) cannot be produced here; the installer copy simply
 runs with the launcher's rights.
 
-Wine: the copy started that way has no standard handles (as an elevated copy
-on Windows), so its C runtime's stdout stream has no descriptor (-2), and
-Wine's msvcrt refuses to freopen such a stream (Windows' runtime reopens it).
-So the copy cannot write quill_inst_log.txt here; the test that shows the log
-beside the launcher's is marked as failing under Wine (strict, so that it
-reports when this changes). The other tests learn what the copy received from
-its effects: where it unpacked, and the QUILL_PATH value it recorded."""
+The copy started that way has no standard handles (as an elevated copy on
+Windows), so its C runtime's stdout stream has no descriptor; Wine's msvcrt
+refuses to reopen such a stream, so start-up first gives it one (the NUL
+device) and the copy writes quill_inst_log.txt beside the launcher's log."""
 import hashlib
 import re
 import shutil
@@ -261,8 +258,6 @@ def test_installer_copy_stops_at_its_required_file_check(machine, display, app_d
     assert server.requests == []
 
 
-@pytest.mark.xfail(strict=True, reason="Wine's msvcrt cannot freopen the stdout of a program started "
-                                        "without standard handles (see the module's text)")
 def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, display, app_dir, artifacts, server,
                                                                  jar, archive):
     # The shortest road to a running copy: it stops at its required-file check.

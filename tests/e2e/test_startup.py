@@ -359,3 +359,16 @@ def test_digest_must_be_64_hex_digits(runtime64, app_dir, digest, line):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=strings)
     assert run_to_file(runtime64, exe)[0] == 0
     assert digest_line(log_lines(app_dir)) == line
+
+
+def test_started_without_standard_handles_the_log_is_written(runtime64, app_dir):
+    # As from Explorer: no standard handles at all, so the C runtime's stdout
+    # has no descriptor to begin with.
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
+    result = runtime64.run([harness.FIXTURES / "argv0run.exe", "--no-handles", runtime64.c_path(exe),
+                            runtime64.c_path(exe)])
+    assert result.returncode == 0, result
+    lines = log_lines(app_dir)
+    assert lines[0] == "Output redirected to %s\\%s" % (runtime64.c_path(app_dir), LOG), lines[:3]
+    assert "Java application has terminated." in lines, lines
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
