@@ -54,8 +54,11 @@ def show_log(title, path):
     text = path.read_bytes().decode("cp1252", "replace").replace("\r\n", "\n")
     lines = text.rstrip("\n").split("\n")
     print("%s: %s" % (title, path))
-    summary = lines.index("Summary:") if "Summary:" in lines else len(lines)
-    shown = lines[:3] + (["...  (settings and the runtime search)"] if summary > 3 else []) + lines[summary:]
+    if "Summary:" in lines:
+        summary = lines.index("Summary:")
+        shown = lines[:3] + (["...  (settings and the runtime search)"] if summary > 3 else []) + lines[summary:]
+    else:
+        shown = lines[:3] + (["...  (settings and the download)"] if len(lines) > 12 else []) + lines[max(3, len(lines) - 9):]
     print("    " + "\n    ".join(shown))
     print()
     return [line for line in lines if line]
@@ -126,16 +129,11 @@ def scene_without_java(prefix, run, display):
     print("The launcher ended with exit status %d." % status)
     lines = show_log("The launcher's log", run.log_path)
     shutil.copyfile(run.log_path, DEMO / "scene2-quill_log.txt")
-    if run.inst_log_path.exists():
-        show_log("The installer copy's log", run.inst_log_path)
-        shutil.copyfile(run.inst_log_path, DEMO / "scene2-quill_inst_log.txt")
-    else:
-        # Under Wine the copy, started without standard handles, cannot reopen
-        # its stdout onto quill_inst_log.txt (Wine's msvcrt refuses it).
-        print("(No quill_inst_log.txt: under Wine the installer copy cannot redirect its output.)")
-        print()
+    inst_lines = show_log("The installer copy's log", run.inst_log_path)
+    shutil.copyfile(run.inst_log_path, DEMO / "scene2-quill_inst_log.txt")
     runtime = INSTALL_FOLDER + "\\jre\\bin\\javaw.exe"
     ok = status == 0 and log_is_whole(lines, "scene 2 log")
+    ok = ok and inst_lines[-1:] == ["main() returning with exit code 0"]
     ok = ok and prefix.unix_path(runtime).is_file()
     ok = ok and any(line.startswith("STANDIN exe=") and "Bracken" in line for line in lines)
     print("Runtime installed at %s: %s" % (runtime, "yes" if prefix.unix_path(runtime).is_file() else "NO"))
