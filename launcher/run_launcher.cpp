@@ -18,7 +18,10 @@ static int runApplication(int argc, char **argv)
     if (chosen == RUNTIME_FOLDER_TOO_LONG) return 1;
     if (chosen >= 0) return launchWithRuntimeFolder(&config, argc, argv);
     if (config.host[0] != '\0' && config.path[0] != '\0') {
-        return requestRuntimeInstall(&config, argc, argv);
+        // A download is offered only for an archive known by its digest.
+        if (config.archiveSha256[0] != '\0') return requestRuntimeInstall(&config, argc, argv);
+        printf("No SHA-256 of the runtime archive configured (string %d), so no download is offered.\n",
+               config.arch == 64 ? 17 : 16);
     }
     showNoJreFound(&config);
     return 0;
@@ -30,7 +33,14 @@ int runLauncher(int argc, char **argv)
     if (!checkRequiredFile(&config)) return 1;
     if (installMode) {
         // 0 from the window: closed before Launch, or it could not run at all.
-        if (!runProgressWindow(config.name, installPath, config.host, config.path, config.regView)) {
+        if (config.archiveSha256[0] == '\0') {
+            printf("No SHA-256 of the runtime archive configured (string %d), so nothing is installed.\n",
+                   config.arch == 64 ? 17 : 16);
+            printf("JRE download aborted!\n");
+            return 1;
+        }
+        if (!runProgressWindow(config.name, installPath, config.host, config.path, config.regView,
+                               config.archiveSha256)) {
             printf("JRE download aborted!\n");
             return 1;
         }

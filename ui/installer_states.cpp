@@ -49,6 +49,7 @@ int statusHasAction(int status)
     case ST_DISCONNECTED:
     case ST_UNZIP_FAILED:
     case ST_READY:
+    case ST_DL_CORRUPTED:
         return 1;
     default:
         return 0;
@@ -57,7 +58,8 @@ int statusHasAction(int status)
 
 int statusIsError(int status)
 {
-    return status == ST_DL_FAILED || status == ST_DISCONNECTED || status == ST_UNZIP_FAILED;
+    return status == ST_DL_FAILED || status == ST_DISCONNECTED || status == ST_UNZIP_FAILED ||
+           status == ST_DL_CORRUPTED;
 }
 
 unsigned long statusColour(int status)
@@ -89,6 +91,7 @@ void formatStatusText(char *out, size_t capacity, int status, int reason, int re
     case ST_EXTRACTING: textCopy(out, capacity, "Extracting..."); break;
     case ST_UNZIP_FAILED: textCopy(out, capacity, unzipFailureText(reason)); break;
     case ST_READY: textCopy(out, capacity, "JRE is ready!"); break;
+    case ST_DL_CORRUPTED: textCopy(out, capacity, "Download corrupted!"); break;
     default: textCopy(out, capacity, "Bad Status!"); break;
     }
 }
@@ -107,6 +110,7 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
     case ST_DL_FAILED:
     case ST_DISCONNECTED:
     case ST_UNZIP_FAILED:
+    case ST_DL_CORRUPTED:
         textCopy(out, capacity, "Retry");
         break;
     case ST_READY:

@@ -16,6 +16,9 @@ enum InstallerStatus {
     ST_EXTRACTING = 7,
     ST_UNZIP_FAILED = 8,
     ST_READY = 9,
+    // The downloaded archive's SHA-256 is not the one configured: nothing was
+    // unpacked, and Retry downloads the whole archive again.
+    ST_DL_CORRUPTED = 10,
 };
 
 enum {
@@ -24,9 +27,9 @@ enum {
     LAUNCH_NAME_MAX_LENGTH = 128,  // characters of the name in the Launch label
 };
 
-// 1 when the button is enabled in that status (1, 3, 4, 5, 8 and 9).
+// 1 when the button is enabled in that status (1, 3, 4, 5, 8, 9 and 10).
 int statusHasAction(int status);
-// 1 for the failure statuses 4, 5 and 8.
+// 1 for the failure statuses 4, 5, 8 and 10.
 int statusIsError(int status);
 // The colour of the status's class (a COLORREF): ready, error, action or
 // waiting. Used for both the progress bar and the status text.

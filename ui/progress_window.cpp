@@ -107,9 +107,12 @@ int createProgressWindow(const char *name, char *installFolder, unsigned int reg
 }
 
 int runProgressWindow(const char *name, char *installFolder, const char *host, const char *path,
-                      unsigned int regView)
+                      unsigned int regView, const char *archiveSha256)
 {
     if (!createProgressWindow(name, installFolder, regView)) return 0;
+    progressWindow.host = host;
+    progressWindow.path = path;
+    progressWindow.archiveSha256 = archiveSha256;
 
     // When the download cannot start the window stays as it is, without a
     // message loop, until the process ends.

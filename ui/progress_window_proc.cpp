@@ -5,8 +5,10 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "common/text.h"
+#include "download/archive_digest.h"
 #include "download/controller.h"
 #include "launcher/path_registration.h"
 #include "launcher/program.h"
@@ -33,8 +35,15 @@ void onButtonClicked()
         dlResume(onWorkerEvent);
         setStatus(ST_CONNECTING, 0);
         break;
+    case ST_DL_CORRUPTED:
+        // The bytes held are not the archive: drop them and fetch it whole.
+        dlCleanup(1);
+        if (dlStart(onWorkerEvent, window.host, window.path)) setStatus(ST_CONNECTING, 0);
+        else setStatus(ST_DL_FAILED, 0);
+        break;
     case ST_UNZIP_FAILED:
-        // The archive stays in the downloader's buffer: unpack the same bytes again.
+        // The archive stays in the downloader's buffer (already verified):
+        // unpack the same bytes again.
         uzStart(onWorkerEvent, window.installFolder, downloadState.data, downloadState.received);
         setStatus(ST_UNZIP_STARTING, 0);
         break;
@@ -118,6 +127,22 @@ int copyUnzipCounters()
         printf("Failed to unlock unzipper mutex in WindowProc!\n");
         return 0;
     }
+    return 1;
+}
+
+int archiveIsTheConfiguredOne()
+{
+    const char *expected = progressWindow.archiveSha256 ? progressWindow.archiveSha256 : "";
+    char actual[65];
+    if (!downloadState.data || !archiveSha256(downloadState.data, downloadState.received, actual)) {
+        printf("Could not compute the SHA-256 of the downloaded archive!\n");
+        return 0;
+    }
+    if (strcmp(actual, expected) != 0) {
+        printf("Downloaded archive is corrupted: SHA-256 %s, expected %s!\n", actual, expected);
+        return 0;
+    }
+    printf("Downloaded archive verified (SHA-256 %s).\n", actual);
     return 1;
 }
 
@@ -205,6 +230,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return onDownloadMessage(message, lParam);
     case WM_DL_COMPLETE:
         dlCleanup(0);  // joins the worker, keeps the archive
+        // Nothing downloaded is unpacked (with administrator rights) or run
+        // unless it is the archive the settings name by its digest.
+        if (!archiveIsTheConfiguredOne()) {
+            setStatus(ST_DL_CORRUPTED, 0);
+            return 0;
+        }
         uzStart(onWorkerEvent, window.installFolder, downloadState.data, downloadState.received);
         setStatus(ST_UNZIP_STARTING, 0);
         return 0;

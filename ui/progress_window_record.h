@@ -22,6 +22,9 @@ struct ProgressWindow {
     const char *name;     // not owned: the application's name for the Launch label
     char *installFolder;  // not owned: installPath (INSTALL_PATH_CAPACITY bytes), extended by "jre\\bin" on Launch
     unsigned int regView;
+    const char *host;     // not owned: the download server, for a fresh download
+    const char *path;     // not owned: the request target
+    const char *archiveSha256;  // not owned: the digest the archive must have
     int result;           // 1 once Launch was pressed
     int status;           // the status shown; -1 before the first
     int lastBarBytes;     // received count at the last download bar update; -1 before it

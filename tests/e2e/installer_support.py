@@ -164,13 +164,15 @@ class Installer:
     user would: through its window only."""
 
     def __init__(self, prefix, display, artifacts, app_dir, host, folder="C:\\Quill Test\\Bracken\\",
-                 strings=None, name="Numo.exe", fresh=True):
+                 strings=None, name="Numo.exe", fresh=True, digest=None):
         self.prefix = prefix
         self.display = display
         self.artifacts = artifacts
         self.app_dir = Path(app_dir)
         self.folder = folder
-        self.exe = harness.pack(self.app_dir / name, example_host=host, strings=strings)
+        # Installer mode installs only an archive whose SHA-256 the settings name.
+        digest_args = ["--sha256-64", digest, "--sha256-32", digest] if digest else []
+        self.exe = harness.pack(self.app_dir / name, example_host=host, strings=strings, extra_args=digest_args)
         self.proc = None
         self.shots = 0
         self.client_origin = None

@@ -50,6 +50,10 @@ def runs(wine, display, artifacts, app_dir):
     made = []
 
     def make(host, **kwargs):
+        # The settings name the digest of what the test's server serves (a
+        # test that serves a spoiled archive on purpose names its digest too,
+        # so that the spoiled bytes reach the unpacker).
+        kwargs.setdefault("digest", SERVED_DIGESTS.get(host, "0" * 64))
         run = S.Installer(wine, display, artifacts, app_dir, host, **kwargs)
         made.append(run)
         return run
@@ -65,9 +69,13 @@ def small_zip():
     return S.runtime_zip(padding=300_000)
 
 
+SERVED_DIGESTS = {}  # host -> SHA-256 of the payload its server serves
+
+
 def serve(payload, *replies, default=None):
     server = HttpTestServer(payload, default=default or Reply()).start()
     server.queue(*replies)
+    SERVED_DIGESTS[server.host] = sha256(payload)
     return server
 
 
@@ -420,7 +428,7 @@ def test_connection_refused_then_retry_resumes(runs, small_zip):
     server = S.ReusableServer(small_zip, host=host).start()
     server.queue(Reply(close_after=120_000))
     try:
-        run = runs(host).start()
+        run = runs(host, digest=sha256(small_zip)).start()
         run.wait_status("Disconnected!")
         server.stop()
         run.click("Retry")
@@ -578,7 +586,7 @@ def test_200_mb_archive_shows_progress_and_completes(runs):
     total_kb = len(payload) // 1000
     server = S.StreamingServer(payload).start()
     try:
-        run = runs(server.host).start()
+        run = runs(server.host, digest=sha256(payload)).start()
         states = run.probe(watch=240, interval=20, until=["JRE is ready!", "Disconnected!", "Download error!"])
         texts = [s["text"] for s in states]
         figures = kb_figures(texts, total_kb)

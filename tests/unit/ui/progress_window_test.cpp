@@ -227,7 +227,8 @@ TEST_F(ProgressWindowTest, EachStatusShowsItsTextLabelButtonAndColour)
         {ST_EXTRACTING, "Extracting...", "Please wait", 0, 0, waiting},
         {ST_UNZIP_FAILED, "Extraction failed!", "Retry", 1, 1, error},
         {ST_READY, "JRE is ready!", "Launch Numo", 1, 0, ready},
-        {10, "Bad Status!", "Bad Status", 0, 0, waiting},
+        {ST_DL_CORRUPTED, "Download corrupted!", "Retry", 1, 1, error},
+        {11, "Bad Status!", "Bad Status", 0, 0, waiting},
         {-7, "Bad Status!", "Bad Status", 0, 0, waiting},
     };
     progressWindow.dlReceived = 0;
