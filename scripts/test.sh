@@ -18,6 +18,10 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineserver -w
 fi
 wineserver -p
+# The first program in a prefix starts Wine's background services, which keep
+# the standard handles they inherit for as long as the server lives: start
+# them here, on /dev/null, rather than on ctest's output pipe.
+wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!

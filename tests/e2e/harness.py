@@ -75,6 +75,11 @@ class WinePrefix:
         # Keeps a server alive for the prefix; it exits with 2 when one already
         # runs, which is just as good.
         subprocess.run(["wineserver", "-p"], env=self.env(), timeout=60)
+        # The first program started in a prefix brings up Wine's background
+        # services, which keep the standard handles they inherit for as long
+        # as the server lives: start them on /dev/null, not on a test's files.
+        subprocess.run(["wine", "cmd.exe", "/c", "exit", "0"], env=self.env(), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
         return self
 
     def close(self):
