@@ -18,14 +18,7 @@
 
 int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    int fit = textFormat(dest, capacity, "%s", cfg->name);
-    if (cfg->jmaxMajor == -1) {
-        fit &= textAppendFormat(dest, capacity, " requires a JRE version of at least %i.%i",
-                                cfg->jminMajor, cfg->jminMinor);
-    } else {
-        fit &= textAppendFormat(dest, capacity, " requires a JRE version between %i.%i and %i.%i",
-                                cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor, cfg->jmaxMinor);
-    }
+    int fit = formatRequirement(dest, capacity, cfg);
     fit &= textAppend(dest, capacity,
                       ",\r\nbut it does not seem to be installed already.\r\nIt will be downloaded from ");
     fit &= textAppend(dest, capacity, cfg->host);

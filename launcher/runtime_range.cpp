@@ -23,7 +23,7 @@ int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
     return -1;
 }
 
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg)
+int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
     int fit = textFormat(dest, capacity, "%s", cfg->name);
     if (cfg->jmaxMajor == -1) {
@@ -33,6 +33,12 @@ int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg)
         fit &= textAppendFormat(dest, capacity, " requires a JRE version between %i.%i and %i.%i",
                                 cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor, cfg->jmaxMinor);
     }
+    return fit;
+}
+
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg)
+{
+    int fit = formatRequirement(dest, capacity, cfg);
     fit &= textAppend(dest, capacity,
                       ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
     fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
