@@ -10,13 +10,6 @@
 #include "discovery/path_text.h"
 #include "discovery/search_sources.h"
 
-namespace {
-
-// Registry key names are at most 255 characters, terminator included.
-const DWORD SUBKEY_NAME_CAPACITY = 255;
-
-}  // namespace
-
 char *registryHomeBin(HKEY key, const char *valueName)
 {
     // First call with a zero size: a usable value answers ERROR_MORE_DATA with
@@ -70,19 +63,8 @@ int registryAddFolder(char *folder)
 void jreSearchRegistry(HKEY root, const char *rootName, REGSAM view, const char *keyPath)
 {
     printf("Searching %s\\%s\n", rootName, keyPath);
-    HKEY key;
-    if (RegOpenKeyExA(root, keyPath, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        subkeys = 0;
-    for (DWORD index = 0; index < subkeys; index++) {
-        char name[SUBKEY_NAME_CAPACITY];
-        DWORD nameLength = SUBKEY_NAME_CAPACITY;
-        if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            jreCheckRegistryKey(root, rootName, view, keyPath, name);
-    }
-    RegCloseKey(key);
+    forEachSubkey(root, view, keyPath,
+                  [&](char *name) { jreCheckRegistryKey(root, rootName, view, keyPath, name); });
 }
 
 void jreCheckRegistryKey(HKEY root, const char *rootName, REGSAM view, const char *keyPath, char *subkeyName)

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+// Registry key names are at most 255 characters, terminator included.
+const DWORD SUBKEY_NAME_CAPACITY = 255;
+
 // Enumerates the subkeys of keyPath below root in the given view (KEY_WOW64_64KEY
 // or KEY_WOW64_32KEY) and checks each with jreCheckRegistryKey.
 void jreSearchRegistry(HKEY root, const char *rootName, REGSAM view, const char *keyPath);
@@ -12,6 +15,27 @@ void jreSearchRegistry(HKEY root, const char *rootName, REGSAM view, const char 
 // its JavaHome\bin holds javaw.exe; logs "Not a JRE" otherwise. subkeyName is
 // a writable buffer and is changed by the version parser.
 void jreCheckRegistryKey(HKEY root, const char *rootName, REGSAM view, const char *keyPath, char *subkeyName);
+
+// Enumerates the subkeys of keyPath below root in the given view and calls
+// check on each name (a writable buffer of SUBKEY_NAME_CAPACITY bytes); a key
+// that cannot be opened has none.
+template <typename Check>
+void forEachSubkey(HKEY root, REGSAM view, const char *keyPath, Check check)
+{
+    HKEY key;
+    if (RegOpenKeyExA(root, keyPath, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
+    DWORD subkeys = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        subkeys = 0;
+    for (DWORD index = 0; index < subkeys; index++) {
+        char name[SUBKEY_NAME_CAPACITY];
+        DWORD nameLength = SUBKEY_NAME_CAPACITY;
+        if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+            check(name);
+    }
+    RegCloseKey(key);
+}
 
 // Reads the string value valueName of key (two calls: the size, then the
 // data) and returns a new heap string of the value followed by "\bin"; null

@@ -15,8 +15,6 @@
 
 namespace {
 
-const DWORD SUBKEY_NAME_CAPACITY = 255;
-
 // Vendors whose installers write <vendor>\<JDK|JRE>\<version>\<jvm>\MSI.
 const char *const msiVendors[] = {"Eclipse Adoptium", "Eclipse Foundation", "AdoptOpenJDK", "Semeru", "Microsoft"};
 const char *const msiKinds[] = {"JDK", "JRE"};
@@ -39,25 +37,6 @@ char *subkeyPath(const char *keyPath, const char *name, const char *jvm)
     else
         snprintf(path, length, "%s\\%s\\", keyPath, name);
     return path;
-}
-
-// Enumerates the subkeys of keyPath and calls check on each.
-template <typename Check>
-void forEachSubkey(HKEY root, REGSAM view, const char *keyPath, Check check)
-{
-    HKEY key;
-    if (RegOpenKeyExA(root, keyPath, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
-    DWORD subkeys = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        subkeys = 0;
-    for (DWORD index = 0; index < subkeys; index++) {
-        char name[SUBKEY_NAME_CAPACITY];
-        DWORD nameLength = SUBKEY_NAME_CAPACITY;
-        if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
-            check(name);
-    }
-    RegCloseKey(key);
 }
 
 // Puts a vendor key's version into the candidate slot. The MSI versions count

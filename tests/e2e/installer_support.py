@@ -1,6 +1,8 @@
 """Helpers for the installer-mode tests: runtime archives made with zipfile,
 a launcher packed for a test server, and one installer run driven through the
 UI driver, the bar probe and screenshots."""
+import contextlib
+import hashlib
 import os
 import random
 import re
@@ -26,6 +28,27 @@ ERROR = (255, 0, 0)
 READY = (0, 128, 96)
 ACTION = (0, 128, 192)
 WAITING = (128, 128, 128)
+
+
+# --- the prefix ----------------------------------------------------------------------
+
+THEME_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"
+
+
+@contextlib.contextmanager
+def classic_theme(prefix):
+    """Wine themes every common control, and a themed progress bar ignores
+    PBM_SETBARCOLOR (Windows draws a program without a common-controls 6
+    manifest classic): the theme is off while a test looks at colours."""
+    prefix.reg_add(THEME_KEY, "ThemeActive", "0")
+    try:
+        yield prefix
+    finally:
+        prefix.reg_delete(THEME_KEY, "ThemeActive")
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
 
 
 # --- archives --------------------------------------------------------------------

@@ -1,28 +1,22 @@
 """A downloaded runtime archive is unpacked only when its SHA-256 is the one
 the settings name (string 16 on 32-bit Windows, 17 on 64-bit Windows), and the
 launcher offers a download only when that digest is configured."""
-import hashlib
-
 import pytest
 
 import harness
 import installer_support as S
 from http_test_server import HttpTestServer, Reply
 
-THEME_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
 
 
-def sha256(data):
-    return hashlib.sha256(data).hexdigest()
+sha256 = S.sha256
 
 
 @pytest.fixture
 def wine(wine64):
-    # A themed progress bar ignores the colour set (see test_installer.py).
-    wine64.reg_add(THEME_KEY, "ThemeActive", "0")
-    yield wine64
-    wine64.reg_delete(THEME_KEY, "ThemeActive")
+    with S.classic_theme(wine64):
+        yield wine64
 
 
 @pytest.fixture

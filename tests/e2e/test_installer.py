@@ -17,7 +17,6 @@ Wine differences met here:
   seconds for the X server, so every installer run ends about two seconds
   after its window closes.
 """
-import hashlib
 import shutil
 import time
 
@@ -27,21 +26,18 @@ import harness
 import installer_support as S
 from http_test_server import HttpTestServer, Reply, free_loopback_address
 
-THEME_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"
 FOLDER = "C:\\Quill Test\\Bracken\\"
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
 MANY_FILES = 600  # enough entries that the extraction is seen on screen
 
 
-def sha256(data):
-    return hashlib.sha256(data).hexdigest()
+sha256 = S.sha256
 
 
 @pytest.fixture
 def wine(wine64):
-    wine64.reg_add(THEME_KEY, "ThemeActive", "0")
-    yield wine64
-    wine64.reg_delete(THEME_KEY, "ThemeActive")
+    with S.classic_theme(wine64):
+        yield wine64
 
 
 @pytest.fixture
