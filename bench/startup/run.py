@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Start-up-to-exit time of a launcher with the example settings, started in
-launcher mode on a machine without any Java runtime, against a minimal Windows
-program in the same prefix. Median of several runs.
+"""Start-up-to-exit time of a launcher with the example settings and no
+runtime work, against a minimal Windows program in the same prefix. Median of
+several runs.
 
-Until runtime discovery exists the launcher ends right after loading its
-settings; that is the figure recorded for start-up alone."""
+The launcher is started in installer mode: the example settings name no
+archive digest, so it ends right after start-up, the settings and the
+required-file check ("nothing is installed", exit status 1), without any
+window, search or download."""
 import statistics
 import sys
 import time
@@ -33,7 +35,7 @@ def main():
         folder.mkdir(parents=True, exist_ok=True)
         exe = harness.pack(folder / "Numo.exe", example_host="127.0.0.1")
         minimal = harness.WIN_BUILD / "bench" / "minimal.exe"
-        launcher = median_seconds(prefix, exe, [], folder)
+        launcher = median_seconds(prefix, exe, ["_installJRE_", "C:\\bench-startup\\rt\\"], folder)
         baseline = median_seconds(prefix, minimal, [], folder)
         print("start-up to exit, median of %d runs:" % RUNS)
         print("  launcher (example settings, no runtime work): %.1f ms" % (launcher * 1000))
