@@ -44,7 +44,8 @@ def main():
     server = S.TimedServer(payload, default=Reply()).start()
     app = prefix.drive_c / "bench_installer_app"
     app.mkdir(parents=True, exist_ok=True)
-    exe = harness.pack(app / "Numo.exe", example_host=server.host)
+    digest = S.sha256(payload)
+    exe = harness.pack(app / "Numo.exe", example_host=server.host, extra_args=["--sha256-64", digest])
     driver_log = prefix.drive_c / "bench_installer_dl_log.txt"
     results = {"window": [], "driver": [], "ready": []}
     try:
