@@ -35,12 +35,13 @@ cleanup() {
 trap cleanup EXIT
 
 status=0
-ctest --test-dir "$QUILL_BUILD/native" --output-on-failure || status=1
-ctest --test-dir "$QUILL_BUILD/win" --output-on-failure || status=1
+ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1
+ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
 
 # End-to-end tests: a few workers, each with its own prefixes and display.
 cores=$(nproc)
 workers=$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))
 cd "$root/tests/e2e"
-/usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider "$@" || status=1
+# A test that hangs fails on its own after ten minutes instead of holding the run.
+/usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider --timeout 600 "$@" || status=1
 exit $status
