@@ -77,12 +77,14 @@ def crop(full_png, rect, out_png):
     return Path(out_png)
 
 
-class FirstRun:
+class FirstRun(harness.StartedProgram):
     """One launcher on a machine without Java, run and answered step by step.
 
     Every step that shows a window saves a screenshot of the whole display and
     one of the window in the shots folder (numbered in order) and records it in
     self.shots as (step name, window png)."""
+
+    exit_timeout = 90  # a whole first run: consent, browser, installer, launch
 
     def __init__(self, prefix, display, app_dir, shots, server, jar, strings=None, exe_name="Numo.exe",
                  archive=None):
@@ -110,17 +112,6 @@ class FirstRun:
                                       stdout_path=self.shots_dir / "launcher_stdout.txt")
         return self
 
-    def wait_exit(self, timeout=90):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except Exception:
-            self.proc.kill()
-            raise
-
-    def kill(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(timeout=10)
 
     @property
     def log_path(self):

@@ -240,6 +240,25 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+class StartedProgram:
+    """For a helper that keeps the Popen of a program it started (prefix.start)
+    in self.proc: waiting for its end, and ending it when a test gives up."""
+    proc = None
+    exit_timeout = 60
+
+    def wait_exit(self, timeout=None):
+        try:
+            return self.proc.wait(timeout=timeout or self.exit_timeout)
+        except Exception:
+            self.proc.kill()
+            raise
+
+    def kill(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+
+
 class Display:
     """A private Xvfb display."""
 

@@ -182,7 +182,7 @@ def colour_counts(pixel_list):
 
 # --- one installer run -------------------------------------------------------------------
 
-class Installer:
+class Installer(harness.StartedProgram):
     """A launcher packed for a server, run in installer mode and driven like a
     user would: through its window only."""
 
@@ -210,17 +210,6 @@ class Installer:
                                       stdout_path=self.artifacts / "installer_stdout.txt")
         return self
 
-    def wait_exit(self, timeout=60):
-        try:
-            return self.proc.wait(timeout=timeout)
-        except Exception:
-            self.proc.kill()
-            raise
-
-    def kill(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(timeout=10)
 
     @property
     def log_path(self):
