@@ -37,6 +37,14 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 echo "Installing missing packages: ${missing[*]}"
+# Packages that bring a service (nginx) must not start it: the tests run their
+# own web servers on port 80 of loopback addresses.
+policy=/usr/sbin/policy-rc.d
+if [[ ! -e $policy ]]; then
+  printf '#!/bin/sh\nexit 101\n' > "$policy"
+  chmod +x "$policy"
+  trap 'rm -f "$policy"' EXIT
+fi
 [[ $need_i386 -eq 1 ]] && dpkg --add-architecture i386
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q

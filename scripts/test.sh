@@ -9,6 +9,14 @@ export QUILL_BUILD=${QUILL_BUILD:-$root/build}
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
+# The download tests serve on port 80 of loopback addresses; a web server
+# listening on every address (a system nginx, say) would take them all.
+if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))' 2>/dev/null; then
+  echo "Port 80 on the loopback addresses is taken (is a web server running on all addresses?)." >&2
+  echo "Stop it for the test run, for example: service nginx stop" >&2
+  exit 1
+fi
+
 # One Wine prefix and one display for the unit tests, with a Wine server kept
 # alive for the whole run.
 export WINEPREFIX="$QUILL_BUILD/unit-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=en_US.UTF-8
