@@ -12,8 +12,8 @@ export QUILL_BUILD=${QUILL_BUILD:-$root/build}
 # The download tests serve on port 80 of loopback addresses; a web server
 # listening on every address (a system nginx, say) would take them all.
 if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))' 2>/dev/null; then
-  echo "Port 80 on the loopback addresses is taken (is a web server running on all addresses?)." >&2
-  echo "Stop it for the test run, for example: service nginx stop" >&2
+  echo "Cannot listen on port 80 of the loopback addresses. The tests need root (or the right to" >&2
+  echo "bind port 80), and no web server listening on all addresses (stop one with: service nginx stop)." >&2
   exit 1
 fi
 
