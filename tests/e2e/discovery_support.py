@@ -4,6 +4,8 @@ import re
 import shutil
 import time
 
+import pytest
+
 import harness
 
 DRIVER = harness.FIXTURES / "jredriver.exe"
@@ -82,3 +84,19 @@ def clean_registry(prefix):
     (Wine's "reg import" ignores [-KEY] lines, so the driver does it.)"""
     result = prefix.run([DRIVER, "--clean-registry"], timeout=60)
     assert result.returncode == 0, result
+
+
+@pytest.fixture
+def disc64(wine64):
+    """The 64-bit prefix with no runtime key before and after the test."""
+    clean_registry(wine64)
+    yield wine64
+    clean_registry(wine64)
+
+
+@pytest.fixture
+def disc32(wine32):
+    """The 32-bit prefix with no runtime key before and after the test."""
+    clean_registry(wine32)
+    yield wine32
+    clean_registry(wine32)

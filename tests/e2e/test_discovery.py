@@ -6,7 +6,7 @@ import re
 import pytest
 
 import harness
-from discovery_support import clean_registry, fresh_root, probe, search
+from discovery_support import disc32, disc64, fresh_root, probe, search  # noqa: F401 (fixtures)
 
 ORACLE_8 = (b'java version "1.8.0_251"\n'
             b'Java(TM) SE Runtime Environment (build 1.8.0_251-b08)\n'
@@ -17,21 +17,6 @@ OPENJDK_11 = (b'openjdk version "11.0.2" 2019-01-15\n'
 KILLED_RUNNING = "    Killed the child process (exit code 259)"
 # A child that has printed everything may have ended by the time it is ended.
 KILLED = re.compile(r"    Killed the child process \(exit code (0|259)\)")
-
-
-@pytest.fixture
-def disc64(wine64):
-    """The 64-bit prefix with no runtime key before and after the test."""
-    clean_registry(wine64)
-    yield wine64
-    clean_registry(wine64)
-
-
-@pytest.fixture
-def disc32(wine32):
-    clean_registry(wine32)
-    yield wine32
-    clean_registry(wine32)
 
 
 # --- the version probe ---------------------------------------------------------

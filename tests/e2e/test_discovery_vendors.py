@@ -4,24 +4,10 @@ runtime home. Keys are written as each vendor's installer writes them."""
 import pytest
 
 import harness
-from discovery_support import clean_registry, fresh_root, search
+from discovery_support import disc32, disc64, fresh_root, search  # noqa: F401 (fixtures)
 
 HKCU = "HKEY_CURRENT_USER"
 HKLM = "HKEY_LOCAL_MACHINE"
-
-
-@pytest.fixture
-def disc64(wine64):
-    clean_registry(wine64)
-    yield wine64
-    clean_registry(wine64)
-
-
-@pytest.fixture
-def disc32(wine32):
-    clean_registry(wine32)
-    yield wine32
-    clean_registry(wine32)
 
 
 def reg_value(name, value):
