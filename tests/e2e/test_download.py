@@ -200,7 +200,7 @@ def test_stop_within_one_chunk_then_resume_byte_identical(prefix64):
         assert run.step_results("START") == [1, 0], run
         assert "Multiple simultaneous downloads not implemented!" in run.lines, run
         stopped, done = run.events
-        stop_at = int([f for k, f in run.steps if k == "STOPAT"][0]["received"])
+        stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
         assert stopped["event"] == "DL_STOPPED" and stopped["value"] == 0, stopped
         assert 20000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
         assert stopped["received"] < len(payload), stopped
@@ -212,10 +212,14 @@ def test_stop_within_one_chunk_then_resume_byte_identical(prefix64):
 
 
 def test_stop_when_the_last_byte_arrives_then_resume_completes_without_request(prefix64, server):
-    # The last 1000 bytes come a second after the stop request, while the worker
-    # is inside its receive: the attempt ends stopped with every byte held.
-    server.queue(Reply(stall_after=4000, stall_seconds=1.0, stall_then="continue"))
-    run = run_driver(prefix64, server.host, ["stopat:4000", "wait", "state", "resume", "wait", "state"])
+    # The stop is asked for half a second into a two-second stall, so the
+    # worker is inside its receive; the last 1000 bytes then arrive and the
+    # attempt ends stopped with every byte held. (Stopping the moment 4000
+    # bytes are seen may come before the worker's next receive, and then it
+    # rightly stops at 4000.)
+    server.queue(Reply(stall_after=4000, stall_seconds=2.0, stall_then="continue"))
+    run = run_driver(prefix64, server.host, ["reach:4000", "sleep:500", "stop", "wait", "state", "resume", "wait",
+                                             "state"])
     print(run)
     stopped, done = run.events
     assert (stopped["event"], stopped["received"], stopped["total"]) == ("DL_STOPPED", 5000, 5000), stopped
