@@ -55,9 +55,9 @@ class DriverRun:
         return [int(fields["result"]) for kind, fields in self.steps if kind == word and "result" in fields]
 
     def segments(self):
-        """The output cut at every "DRIVER START" line: one piece per download."""
-        pieces = re.split(r"(?m)^(?=DRIVER START )", self.text)
-        return [p for p in pieces if p.startswith("DRIVER START ")]
+        """The output cut at every "DRIVER STARTING" line: one piece per download."""
+        pieces = re.split(r"(?m)^(?=DRIVER STARTING$)", self.text)
+        return [p for p in pieces if p.startswith("DRIVER STARTING")]
 
     def __repr__(self):
         return "DriverRun(rc=%r, output tail:\n%s)" % (self.result.returncode, self.text[-4000:])

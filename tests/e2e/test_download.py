@@ -224,7 +224,7 @@ def test_stop_when_the_last_byte_arrives_then_resume_completes_without_request(p
     stopped, done = run.events
     assert (stopped["event"], stopped["received"], stopped["total"]) == ("DL_STOPPED", 5000, 5000), stopped
     assert (done["event"], done["received"]) == ("DL_COMPLETE", 5000), done
-    assert lines_in_order(run.lines, ["DRIVER RESUME result=1", "All 5000 bytes already held.", "Download complete."]), run
+    assert lines_in_order(run.lines, ["DRIVER RESUMING", "All 5000 bytes already held.", "Download complete."]), run
     assert len(server.requests) == 1, server.requests
     assert run.states[1]["sha256"] == sha256(PAYLOAD), run.states
 
@@ -273,7 +273,7 @@ def test_reply_to_ranged_request(prefix64, server, name, reply, event, value, he
     second = run.events[1]
     assert (second["event"], second["value"], second["received"], second["total"]) == (event, value, held, 5000), second
     assert run.states[0]["sha256"] == sha256(PAYLOAD[:held]), run.states
-    second_segment = run.text.split("DRIVER RESUME")[1].split("\n")
+    second_segment = run.text.split("DRIVER RESUMING")[1].split("\n")
     assert lines_in_order(second_segment, lines), run
     # Whatever happened, a further retry (the server now honest) ends with the archive.
     third = run.events[2]
