@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include "discovery/inventory.h"
-#include "discovery/path_text.h"
 #include "discovery/search_sources.h"
 
 char *registryHomeBin(HKEY key, const char *valueName)
@@ -39,15 +38,7 @@ char *registryHomeBin(HKEY key, const char *valueName)
 
 int registryAddFolder(char *folder)
 {
-    char *javawPath = joinPath(folder, strlen(folder), "\\javaw.exe");
-    if (!javawPath) {
-        printf("  Failed to allocate a path for %s, skipping\n", folder);
-        free(folder);
-        return 0;
-    }
-    int exists = fileExists(javawPath);
-    free(javawPath);
-    if (!exists) {
+    if (!holdsJavaw(folder)) {
         free(folder);
         return 0;
     }

@@ -40,6 +40,20 @@ const char *const registryKeys[] = {
     "SOFTWARE\\JavaSoft\\Java Development Kit",
 };
 
+// Hands the folder text + tail (one trailing backslash of text dropped) to the
+// version probe when it holds javaw.exe.
+void probeFolder(const char *text, const char *tail)
+{
+    size_t length = strlen(text);
+    if (length > 0 && text[length - 1] == '\\') length--;
+    char *folder = joinPath(text, length, tail);
+    if (!folder) {
+        printf("  Failed to allocate a path for %s, skipping\n", text);
+        return;
+    }
+    if (!holdsJavaw(folder) || !jreProbe(folder)) free(folder);
+}
+
 }  // namespace
 
 int fileExists(const char *filePath)
@@ -49,6 +63,18 @@ int fileExists(const char *filePath)
     if (search == INVALID_HANDLE_VALUE) return 0;
     FindClose(search);
     return 1;
+}
+
+int holdsJavaw(const char *folder)
+{
+    char *javawPath = joinPath(folder, strlen(folder), "\\javaw.exe");
+    if (!javawPath) {
+        printf("  Failed to allocate a path for %s, skipping\n", folder);
+        return 0;
+    }
+    int exists = fileExists(javawPath);
+    free(javawPath);
+    return exists;
 }
 
 char *nextToken(char *text, const char *delimiters, char **cursor)
@@ -77,46 +103,15 @@ void jreSearchEnvList(const char *varName)
     if (!readEnvValue(varName)) return;
     printf("Value: %s\n", envValue);
     char *cursor = nullptr;
-    for (char *element = nextToken(envValue, ";", &cursor); element; element = nextToken(nullptr, ";", &cursor)) {
-        size_t length = strlen(element);
-        if (length > 0 && element[length - 1] == '\\') length--;
-        char *javawPath = joinPath(element, length, "\\javaw.exe");
-        if (!javawPath) {
-            printf("  Failed to allocate a path for %s, skipping\n", element);
-            continue;
-        }
-        int exists = fileExists(javawPath);
-        free(javawPath);
-        if (!exists) continue;
-        char *folder = joinPath(element, length, "");
-        if (!folder) {
-            printf("  Failed to allocate a path for %s, skipping\n", element);
-            continue;
-        }
-        if (!jreProbe(folder)) free(folder);
-    }
+    for (char *element = nextToken(envValue, ";", &cursor); element; element = nextToken(nullptr, ";", &cursor))
+        probeFolder(element, "");
 }
 
 void jreSearchEnvHome(const char *varName)
 {
     printf("Searching %s\n", varName);
     if (!readEnvValue(varName)) return;
-    size_t length = strlen(envValue);
-    if (length > 0 && envValue[length - 1] == '\\') length--;
-    char *javawPath = joinPath(envValue, length, "\\bin\\javaw.exe");
-    if (!javawPath) {
-        printf("  Failed to allocate a path for %s, skipping\n", envValue);
-        return;
-    }
-    int exists = fileExists(javawPath);
-    free(javawPath);
-    if (!exists) return;
-    char *folder = joinPath(envValue, length, "\\bin");
-    if (!folder) {
-        printf("  Failed to allocate a path for %s, skipping\n", envValue);
-        return;
-    }
-    if (!jreProbe(folder)) free(folder);
+    probeFolder(envValue, "\\bin");
 }
 
 void jreSearch()

@@ -17,6 +17,9 @@ void jreSearchEnvHome(const char *varName);
 // 1 when a find-first-file search on filePath matches anything (a folder of
 // that name included).
 int fileExists(const char *filePath);
+// 1 when folder\javaw.exe exists; 0 when it does not or its path cannot be
+// formed (logged).
+int holdsJavaw(const char *folder);
 
 // A tokenizer that keeps its position in *cursor instead of hidden state, so
 // that it can run around code that uses strtok. Pass the text to start and

@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include "discovery/inventory.h"
-#include "discovery/path_text.h"
 #include "discovery/registry_sources.h"
 #include "discovery/search_sources.h"
 #include "discovery/version_probe.h"
@@ -101,13 +100,10 @@ void checkZuluKey(HKEY root, const char *rootName, REGSAM view, const char *keyP
     if (RegOpenKeyExA(root, path, 0, KEY_READ | view, &key) == ERROR_SUCCESS) {
         char *folder = registryHomeBin(key, "InstallationPath");
         RegCloseKey(key);
-        char *javawPath = folder ? joinPath(folder, strlen(folder), "\\javaw.exe") : nullptr;
-        if (folder && !javawPath) printf("  Failed to allocate a path for %s, skipping\n", folder);
-        if (javawPath && fileExists(javawPath)) {
+        if (folder && holdsJavaw(folder)) {
             found = jreProbe(folder);
             if (found) folder = nullptr;  // the list owns it now
         }
-        free(javawPath);
         free(folder);
     }
     if (!found) printf("  Not a JRE: %s\\%s\n", rootName, path);
