@@ -115,6 +115,16 @@ int addCandidate()
     return 0;
 }
 
+// A version read from a file in the candidate slot: records the folder, logs
+// the version and merges or adds it. 1 when the list kept the folder string.
+int addParsedFolder(char *folder)
+{
+    JreEntry *candidate = jreCandidate();
+    candidate->javawDir = folder;
+    printf("    version parsed to %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
+    return addCandidate();
+}
+
 // Step one of the probe. 1 when the file was read and parsed (the runtime is
 // then added or merged, *committed telling which); 0 when there is no file or
 // its text does not parse.
@@ -137,10 +147,7 @@ int probeVersionFile(char *folder, int *committed, int *fileUnparsable)
         *fileUnparsable = 1;
         return 0;
     }
-    JreEntry *candidate = jreCandidate();
-    candidate->javawDir = folder;
-    printf("    version parsed to %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
-    *committed = addCandidate();
+    *committed = addParsedFolder(folder);
     return 1;
 }
 
@@ -201,10 +208,7 @@ int probeReleaseFile(char *folder, int *committed)
         printf("    release file could not be parsed\n");
         return 0;
     }
-    JreEntry *candidate = jreCandidate();
-    candidate->javawDir = folder;
-    printf("    version parsed to %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
-    *committed = addCandidate();
+    *committed = addParsedFolder(folder);
     return 1;
 }
 
