@@ -103,7 +103,7 @@ void loadConfig(LaunchConfig *cfg)
     // takes no part in the settings hash. A longer text is loaded whole so
     // that it cannot be cut down to something that looks well-formed.
     char digest[128];
-    loadSetting(is64 ? 17 : 16, digest, sizeof digest);
+    loadSetting(archiveDigestStringId(cfg->arch), digest, sizeof digest);
 
     loadSetting(12, cfg->jdir, sizeof cfg->jdir);
     hashText(&hash, cfg->jdir);
@@ -114,7 +114,6 @@ void loadConfig(LaunchConfig *cfg)
 
     char encodedName[64 * 3 + 1];
     urlEncode(cfg->name, encodedName);
-    cfg->arch = is64 ? 64 : 32;
     cfg->appHash = hash;
     // path holds at most 255 characters; the query adds at most 228 more, so
     // the 512-byte buffer always has room.

@@ -33,6 +33,9 @@ extern LaunchConfig config;
 // Fills cfg from the program's string resources and prints the settings.
 void loadConfig(LaunchConfig *cfg);
 
+// The string resource that holds the archive digest for the architecture.
+inline int archiveDigestStringId(int arch) { return arch == 64 ? 17 : 16; }
+
 // Non-zero when this 32-bit process runs on 64-bit Windows.
 int isWow64();
 

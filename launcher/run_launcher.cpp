@@ -21,7 +21,7 @@ static int runApplication(int argc, char **argv)
         // A download is offered only for an archive known by its digest.
         if (config.archiveSha256[0] != '\0') return requestRuntimeInstall(&config, argc, argv);
         printf("No SHA-256 of the runtime archive configured (string %d), so no download is offered.\n",
-               config.arch == 64 ? 17 : 16);
+               archiveDigestStringId(config.arch));
     }
     showNoJreFound(&config);
     return 0;
@@ -35,7 +35,7 @@ int runLauncher(int argc, char **argv)
         // 0 from the window: closed before Launch, or it could not run at all.
         if (config.archiveSha256[0] == '\0') {
             printf("No SHA-256 of the runtime archive configured (string %d), so nothing is installed.\n",
-                   config.arch == 64 ? 17 : 16);
+                   archiveDigestStringId(config.arch));
             printf("JRE download aborted!\n");
             return 1;
         }
