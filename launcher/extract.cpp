@@ -161,6 +161,7 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
         return 1;
     }
 
+    // The line is this run's own buffer, so CreateProcessA may write into it.
     int result = runJava(cwd, line);
     free(line);
 

@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
 #include "launcher/program.h"
 
@@ -24,7 +22,7 @@ static void relayOutput(HANDLE readEnd)
     }
 }
 
-int runJava(int cwd, const char *commandLine)
+int runJava(int cwd, char *commandLine)
 {
     printf("Launching!\n");
     printf("\n");
@@ -58,23 +56,10 @@ int runJava(int cwd, const char *commandLine)
 
     const char *folder = (cwd == 1 && exeDir[0] != '\0') ? exeDir : NULL;
 
-    // CreateProcessA may write into the command line it is given; it gets a
-    // private copy.
-    size_t length = strlen(commandLine);
-    char *writable = static_cast<char *>(malloc(length + 1));
-    if (!writable) {
-        printf("Failed to create the process...\n");
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return 1;
-    }
-    memcpy(writable, commandLine, length + 1);
-
     PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(NULL, writable, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, folder,
+    BOOL started = CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, folder,
                                   &startup, &process);
     DWORD error = started ? 0 : GetLastError();
-    free(writable);
     // The launcher keeps only the read end: once the Java program and whatever
     // inherited its handle have closed theirs, the pipe reports its end.
     CloseHandle(writeEnd);

@@ -7,5 +7,5 @@
 // everything that arrives through the pipe to standard output until every
 // holder of the pipe has closed it. 0 once the program ran and its output
 // ended (its own exit code is not read); 1 when the pipe or the process cannot
-// be created.
-int runJava(int cwd, const char *commandLine);
+// be created. commandLine must be writable: CreateProcessA may change it.
+int runJava(int cwd, char *commandLine);
