@@ -2,6 +2,14 @@
 # (built natively so that they can be tested and fuzzed here).
 add_compile_options(-Wall -Wextra)
 enable_testing()
+
+# The portable part of common/: what the packer shares with the launcher.
+add_library(quill_common_portable STATIC
+  ${PROJECT_SOURCE_DIR}/common/decimal.cpp
+  ${PROJECT_SOURCE_DIR}/common/sha256_hex.cpp
+  ${PROJECT_SOURCE_DIR}/common/sha256_portable.cpp)
+target_include_directories(quill_common_portable PUBLIC ${PROJECT_SOURCE_DIR})
+
 file(GLOB native_lists ${PROJECT_SOURCE_DIR}/tools/*/CMakeLists.native.cmake ${PROJECT_SOURCE_DIR}/tests/native/*/CMakeLists.native.cmake)
 foreach(native_list ${native_lists})
   include(${native_list})

@@ -1,4 +1,4 @@
-# The Windows side: the launcher template, its library, unit tests and the
+# The Windows side: the launcher template, its libraries, unit tests and the
 # Windows test fixtures (stand-in runtime, UI driver, drivers).
 enable_language(RC)
 
@@ -7,30 +7,50 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601 WINVER=0x0601)
 # Static C and C++ runtime and winpthreads: the launcher must run on a bare Windows.
 set(QUILL_STATIC_LINK -static -static-libgcc -static-libstdc++ -s)
 
-set(QUILL_SUBSYSTEMS common launcher discovery download unpack ui)
-set(QUILL_CORE_SOURCES)
-foreach(dir ${QUILL_SUBSYSTEMS})
-  file(GLOB dir_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c)
-  list(APPEND QUILL_CORE_SOURCES ${dir_sources})
-endforeach()
-list(REMOVE_ITEM QUILL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/launcher/main.cpp)
-
 find_library(ZLIB_STATIC NAMES libz.a PATHS /usr/i686-w64-mingw32/lib NO_DEFAULT_PATH REQUIRED)
-set(QUILL_SYSTEM_LIBS ${ZLIB_STATIC} comctl32 shell32 ole32 ws2_32 advapi32 user32 gdi32 bcrypt kernel32)
 
-add_library(quill_core STATIC ${QUILL_CORE_SOURCES})
-target_include_directories(quill_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(quill_core PUBLIC ${QUILL_SYSTEM_LIBS})
+# The layers of the program. Each folder is a library that sees only its own
+# headers and those of the libraries it names as its dependencies: its
+# include folder holds nothing but a link to its own source folder, so an
+# include of a folder it may not use is not found and fails the build.
+#   common                          bottom: no dependencies
+#   discovery, download, unpack     above common, knowing nothing of each other
+#   ui                              the installer's window and the folder chooser
+#   launcher                        the launcher core
+#   app                             main and the process-wide state (quill-template below)
+# A source named *_portable.cpp is the build machine's counterpart of a
+# Windows one (see cmake/native.cmake) and is not part of the Windows build.
+function(quill_layer folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "_portable\\.cpp$")
+  add_library(quill_${folder} STATIC ${sources})
+  set(stage ${PROJECT_BINARY_DIR}/layers/${folder})
+  file(MAKE_DIRECTORY ${stage})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${stage}/${folder} SYMBOLIC)
+  target_include_directories(quill_${folder} PUBLIC ${stage})
+  target_link_libraries(quill_${folder} PUBLIC ${ARGN})
+endfunction()
+
+quill_layer(common bcrypt kernel32)
+quill_layer(discovery quill_common advapi32)
+quill_layer(download quill_common ws2_32)
+quill_layer(unpack quill_common ${ZLIB_STATIC})
+quill_layer(ui quill_download quill_unpack quill_common comctl32 shell32 ole32 user32 gdi32)
+quill_layer(launcher quill_discovery quill_ui quill_common shell32 advapi32 user32)
+set(QUILL_PRODUCT_LIBS quill_launcher quill_ui quill_download quill_unpack quill_discovery quill_common)
 
 # The template launcher: the program with its fixed resources (icon, version
 # information, manifest) but without settings or application. quill-pack turns
 # it into a launcher for one application.
-add_executable(quill-template WIN32 launcher/main.cpp resources/quill.rc)
-target_link_libraries(quill-template PRIVATE quill_core ${QUILL_STATIC_LINK})
+file(GLOB app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
+add_executable(quill-template WIN32 ${app_sources} resources/quill.rc)
+target_include_directories(quill-template PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(quill-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})
 set_target_properties(quill-template PROPERTIES OUTPUT_NAME quill-template RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # Unit tests: one GoogleTest executable per subsystem folder under tests/unit,
-# each registered once so that a whole suite runs in one Wine process.
+# each registered once so that a whole suite runs in one Wine process. Tests
+# may use every layer.
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 enable_testing()
 file(GLOB unit_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/unit/*)
@@ -40,7 +60,8 @@ foreach(unit_dir ${unit_dirs})
     file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp)
     if(suite_sources)
       add_executable(unit_${suite} ${suite_sources})
-      target_link_libraries(unit_${suite} PRIVATE quill_core gtest_main ${QUILL_STATIC_LINK})
+      target_include_directories(unit_${suite} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(unit_${suite} PRIVATE ${QUILL_PRODUCT_LIBS} gtest_main ${QUILL_STATIC_LINK})
       set_target_properties(unit_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/unit)
       add_test(NAME unit_${suite} COMMAND unit_${suite} --gtest_color=no)
     endif()
@@ -65,4 +86,3 @@ foreach(bench_list ${bench_lists})
   get_filename_component(bench ${bench_dir} NAME)
   add_subdirectory(${bench_dir} ${PROJECT_BINARY_DIR}/bench-build/${bench})
 endforeach()
-

@@ -60,3 +60,23 @@ int textEndsWith(const char *text, char c)
     size_t length = strlen(text);
     return length > 0 && text[length - 1] == c;
 }
+
+char *nextToken(char *text, const char *delimiters, char **cursor)
+{
+    char *position = text ? text : *cursor;
+    if (!position) return nullptr;
+    position += strspn(position, delimiters);
+    if (*position == '\0') {
+        *cursor = nullptr;
+        return nullptr;
+    }
+    char *token = position;
+    position += strcspn(position, delimiters);
+    if (*position == '\0') {
+        *cursor = nullptr;
+    } else {
+        *position = '\0';
+        *cursor = position + 1;
+    }
+    return token;
+}

@@ -14,3 +14,9 @@ int textAppendFormat(char *dest, size_t capacity, const char *format, ...)
 
 // 1 when text is non-empty and its last character is c.
 int textEndsWith(const char *text, char c);
+
+// A tokenizer that keeps its position in *cursor instead of hidden state, so
+// that loops over tokens can nest. Pass the text to start and null to
+// continue. Runs of delimiters count as one; leading and trailing ones are
+// ignored; each delimiter after a token is overwritten with a NUL.
+char *nextToken(char *text, const char *delimiters, char **cursor);

@@ -8,6 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/decimal.h"
+#include "common/text.h"
+
 JreList jreList;
 
 int jreListInit()
@@ -32,13 +35,11 @@ namespace {
 // accepted); 0 when anything follows the number or there is none.
 int readWholeInteger(const char *field, int *value)
 {
-    char *end = nullptr;
-    long number = strtol(field, &end, 10);
-    if (end == field || *end != '\0') return 0;
-    // long is 32 bits on Windows, so this only matters for other builds.
-    if (number > INT_MAX) number = INT_MAX;
-    if (number < INT_MIN) number = INT_MIN;
-    *value = static_cast<int>(number);
+    size_t length = strlen(field);
+    DecimalNumber number;
+    parseDecimal(field, length, DECIMAL_SKIP_SPACE | DECIMAL_SIGN, INT_MIN, INT_MAX, &number);
+    if (number.digits == 0 || number.end != length) return 0;
+    *value = static_cast<int>(number.value);
     return 1;
 }
 
@@ -48,15 +49,15 @@ int jreParseVersion(char *text)
 {
     JreEntry *slot = jreCandidate();
     if (!slot || !text) return 0;
-    // The standard tokenizer, as the list source's own loop uses nextToken.
-    char *field = strtok(text, ".");
+    char *cursor = nullptr;
+    char *field = nextToken(text, ".", &cursor);
     int taken = 0;
     if (field && readWholeInteger(field, &slot->major)) {
         taken = 1;
-        field = strtok(nullptr, ".");
+        field = nextToken(nullptr, ".", &cursor);
         if (field && readWholeInteger(field, &slot->minor)) {
             taken = 2;
-            field = strtok(nullptr, ".");
+            field = nextToken(nullptr, ".", &cursor);
             if (field) {
                 char *underscore = strchr(field, '_');
                 if (underscore) *underscore = '.';

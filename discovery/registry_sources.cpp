@@ -6,8 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
-#include "discovery/search_sources.h"
 
 char *registryHomeBin(HKEY key, const char *valueName)
 {

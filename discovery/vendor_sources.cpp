@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/text.h"
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
+#include "discovery/registry_roots.h"
 #include "discovery/registry_sources.h"
-#include "discovery/search_sources.h"
 #include "discovery/version_probe.h"
 
 namespace {
@@ -127,20 +129,15 @@ void jreSearchZulu(HKEY root, const char *rootName, REGSAM view, const char *key
 
 void jreSearchVendors()
 {
-    const struct {
-        HKEY root;
-        const char *name;
-    } roots[] = {{HKEY_CURRENT_USER, "HKEY_CURRENT_USER"}, {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"}};
-    const REGSAM views[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
-    for (const auto &root : roots) {
+    for (const RegistryRoot &root : registryRoots) {
         for (const char *key : oracleKeys)
-            for (REGSAM view : views) jreSearchRegistry(root.root, root.name, view, key);
+            for (REGSAM view : registryViews) jreSearchRegistry(root.root, root.name, view, key);
         for (const char *vendor : msiVendors)
             for (const char *kind : msiKinds) {
                 char key[96];
                 snprintf(key, sizeof key, "SOFTWARE\\%s\\%s", vendor, kind);
-                for (REGSAM view : views) jreSearchVendorMsi(root.root, root.name, view, key);
+                for (REGSAM view : registryViews) jreSearchVendorMsi(root.root, root.name, view, key);
             }
-        for (REGSAM view : views) jreSearchZulu(root.root, root.name, view, ZULU_KEY);
+        for (REGSAM view : registryViews) jreSearchZulu(root.root, root.name, view, ZULU_KEY);
     }
 }

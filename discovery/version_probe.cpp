@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/child_process.h"
 #include "common/thread.h"
 #include "discovery/inventory.h"
 #include "discovery/path_text.h"
@@ -244,41 +245,17 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
         return 0;
     }
 
-    SECURITY_ATTRIBUTES inheritable = {};
-    inheritable.nLength = sizeof inheritable;
-    inheritable.bInheritHandle = TRUE;
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
-        printf("    Error in CreatePipe for %s\n", command);
-        free(command);
-        return 0;
-    }
-    if (!SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) {
-        printf("    Error in SetHandleInformation for %s\n", command);
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        free(command);
-        return 0;
-    }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION child = {};
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &child)) {
-        printf("    Error in CreateProcess for %s\n", command);
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+    PipedChild child;
+    int started = startPipedChild(command, nullptr, &child);
+    if (started != CHILD_STARTED) {
+        if (started == CHILD_ERR_PIPE) printf("    Error in CreatePipe for %s\n", command);
+        else if (started == CHILD_ERR_HANDLE_INFO) printf("    Error in SetHandleInformation for %s\n", command);
+        else printf("    Error in CreateProcess for %s\n", command);
         free(command);
         return 0;
     }
     free(command);
-    // Only the child's copy of the write end is left, so the pipe reports its
-    // end as soon as the child is gone.
-    CloseHandle(writeEnd);
+    HANDLE readEnd = child.output;
 
     int committed = 0;
     if (!mutexInit(&shared->mutex)) {
@@ -357,7 +334,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
             }
             // The child has printed its version and ends by itself.
         } else {
-            int ended = endChild(child.hProcess);
+            int ended = endChild(child.process);
             if (outcome == OUTCOME_TIMEOUT && ended) {
                 // The read ends now that the child's end of the pipe is gone,
                 // unless something else the child started still holds it.
@@ -380,8 +357,8 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
     }
 
     if (!*readerLeft) CloseHandle(readEnd);
-    CloseHandle(child.hProcess);
-    CloseHandle(child.hThread);
+    CloseHandle(child.process);
+    CloseHandle(child.thread);
     return committed;
 }
 

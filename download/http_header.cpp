@@ -1,10 +1,10 @@
-// The reply header parser: pure functions over bytes, no sockets, so that every
-// split and malformed form of a header can be tested on its own.
-#include "download/http_range.h"
+#include "download/http_header.h"
 
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "common/decimal.h"
 
 namespace {
 
@@ -15,50 +15,24 @@ const int LENGTH_NAME_LENGTH = 15;
 const char RANGE_NAME[] = "Content-Range:";
 const int RANGE_NAME_LENGTH = 14;
 
-int isWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return 99;
-}
-
 // The optional sign and decimal digits at the start of text; 0 when it does
 // not begin with a digit or sign.
 int leadingStatusValue(const char *text, int length)
 {
-    int i = 0;
-    int negative = 0;
-    if (i < length && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        i++;
-    }
-    int value = 0;
-    while (i < length && text[i] >= '0' && text[i] <= '9') {
-        value = value * 10 + (text[i] - '0');
-        i++;
-    }
-    return negative ? -value : value;
+    DecimalNumber number;
+    parseDecimal(text, (size_t)length, DECIMAL_SIGN, INT_MIN, INT_MAX, &number);
+    return (int)number.value;
 }
 
 // A non-negative decimal without sign; advances *at. 0 when there is no digit
 // or the value exceeds the signed 32-bit range.
 int readUnsigned(const char *text, int length, int *at, int *value)
 {
-    long long result = 0;
-    int start = *at;
-    while (*at < length && text[*at] >= '0' && text[*at] <= '9') {
-        result = result * 10 + (text[*at] - '0');
-        if (result > INT_MAX) return 0;
-        (*at)++;
-    }
-    if (*at == start) return 0;
-    *value = (int)result;
+    DecimalNumber number;
+    parseDecimal(text + *at, (size_t)(length - *at), 0, 0, INT_MAX, &number);
+    if (number.digits == 0 || number.clamped) return 0;
+    *at += (int)number.end;
+    *value = (int)number.value;
     return 1;
 }
 
@@ -109,7 +83,7 @@ void headerScanReset(HeaderScan *scan)
     scan->lineTooLong = 0;
 }
 
-long parseNumber(const char *text, int length, int *consumed, int base)
+long parseNumber(const char *text, int length, int *consumed)
 {
     if (length < 0) length = 0;
     // The first character that is not a blank starts the number (0 when there
@@ -118,32 +92,11 @@ long parseNumber(const char *text, int length, int *consumed, int base)
     while (start < length && text[start] == ' ') start++;
     if (start == length) start = 0;
 
-    int at = start;
-    while (at < length && text[at] != '\0' && isWhiteSpace(text[at])) at++;
-    int negative = 0;
-    if (at < length && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        at++;
-    }
-    long long value = 0;
-    int digits = 0;
-    if (base >= 2 && base <= 36) {
-        while (at < length && digitValue(text[at]) < base) {
-            // Saturate once past the 32-bit range; further digits are still used.
-            if (value <= (long long)INT_MAX + 1) value = value * base + digitValue(text[at]);
-            at++;
-            digits++;
-        }
-    }
-    if (digits == 0) {
-        *consumed = start;
-        return 0;
-    }
-    *consumed = at;
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return (long)value;
+    DecimalNumber number;
+    parseDecimal(text + start, (size_t)(length - start), DECIMAL_SKIP_SPACE | DECIMAL_SIGN, INT_MIN, INT_MAX,
+                 &number);
+    *consumed = number.digits == 0 ? start : start + (int)number.end;
+    return (long)number.value;
 }
 
 int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
@@ -170,7 +123,7 @@ int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
             const char *rest = line + LENGTH_NAME_LENGTH;
             int restLength = length - LENGTH_NAME_LENGTH;
             int consumed = 0;
-            long value = parseNumber(rest, restLength, &consumed, 10);
+            long value = parseNumber(rest, restLength, &consumed);
             // Anything after the number, a trailing blank included, makes the
             // length malformed.
             if (consumed < restLength) return HDR_INVALID;

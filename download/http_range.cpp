@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "download/http_header.h"
 #include "download/state.h"
 
 char *buildRequest(const char *host, const char *path, int ranged, int received, int total, int *length)

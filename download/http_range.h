@@ -3,60 +3,7 @@
 // and the storing of the body into the archive buffer of downloadState.
 #pragma once
 
-#include <stddef.h>
-
-#include "download/events.h"
-
-// States of the reply header parser.
-enum HeaderState {
-    HDR_INVALID = -1,
-    HDR_STATUS = 0,  // the status line is expected
-    HDR_FIELDS = 1,  // header fields follow
-    HDR_DONE = 2,    // the header has ended; everything after it is body
-};
-
-// Size of one receive, and the longest header line (without CR LF) accepted.
-enum { HTTP_RECEIVE_CAPACITY = 2048, HTTP_LINE_CAPACITY = 2048 };
-
-// What the reply header declared; fresh for every attempt.
-struct HttpReply {
-    int statusCode;     // 0 until the status line is read
-    int contentLength;  // -1 when no Content-Length line was read
-    // The last well-formed "Content-Range: bytes first-last/complete" line;
-    // all three -1 when there is none.
-    int rangeFirst;
-    int rangeLast;
-    int rangeComplete;
-};
-
-void httpReplyReset(HttpReply *reply);
-
-// The header scan of one attempt: the parser state and the line collected so
-// far, which persists across receives so that a line may arrive in pieces.
-struct HeaderScan {
-    int state;
-    int lineLength;
-    int lineTooLong;  // set when a line outgrew the buffer (the state is then HDR_INVALID)
-    char line[HTTP_LINE_CAPACITY];
-};
-
-void headerScanReset(HeaderScan *scan);
-
-// Walks the chunk while the header has not ended: CR bytes are dropped, LF ends
-// a line, which goes to parseHeaderLine. Stops at HDR_DONE (just after its LF)
-// or HDR_INVALID. Returns the state reached; *used is the number of chunk
-// bytes consumed, so that chunk + *used is the first body byte.
-int headerScanChunk(HeaderScan *scan, HttpReply *reply, const char *chunk, int count, int *used);
-
-// The next header state after one line (its bytes without CR and LF).
-int parseHeaderLine(int state, HttpReply *reply, const char *line, int length);
-
-// Reads a signed number in the given base (2 to 36) from exactly length
-// characters (no NUL needed), after leading white space; the value is clamped
-// to the signed 32-bit range. *consumed is the number of characters used,
-// leading spaces included, or the index of the first non-blank when nothing
-// could be converted.
-long parseNumber(const char *text, int length, int *consumed, int base);
+#include "common/worker_events.h"
 
 // The request text of an attempt, NUL-terminated, in a new buffer the caller
 // frees; *length is its length. ranged adds "Range: bytes=received-total".

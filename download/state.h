@@ -4,7 +4,7 @@
 
 #include "common/mutex.h"
 #include "common/thread.h"
-#include "download/events.h"
+#include "common/worker_events.h"
 
 struct DownloadState {
     char *host;           // owned copy of the server's host name

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/argument_quoting.h"
+
 static const char javawTail[] = "javaw.exe\" ";
 
 int buildCommandLine(char *buffer, size_t capacity, const char *args)
@@ -29,56 +31,6 @@ size_t commandLinePrefixLength(const char *commandLine)
     const char *tail = strstr(commandLine, javawTail);
     if (!tail) return strlen(commandLine);
     return static_cast<size_t>(tail - commandLine) + sizeof javawTail - 1;
-}
-
-static int needsQuotes(const char *arg)
-{
-    return arg[0] == '\0' || strpbrk(arg, " \t\"") != nullptr;
-}
-
-// Walks arg in its quoted form, handing each output character to emit.
-template <typename Emit>
-static void emitQuoted(const char *arg, Emit emit)
-{
-    emit('"');
-    const char *p = arg;
-    while (*p) {
-        size_t backslashes = 0;
-        while (p[backslashes] == '\\') backslashes++;
-        char next = p[backslashes];
-        // Backslashes count double before a quote: the inner quote's escape
-        // or the closing quote that follows the argument.
-        size_t copies = (next == '"' || next == '\0') ? 2 * backslashes : backslashes;
-        for (size_t i = 0; i < copies; i++) emit('\\');
-        p += backslashes;
-        if (*p == '\0') break;
-        if (*p == '"') emit('\\');
-        emit(*p++);
-    }
-    emit('"');
-}
-
-size_t quotedArgumentLength(const char *arg)
-{
-    if (!needsQuotes(arg)) return strlen(arg);
-    size_t length = 0;
-    emitQuoted(arg, [&length](char) { length++; });
-    return length;
-}
-
-int appendQuotedArgument(char *dest, size_t capacity, const char *arg)
-{
-    size_t used = strnlen(dest, capacity);
-    size_t length = quotedArgumentLength(arg);
-    if (used >= capacity || length >= capacity - used) return 0;
-    char *out = dest + used;
-    if (!needsQuotes(arg)) {
-        memcpy(out, arg, length);
-    } else {
-        emitQuoted(arg, [&out](char c) { *out++ = c; });
-    }
-    dest[used + length] = '\0';
-    return 1;
 }
 
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
@@ -117,7 +69,7 @@ enum { INSERTED_PATH_ROOM = 512 };
 size_t userArgumentsLength(int argc, char **argv)
 {
     size_t length = 0;
-    for (int i = 1; i < argc; i++) length += 1 + quotedArgumentLength(argv[i]);
+    for (int i = 1; i < argc; i++) length += 1 + quotedArgumentLength(argv[i], QUOTE_WHEN_NEEDED);
     return length;
 }
 
@@ -133,7 +85,7 @@ static int appendUserArguments(char *line, size_t capacity, int argc, char **arg
         if (used + 1 >= capacity) return 0;
         line[used] = ' ';
         line[used + 1] = '\0';
-        if (!appendQuotedArgument(line, capacity, argv[i])) return 0;
+        if (!appendQuotedArgument(line, capacity, argv[i], QUOTE_WHEN_NEEDED)) return 0;
     }
     return 1;
 }

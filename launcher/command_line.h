@@ -17,18 +17,6 @@ int buildCommandLine(char *buffer, size_t capacity, const char *args);
 // quote. The whole length when that blank is not there.
 size_t commandLinePrefixLength(const char *commandLine);
 
-// Number of characters arg takes on a command line by the Windows rules
-// (see appendQuotedArgument), without a terminating NUL.
-size_t quotedArgumentLength(const char *arg);
-
-// Appends arg to dest (a NUL-terminated text in capacity bytes) so that the
-// usual Windows command-line splitting gives arg back unchanged: as it is when
-// it is not empty and holds no blank, tab or double quote; otherwise enclosed
-// in double quotes, with every run of backslashes that precedes a double quote
-// (inner or the closing one) doubled and inner double quotes escaped. 0 when it
-// does not fit; dest is then left unchanged.
-int appendQuotedArgument(char *dest, size_t capacity, const char *arg);
-
 // Appends the argument template to dest with every "%s" replaced by the first
 // pathLength characters of path and every "%%" by one percent sign; every other
 // character, a lone or trailing percent sign included, is copied as it stands.

@@ -6,9 +6,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/sha256.h"
 #include "common/text.h"
-
-LaunchConfig config;
+#include "launcher/config_text.h"
 
 int isWow64()
 {
@@ -131,7 +131,7 @@ void loadConfig(LaunchConfig *cfg)
     printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
     printf("jdir: %s\n", cfg->jdir);
     printf("url: http://%s%s\n", cfg->host, cfg->path);
-    if (isSha256Text(digest)) {
+    if (isSha256Hex(digest)) {
         for (int i = 0; i < 64; i++) cfg->archiveSha256[i] = static_cast<char>(tolower((unsigned char)digest[i]));
         cfg->archiveSha256[64] = '\0';
         printf("sha256: %s\n", cfg->archiveSha256);

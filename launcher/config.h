@@ -28,8 +28,6 @@ struct LaunchConfig {
     uint32_t appHash;      // djb2 hash of the settings texts
 };
 
-extern LaunchConfig config;
-
 // Fills cfg from the program's string resources and prints the settings.
 void loadConfig(LaunchConfig *cfg);
 
@@ -38,17 +36,3 @@ inline int archiveDigestStringId(int arch) { return arch == 64 ? 17 : 16; }
 
 // Non-zero when this 32-bit process runs on 64-bit Windows.
 int isWow64();
-
-// Feeds the bytes of text into the running djb2 hash held by the caller.
-void hashText(uint32_t *hash, const char *text);
-
-// Writes the percent-encoded form of text into out (three bytes per input byte
-// plus one) and returns the position of the terminating NUL.
-char *urlEncode(const char *text, char *out);
-
-// 1 when text is exactly 64 hexadecimal digits (either case).
-int isSha256Text(const char *text);
-
-// Decimal number with leading white space and an optional sign; no digits give
-// 0; values beyond the 32-bit range are clamped to it.
-int parseSettingNumber(const char *text);

@@ -1,9 +1,9 @@
-// The pure text work of the settings: the settings hash, URL encoding and the
-// number parser. No Win32 here.
-#include "launcher/config.h"
+#include "launcher/config_text.h"
 
-#include <ctype.h>
 #include <limits.h>
+#include <string.h>
+
+#include "common/decimal.h"
 
 void hashText(uint32_t *hash, const char *text)
 {
@@ -51,26 +51,7 @@ char *urlEncode(const char *text, char *out)
 
 int parseSettingNumber(const char *text)
 {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-    while (isspace(*p)) p++;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long value = 0;
-    while (*p >= '0' && *p <= '9') {
-        if (value <= static_cast<long long>(INT_MAX) + 1) value = value * 10 + (*p - '0');
-        p++;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-int isSha256Text(const char *text)
-{
-    int count = 0;
-    for (; *text; text++, count++) {
-        if (!isxdigit(static_cast<unsigned char>(*text))) return 0;
-    }
-    return count == 64;
+    DecimalNumber number;
+    parseDecimal(text, strlen(text), DECIMAL_SKIP_SPACE | DECIMAL_SIGN, INT_MIN, INT_MAX, &number);
+    return (int)number.value;
 }

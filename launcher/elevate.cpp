@@ -11,8 +11,10 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/argument_quoting.h"
+#include "common/runtime_folder.h"
 #include "common/text.h"
-#include "launcher/program.h"
+#include "launcher/runtime_range.h"
 #include "launcher/select.h"
 #include "ui/folder_chooser.h"
 
@@ -26,57 +28,18 @@ int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg)
     return fit;
 }
 
-// Bounded writer for formatInstallerParameters.
-struct ParameterText {
-    char *dest;
-    size_t capacity;
-    size_t used;
-    int fit;
-};
-
-static void put(ParameterText *text, char c, size_t count)
-{
-    for (size_t i = 0; i < count; i++) {
-        if (text->used + 1 >= text->capacity) {
-            text->fit = 0;
-            return;
-        }
-        text->dest[text->used++] = c;
-    }
-}
-
 int formatInstallerParameters(char *dest, size_t capacity, const char *folder)
 {
     if (capacity == 0) return 0;
-    ParameterText text = {dest, capacity, 0, 1};
-    for (const char *c = "_installJRE_ \""; *c; c++) put(&text, *c, 1);
-    // The usual command-line rules: a run of backslashes is literal unless a
-    // double quote follows it; then it is doubled (and an inner quote escaped).
-    // For a folder ending with one backslash this is the folder, one more
-    // backslash and the closing quote, and the copy's argument keeps exactly
-    // one trailing backslash; a drive root with an empty sub-folder (C:\\)
-    // keeps both of its backslashes instead of escaping the quote.
-    size_t backslashes = 0;
-    for (const char *c = folder; *c; c++) {
-        if (*c == '\\') {
-            backslashes++;
-            continue;
-        }
-        if (*c == '"') {
-            put(&text, '\\', 2 * backslashes + 1);
-        } else {
-            put(&text, '\\', backslashes);
-        }
-        backslashes = 0;
-        put(&text, *c, 1);
-    }
-    put(&text, '\\', 2 * backslashes);
-    put(&text, '"', 1);
-    if (!text.fit) {
+    // The usual command-line rules: for a folder ending with one backslash
+    // this is the folder, one more backslash and the closing quote, and the
+    // copy's argument keeps exactly one trailing backslash; a drive root with
+    // an empty sub-folder (C:\\) keeps both of its backslashes instead of
+    // escaping the quote.
+    if (!textCopy(dest, capacity, "_installJRE_ ") || !appendQuotedArgument(dest, capacity, folder, QUOTE_ALWAYS)) {
         dest[0] = '\0';
         return 0;
     }
-    dest[text.used] = '\0';
     return 1;
 }
 
@@ -84,7 +47,7 @@ int formatInstallerParameters(char *dest, size_t capacity, const char *folder)
 // waits for it. 1 with the copy's exit code (1 when it cannot be read); 0 when
 // no process handle came back (the user refused elevation, or the copy could
 // not be started).
-static int runInstallerCopy(const char *parameters, DWORD *exitCode)
+static int runInstallerCopy(const char *programPath, const char *parameters, DWORD *exitCode)
 {
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
@@ -92,7 +55,7 @@ static int runInstallerCopy(const char *parameters, DWORD *exitCode)
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_DOENVSUBST;
     info.hwnd = NULL;
     info.lpVerb = "runas";
-    info.lpFile = exePath;
+    info.lpFile = programPath;
     info.lpParameters = parameters;
     info.lpDirectory = NULL;
     info.nShow = SW_SHOWNORMAL;
@@ -108,7 +71,8 @@ static int runInstallerCopy(const char *parameters, DWORD *exitCode)
     return 1;
 }
 
-int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv)
+int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, char *installPath, size_t capacity,
+                          int argc, char **argv)
 {
     char question[1024];
     formatConsentQuestion(question, sizeof question, cfg);
@@ -117,7 +81,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv)
         return 0;
     }
 
-    if (!chooseInstallFolder(installPath, sizeof installPath, cfg->jdir)) return 1;
+    if (!chooseInstallFolder(installPath, capacity, cfg->jdir)) return 1;
     if (installPath[0] == '\0') return 0;
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
@@ -129,7 +93,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv)
     printf("Requesting admin priveleges(%s)\n", parameters);
 
     DWORD exitCode = 1;
-    if (!runInstallerCopy(parameters, &exitCode)) {
+    if (!runInstallerCopy(program->path, parameters, &exitCode)) {
         printf("User rejected request for admin priveleges, exiting.\n");
         return 0;
     }
@@ -140,12 +104,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv)
 
     // The installer put the runtime into jre\bin below the install folder; its
     // version is not compared with jmin and jmax again.
-    int fit = 1;
-    if (!textEndsWith(installPath, '\\')) fit = textAppend(installPath, sizeof installPath, "\\");
-    fit = fit && textAppend(installPath, sizeof installPath, "jre\\bin");
-    if (!fit) {
+    if (!appendRuntimeBinFolder(installPath, capacity)) {
         printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
         return 1;
     }
-    return launchWithRuntimeFolder(cfg, argc, argv);
+    return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);
 }

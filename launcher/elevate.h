@@ -6,6 +6,7 @@
 #include <stddef.h>
 
 #include "launcher/config.h"
+#include "launcher/startup.h"
 
 // Capacity of the installer copy's parameters, NUL included.
 enum { INSTALLER_PARAMETERS_CAPACITY = 512 };
@@ -20,6 +21,9 @@ int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg);
 // doubled). 0 when it does not fit capacity bytes; dest is then empty.
 int formatInstallerParameters(char *dest, size_t capacity, const char *folder);
 
-// The whole road from the consent question to the application's run; the
-// result is the exit status of the run (see elevate.cpp for each outcome).
-int requestRuntimeInstall(const LaunchConfig *cfg, int argc, char **argv);
+// The whole road from the consent question to the application's run, with
+// installPath (capacity bytes) first the chosen install folder, then the
+// runtime folder and the command line; the result is the exit status of the
+// run (see elevate.cpp for each outcome).
+int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, char *installPath, size_t capacity,
+                          int argc, char **argv);

@@ -6,19 +6,18 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/make_dirs.h"
 #include "common/text.h"
 #include "launcher/command_line.h"
-#include "launcher/make_dirs.h"
-#include "launcher/program.h"
 #include "launcher/run_java.h"
 
 enum { EXTRACTION_PATH_CAPACITY = 32768 };
 
 static char extractionPath[EXTRACTION_PATH_CAPACITY];
 
-// Forms <temporary folder><exeName>_<name>\<temp> in extractionPath. 0 after
-// a logged failure.
-static int formExtractionPath(const char *name, const char *temp)
+// Forms <temporary folder><programName>_<name>\<temp> in extractionPath. 0
+// after a logged failure.
+static int formExtractionPath(const char *programName, const char *name, const char *temp)
 {
     DWORD length = GetTempPathA(sizeof extractionPath, extractionPath);
     if (length == 0) {
@@ -30,7 +29,7 @@ static int formExtractionPath(const char *name, const char *temp)
         printf("The temporary folder path is too long (%lu characters)!\n", (unsigned long)length);
         return 0;
     }
-    if (!textAppendFormat(extractionPath, sizeof extractionPath, "%s_%s\\%s", exeName, name, temp)) {
+    if (!textAppendFormat(extractionPath, sizeof extractionPath, "%s_%s\\%s", programName, name, temp)) {
         printf("The extraction path is too long (more than %u characters)!\n",
                (unsigned)(sizeof extractionPath - 1));
         return 0;
@@ -113,15 +112,14 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
 // Prepares the final command line and, when there is something to extract,
 // the file. 1 when the launch may go ahead; *extracted tells whether a file
 // was (to be) written at extractionPath.
-static int prepareRun(char *line, size_t capacity, const char *temp,
-                      int strp, const char *name, const char *commandLine, int argc, char **argv,
-                      int *extracted)
+static int prepareRun(char *line, size_t capacity, const char *temp, int strp, const char *name,
+                      const char *commandLine, const char *programName, int argc, char **argv, int *extracted)
 {
     *extracted = 0;
     HRSRC resource = FindResourceA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1), RT_RCDATA);
     if (resource && temp[0] != '\0') {
         printf("Extracting RCDATA at slot 1...\n");
-        if (!formExtractionPath(name, temp)) return 0;
+        if (!formExtractionPath(programName, name, temp)) return 0;
         if (!makeDirs(extractionPath)) return 0;
         if (!formLine(line, capacity, commandLine, extractionPath, strp, argc, argv)) return 0;
         const char *bytes = NULL;
@@ -145,7 +143,7 @@ static int prepareRun(char *line, size_t capacity, const char *temp,
 }
 
 int extractAndRun(int cwd, const char *temp, int strp, const char *name, const char *commandLine,
-                  int argc, char **argv)
+                  const ProgramPaths *program, int argc, char **argv)
 {
     size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
     char *line = static_cast<char *>(malloc(capacity));
@@ -156,13 +154,13 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
     line[0] = '\0';
 
     int extracted = 0;
-    if (!prepareRun(line, capacity, temp, strp, name, commandLine, argc, argv, &extracted)) {
+    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program->name, argc, argv, &extracted)) {
         free(line);
         return 1;
     }
 
     // The line is this run's own buffer, so CreateProcessA may write into it.
-    int result = runJava(cwd, line);
+    int result = runJava(cwd, program->dir, line);
     free(line);
 
     if (extracted) {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/runtime_folder.h"
 #include "common/text.h"
 
 namespace {
@@ -29,19 +30,18 @@ int registerRuntimePath(unsigned int regView, const char *folder)
     size_t oldLength = got;
     quillPath[oldLength] = '\0';
 
-    int hasBackslash = textEndsWith(folder, '\\');
-    const char *format = oldLength == 0 ? (hasBackslash ? "%sjre\\bin" : "%s\\jre\\bin")
-                                        : (hasBackslash ? ";%sjre\\bin" : ";%s\\jre\\bin");
-
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_WRITE | regView, &key) != ERROR_SUCCESS) {
         printf("Could not open Environment registry key...\n");
         return 0;
     }
 
-    // A value that would not fit is not written at all: a cut one would name
-    // a folder that does not exist and could lose the old entries' end.
-    if (!textAppendFormat(quillPath, sizeof quillPath, format, folder)) {
+    // The new value: the old one, a ";" when it was not empty, the folder,
+    // and its runtime's bin folder (a backslash only when the folder lacks
+    // one). A value that would not fit is not written at all: a cut one would
+    // name a folder that does not exist and could lose the old entries' end.
+    int fit = textAppendFormat(quillPath, sizeof quillPath, "%s%s", oldLength == 0 ? "" : ";", folder);
+    if (!fit || !appendRuntimeBinFolder(quillPath, sizeof quillPath)) {
         printf("The new QUILL_PATH value would be longer than %u characters; not written.\n",
                (unsigned)QUILL_PATH_MAX_LENGTH);
         RegCloseKey(key);

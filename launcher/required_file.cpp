@@ -5,13 +5,13 @@
 #include <stdio.h>
 
 #include "common/text.h"
-#include "launcher/program.h"
+#include "launcher/startup.h"
 
-int checkRequiredFile(const LaunchConfig *cfg)
+int checkRequiredFile(const LaunchConfig *cfg, const char *programDir)
 {
     if (cfg->reqf[0] == '\0') return 1;
     char path[EXE_DIR_CAPACITY + sizeof cfg->reqf];
-    textFormat(path, sizeof path, "%s%s", exeDir, cfg->reqf);
+    textFormat(path, sizeof path, "%s%s", programDir, cfg->reqf);
     // A file or a folder of that name both pass.
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return 1;
 

@@ -4,7 +4,7 @@
 
 #include <stdio.h>
 
-#include "launcher/program.h"
+#include "common/child_process.h"
 
 enum { RELAY_CHUNK = 4096 };
 
@@ -22,55 +22,33 @@ static void relayOutput(HANDLE readEnd)
     }
 }
 
-int runJava(int cwd, char *commandLine)
+int runJava(int cwd, const char *programDir, char *commandLine)
 {
     printf("Launching!\n");
     printf("\n");
     printf("%s\n", commandLine);
 
-    SECURITY_ATTRIBUTES inheritable = {};
-    inheritable.nLength = sizeof inheritable;
-    inheritable.bInheritHandle = TRUE;
-    inheritable.lpSecurityDescriptor = NULL;
-    HANDLE readEnd = NULL;
-    HANDLE writeEnd = NULL;
-    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+    const char *folder = (cwd == 1 && programDir[0] != '\0') ? programDir : NULL;
+    PipedChild child;
+    switch (startPipedChild(commandLine, folder, &child)) {
+    case CHILD_STARTED:
+        break;
+    case CHILD_ERR_PIPE:
         printf("Error in CreatePipe...\n");
         return 1;
-    }
-    // Only the write end goes to the Java program; a read end held by it would
-    // keep the pipe open after the launcher stopped reading.
-    if (!SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) {
+    case CHILD_ERR_HANDLE_INFO:
         printf("Error in SetHandleInformation...\n");
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+        return 1;
+    default:
+        printf("Failed to create the process...\n");
+        printf("CreateProcess failed (0x%lx)!\n", (unsigned long)child.error);
         return 1;
     }
-
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = NULL;
-
-    const char *folder = (cwd == 1 && exeDir[0] != '\0') ? exeDir : NULL;
-
-    PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessA(NULL, commandLine, NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, folder,
-                                  &startup, &process);
-    DWORD error = started ? 0 : GetLastError();
     // The launcher keeps only the read end: once the Java program and whatever
     // inherited its handle have closed theirs, the pipe reports its end.
-    CloseHandle(writeEnd);
-    if (!started) {
-        printf("Failed to create the process...\n");
-        printf("CreateProcess failed (0x%lx)!\n", (unsigned long)error);
-        CloseHandle(readEnd);
-        return 1;
-    }
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    CloseHandle(child.process);
+    CloseHandle(child.thread);
+    HANDLE readEnd = child.output;
 
     relayOutput(readEnd);
 

@@ -2,8 +2,9 @@
 // the sorted list and the text of the "No JRE found" box.
 #include <stdio.h>
 
+#include "launcher/runtime_range.h"
+
 #include "common/text.h"
-#include "launcher/select.h"
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
 

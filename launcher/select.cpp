@@ -6,12 +6,13 @@
 #include <string.h>
 
 #include "common/text.h"
+#include "discovery/inventory.h"
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
 #include "launcher/extract.h"
-#include "launcher/program.h"
+#include "launcher/runtime_range.h"
 
-int selectRuntime(const LaunchConfig *cfg)
+int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
 {
     printf("\n");
     jreSearch();
@@ -27,9 +28,9 @@ int selectRuntime(const LaunchConfig *cfg)
         printf("Found adequate JRE (%i.%i >= %i.%i >= %i.%i)\n", cfg->jmaxMajor, cfg->jmaxMinor,
                entry->major, entry->minor, cfg->jminMajor, cfg->jminMinor);
     }
-    if (!textCopy(installPath, sizeof installPath, entry->javawDir)) {
+    if (!textCopy(folder, capacity, entry->javawDir)) {
         printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
-        installPath[0] = '\0';
+        folder[0] = '\0';
         return RUNTIME_FOLDER_TOO_LONG;
     }
     return index;
@@ -43,12 +44,13 @@ void showNoJreFound(const LaunchConfig *cfg)
     printf("No JRE available, exiting.\n");
 }
 
-int launchWithRuntimeFolder(const LaunchConfig *cfg, int argc, char **argv)
+int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program, char *buffer, size_t capacity,
+                            int argc, char **argv)
 {
-    if (!buildCommandLine(installPath, sizeof installPath, cfg->args)) {
+    if (!buildCommandLine(buffer, capacity, cfg->args)) {
         printf("The javaw.exe command line does not fit (%u characters of folder, %u of args)!\n",
-               (unsigned)strlen(installPath), (unsigned)strlen(cfg->args));
+               (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
-    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, installPath, argc, argv);
+    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);
 }

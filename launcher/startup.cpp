@@ -1,20 +1,14 @@
-#include "launcher/program.h"
+#include "launcher/startup.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
 
-const char *exePath = "";
-char exeDir[EXE_DIR_CAPACITY];
-char exeName[EXE_NAME_CAPACITY];
-int installMode = 0;
-char installPath[INSTALL_PATH_CAPACITY];
-
-int splitProgramPath(const char *path)
+int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity)
 {
-    exeDir[0] = '\0';
-    exeName[0] = '\0';
+    dir[0] = '\0';
+    name[0] = '\0';
     size_t length = strlen(path);
     size_t split = 0;
     for (size_t i = 0; i < length; i++) {
@@ -24,11 +18,11 @@ int splitProgramPath(const char *path)
     // name has no extension; it never reaches back into the folder part.
     size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
     size_t nameLength = nameEnd - split;
-    if (split >= sizeof exeDir || nameLength >= sizeof exeName) return 0;
-    memcpy(exeDir, path, split);
-    exeDir[split] = '\0';
-    memcpy(exeName, path + split, nameLength);
-    exeName[nameLength] = '\0';
+    if (split >= dirCapacity || nameLength >= nameCapacity) return 0;
+    memcpy(dir, path, split);
+    dir[split] = '\0';
+    memcpy(name, path + split, nameLength);
+    name[nameLength] = '\0';
     return 1;
 }
 
@@ -53,10 +47,10 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
-void redirectOutput(const char *logName)
+void redirectOutput(const char *dir, const char *logName)
 {
     char logPath[EXE_DIR_CAPACITY];
-    int length = snprintf(logPath, sizeof logPath, "%s%s", exeDir, logName);
+    int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
     // A cut path would name some other file; the log is then not redirected,
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;

@@ -17,9 +17,22 @@ if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))
   exit 1
 fi
 
-# One Wine prefix and one display for the unit tests, with a Wine server kept
-# alive for the whole run.
+# One display and one Wine prefix for the unit tests, with a Wine server kept
+# alive for the whole run. The display comes first: Wine's background
+# services (started with the prefix) pick their display driver once, and
+# without a display the window tests that run right after would find none.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' < "$display_file")"
 export WINEPREFIX="$QUILL_BUILD/unit-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=en_US.UTF-8
+cleanup() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -f "$display_file"
+  WINEPREFIX="$QUILL_BUILD/unit-prefix" wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   rm -rf "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
@@ -30,17 +43,6 @@ wineserver -p
 # the standard handles they inherit for as long as the server lives: start
 # them here, on /dev/null, rather than on ctest's output pipe.
 wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.1; done
-export DISPLAY=":$(tr -d '[:space:]' < "$display_file")"
-cleanup() {
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -f "$display_file"
-  WINEPREFIX="$QUILL_BUILD/unit-prefix" wineserver -k 2>/dev/null || true
-}
-trap cleanup EXIT
 
 status=0
 ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1

@@ -4,8 +4,8 @@
 #include <commctrl.h>
 
 #include "common/text.h"
-#include "download/events.h"
-#include "ui/progress_window_record.h"
+#include "common/worker_events.h"
+#include "ui/progress_window.h"
 
 namespace {
 

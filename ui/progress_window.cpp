@@ -7,9 +7,8 @@
 #include <stdio.h>
 
 #include "download/controller.h"
-#include "launcher/program.h"
 #include "ui/installer_states.h"
-#include "ui/progress_window_record.h"
+#include "ui/progress_window_proc.h"
 #include "ui/worker_messages.h"
 
 ProgressWindow progressWindow;
@@ -46,15 +45,20 @@ HWND createRow(HINSTANCE instance, HWND parent, const char *className, const cha
 
 }  // namespace
 
-int createProgressWindow(const char *name, char *installFolder, unsigned int regView)
+int createProgressWindow(const InstallerSetup *setup)
 {
     ProgressWindow &window = progressWindow;
-    window.name = name;
-    window.installFolder = installFolder;
-    window.regView = regView;
+    window.name = setup->name;
+    window.installFolder = setup->installFolder;
+    window.installFolderCapacity = setup->installFolderCapacity;
+    window.regView = setup->regView;
+    window.host = setup->host;
+    window.path = setup->path;
+    window.archiveSha256 = setup->archiveSha256;
+    window.registerRuntime = setup->registerRuntime;
 
     HINSTANCE instance = GetModuleHandleA(NULL);
-    HICON icon = ExtractIconA(instance, exePath, 0);
+    HICON icon = ExtractIconA(instance, setup->iconFile, 0);
     if (icon == (HICON)1) icon = NULL;  // the file is not a program: no icon
 
     // A second registration (a second window in one process) fails harmlessly:
@@ -106,17 +110,13 @@ int createProgressWindow(const char *name, char *installFolder, unsigned int reg
     return 1;
 }
 
-int runProgressWindow(const char *name, char *installFolder, const char *host, const char *path,
-                      unsigned int regView, const char *archiveSha256)
+int runProgressWindow(const InstallerSetup *setup)
 {
-    if (!createProgressWindow(name, installFolder, regView)) return 0;
-    progressWindow.host = host;
-    progressWindow.path = path;
-    progressWindow.archiveSha256 = archiveSha256;
+    if (!createProgressWindow(setup)) return 0;
 
     // When the download cannot start the window stays as it is, without a
     // message loop, until the process ends.
-    if (!dlStart(onWorkerEvent, host, path)) return 0;
+    if (!dlStart(onWorkerEvent, setup->host, setup->path)) return 0;
 
     MSG message;
     // GetMessage gives -1 on an error; that ends the loop as WM_QUIT does,

@@ -1,8 +1,72 @@
+// The installer's progress window: its one record, its creation (class,
+// centred window, font, three rows) and its run (download, verification,
+// unpacking, the runtime's registration, Launch). The record is used on the
+// main thread only, except hwnd, which the workers' callback reads to post
+// its messages.
 #pragma once
 
-// Runs the installer's progress window: download, verify against
-// archiveSha256 (64 lower-case hex digits), unpack, record, Launch. 1 when the
-// user pressed Launch (installFolder then holds the runtime's bin folder), 0
-// otherwise.
-int runProgressWindow(const char *name, char *installFolder, const char *host, const char *path,
-                      unsigned int regView, const char *archiveSha256);
+#include <windows.h>
+
+#include <stddef.h>
+
+#define PROGRESS_WINDOW_CLASS "tZhZHyWP9200HzDgoWXSsme0bWe63thJ"
+#define PROGRESS_WINDOW_TITLE "QUILL AUTODEPLOYER~"
+
+enum {
+    PROGRESS_CLIENT_WIDTH = 320,
+    PROGRESS_CLIENT_HEIGHT = 72,
+    PROGRESS_ROW_HEIGHT = 24,
+};
+
+// Records an unpacked runtime's bin folder for later runs: called with the
+// install folder once unpacking has succeeded; the window goes on whatever it
+// answers.
+typedef int (*RuntimeRegistrar)(unsigned int regView, const char *folder);
+
+// What one installation needs. Every pointer stays valid for the window's life.
+struct InstallerSetup {
+    const char *name;              // the application's name, for the Launch label
+    char *installFolder;           // the install folder; extended by jre\bin on Launch
+    size_t installFolderCapacity;  // bytes of installFolder
+    const char *host;              // the download server
+    const char *path;              // the request target
+    const char *archiveSha256;     // the digest the archive must have (64 lower-case hex digits)
+    unsigned int regView;          // handed to registerRuntime
+    const char *iconFile;          // the program file whose first icon the window shows
+    RuntimeRegistrar registerRuntime;
+};
+
+struct ProgressWindow {
+    HWND hwnd;
+    HWND statusLine;
+    HWND progressBar;
+    HWND button;
+    const char *name;     // not owned: the application's name for the Launch label
+    char *installFolder;  // not owned: extended by "jre\\bin" on Launch
+    size_t installFolderCapacity;
+    unsigned int regView;
+    const char *host;     // not owned: the download server, for a fresh download
+    const char *path;     // not owned: the request target
+    const char *archiveSha256;  // not owned: the digest the archive must have
+    RuntimeRegistrar registerRuntime;
+    int result;           // 1 once Launch was pressed
+    int status;           // the status shown; -1 before the first
+    int lastBarBytes;     // received count at the last download bar update; -1 before it
+    int dlReceived;       // copies of the downloader's counters
+    int dlTotal;
+    int uzTotal;          // copies of the unpacker's counters
+    int uzDone;
+};
+
+extern ProgressWindow progressWindow;
+
+// Steps of runProgressWindow before the download starts: keeps the setup in
+// the record, registers the class, creates the centred window with its font
+// and three controls, shows "Connecting..." and the window. 1 on success; 0
+// when the window cannot be created.
+int createProgressWindow(const InstallerSetup *setup);
+
+// Runs the window: download, verify against the digest, unpack, register,
+// Launch. 1 when the user pressed Launch (the install folder then holds the
+// runtime's bin folder), 0 otherwise.
+int runProgressWindow(const InstallerSetup *setup);

@@ -8,12 +8,12 @@
 #include <string.h>
 
 #include "common/text.h"
-#include "download/archive_digest.h"
+#include "common/runtime_folder.h"
+#include "common/sha256.h"
 #include "download/controller.h"
-#include "launcher/path_registration.h"
-#include "launcher/program.h"
 #include "ui/installer_states.h"
-#include "ui/progress_window_record.h"
+#include "ui/progress_window.h"
+#include "ui/progress_window_proc.h"
 #include "ui/worker_messages.h"
 #include "unpack/unzipper.h"
 
@@ -48,10 +48,9 @@ void onButtonClicked()
         setStatus(ST_UNZIP_STARTING, 0);
         break;
     case ST_READY:
-        // installPath holds at most 32,767 characters of folder (checked at
-        // start-up), so "\\jre\\bin" and the NUL always fit.
-        if (!textEndsWith(window.installFolder, '\\')) textAppend(window.installFolder, INSTALL_PATH_CAPACITY, "\\");
-        textAppend(window.installFolder, INSTALL_PATH_CAPACITY, "jre\\bin");
+        // The install folder leaves room for "\\jre\\bin" and the NUL (checked
+        // at start-up).
+        appendRuntimeBinFolder(window.installFolder, window.installFolderCapacity);
         printf("\"%s\"\n", window.installFolder);
         window.result = 1;
         PostQuitMessage(0);
@@ -133,8 +132,8 @@ int copyUnzipCounters()
 int archiveIsTheConfiguredOne()
 {
     const char *expected = progressWindow.archiveSha256 ? progressWindow.archiveSha256 : "";
-    char actual[65];
-    if (!downloadState.data || !archiveSha256(downloadState.data, downloadState.received, actual)) {
+    char actual[SHA256_HEX_CAPACITY];
+    if (!downloadState.data || !sha256Hex(downloadState.data, (size_t)downloadState.received, actual)) {
         printf("Could not compute the SHA-256 of the downloaded archive!\n");
         return 0;
     }
@@ -188,7 +187,7 @@ LRESULT onUnzipMessage(UINT message, LPARAM lParam)
         break;
     case WM_UZ_COMPLETE:
         uzCleanup();
-        registerRuntimePath(window.regView, window.installFolder);  // the window goes on either way
+        if (window.registerRuntime) window.registerRuntime(window.regView, window.installFolder);  // the window goes on either way
         setStatus(ST_READY, 0);
         break;
     }

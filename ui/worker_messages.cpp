@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "download/events.h"
-#include "ui/progress_window_record.h"
+#include "common/worker_events.h"
+#include "ui/progress_window.h"
 
 namespace {
 

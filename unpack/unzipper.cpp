@@ -6,9 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/make_dirs.h"
 #include "common/text.h"
-#include "launcher/make_dirs.h"
-#include "unpack/zip_reader.h"
+#include "unpack/zip_file.h"
 
 UnzipState unzipState = {{nullptr}, 0, -1, nullptr, 0, nullptr, 0, {nullptr}};
 

@@ -5,7 +5,7 @@
 
 #include "common/mutex.h"
 #include "common/thread.h"
-#include "download/events.h"
+#include "common/worker_events.h"
 
 struct UnzipState {
     Thread thread;

@@ -1,6 +1,6 @@
 // The reader's one platform-specific operation on Windows: an entry written to
 // a file with the entry's modification time.
-#include "unpack/zip_reader.h"
+#include "unpack/zip_file.h"
 
 #include <windows.h>
 

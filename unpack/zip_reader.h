@@ -11,8 +11,8 @@
 // Extraction never produces more than an entry's declared size and checks the
 // size and CRC-32 of what it produced.
 //
-// The core has no platform code, so it builds and is fuzzed natively too;
-// zipExtractToFile is the one platform-specific operation (zip_file_win.cpp).
+// The core has no platform code, so it builds and is fuzzed natively too; the
+// one platform-specific operation, writing an entry to a file, is zip_file.h.
 #pragma once
 
 #include <stddef.h>
@@ -96,8 +96,3 @@ int zipClose(ZipReader *reader);
 
 // 1 with *out filled when date and time form a valid DOS time stamp.
 int zipDosDateTime(unsigned dosDate, unsigned dosTime, ZipDateTime *out);
-
-// Extracts the entry into the file at path: created or truncated, written in
-// full, then given the entry's modification time. On failure the incomplete
-// file is removed. Platform-specific (zip_file_win.cpp on Windows).
-int zipExtractToFile(ZipReader *reader, size_t index, const char *path);

@@ -8,8 +8,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/make_dirs.h"
-#include "unpack/zip_reader.h"
+#include "common/make_dirs.h"
+#include "unpack/zip_file.h"
 
 static unsigned char *readArchive(const char *path, size_t *size)
 {

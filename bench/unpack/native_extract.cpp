@@ -2,7 +2,7 @@
 // comparison with Info-ZIP unzip on the same archive. Reads the archive into
 // memory (as the installer holds the download), makes the folder entries,
 // then extracts every file entry below DEST. Exit status 0 on success.
-#include "unpack/zip_reader.h"
+#include "unpack/zip_file.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -3,9 +3,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/decimal.h"
+#include "common/sha256.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/settings.h"
-#include "tools/pack/sha256.h"
 
 const char *packUsage()
 {
@@ -71,9 +72,14 @@ static std::string trimBlanks(const std::string &text)
 // Sets a string from a digest option or key: runtimeN computes it from a file.
 static bool storeRuntimeDigest(int id, const std::string &zipPath, StringSettings *strings, std::string *error)
 {
-    std::string hex;
-    if (!sha256File(zipPath, &hex, error)) {
+    Bytes archive;
+    if (!readWholeFile(zipPath, &archive, error)) {
         *error = "cannot read the runtime archive: " + *error;
+        return false;
+    }
+    char hex[SHA256_HEX_CAPACITY];
+    if (!sha256Hex(archive.data(), archive.size(), hex)) {
+        *error = "cannot compute the SHA-256 of " + zipPath;
         return false;
     }
     (*strings)[id] = hex;
@@ -147,7 +153,8 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
     size_t equals = value.find('=');
     std::string idText = value.substr(0, equals == std::string::npos ? 0 : equals);
     bool digits = !idText.empty() && idText.size() <= 5 && idText.find_first_not_of("0123456789") == std::string::npos;
-    long id = digits ? strtol(idText.c_str(), nullptr, 10) : 0;
+    int64_t id = 0;
+    if (digits) isWholeDecimal(idText.c_str(), 0, 0, 99999, &id);
     if (equals == std::string::npos || !digits || id < 1 || id > 65535) {
         *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
         return false;

@@ -3,7 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "tools/pack/sha256.h"
+#include "common/decimal.h"
+#include "common/sha256.h"
 
 static const NamedSetting namedSettings[] = {
     {"name", 1, SETTING_TEXT},       {"reqf", 2, SETTING_TEXT},     {"args", 3, SETTING_TEXT},
@@ -63,14 +64,9 @@ std::string loadLimitProblem(int id, const std::string &text)
 // A decimal integer in the 32-bit signed range, with an optional sign.
 static bool isInteger(const std::string &text)
 {
-    size_t i = text.size() > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size() || text.size() - i > 10) return false;
-    long long value = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return text[0] == '-' ? value <= 2147483648ll : value <= 2147483647ll;
+    size_t sign = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return text.size() - sign <= 10 && text.find('\0') == std::string::npos &&
+           isWholeDecimal(text.c_str(), DECIMAL_SIGN, INT32_MIN, INT32_MAX, nullptr);
 }
 
 bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error)
@@ -106,7 +102,7 @@ bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSet
         return true;
     }
     case SETTING_DIGEST: {
-        if (!isSha256Hex(text)) {
+        if (!isSha256Hex(text.c_str())) {
             *error = std::string(s.key) + " must be 64 hexadecimal digits (a SHA-256), got \"" + text + "\"";
             return false;
         }

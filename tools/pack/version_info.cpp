@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "common/decimal.h"
 #include "tools/pack/cp1252.h"
 
 namespace {
@@ -139,8 +140,8 @@ bool parseVersionNumbers(const std::string &text, uint16_t parts[4])
         std::string piece = text.substr(p, end == std::string::npos ? std::string::npos : end - p);
         if (count == 4 || piece.empty() || piece.size() > 5 || piece.find_first_not_of("0123456789") != std::string::npos)
             return false;
-        long value = strtol(piece.c_str(), nullptr, 10);
-        if (value > 65535) return false;
+        int64_t value = 0;
+        if (!isWholeDecimal(piece.c_str(), 0, 0, 65535, &value)) return false;
         parts[count++] = (uint16_t)value;
         if (end == std::string::npos) return true;
         p = end + 1;

@@ -1,6 +1,6 @@
 // zipExtractToFile for the build machine (Linux), so that the reader can be
 // tested and measured natively: the same contract as the Windows version.
-#include "unpack/zip_reader.h"
+#include "unpack/zip_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

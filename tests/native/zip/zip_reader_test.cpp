@@ -1,7 +1,7 @@
 // Native tests of the ZIP reader: well-formed archives of every supported
 // kind, and hostile ones that must fail with the named error before anything
 // beyond the declared size is produced.
-#include "unpack/zip_reader.h"
+#include "unpack/zip_file.h"
 
 #include <gtest/gtest.h>
 

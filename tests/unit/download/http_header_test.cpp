@@ -8,48 +8,48 @@
 #include <string>
 #include <vector>
 
+#include "download/http_header.h"
 #include "download/http_range.h"
 
 TEST(ParseNumber, Table)
 {
     struct Case {
         std::string text;
-        int base;
         long value;
         int consumed;
     } cases[] = {
-        {"123", 10, 123, 3},
-        {"5000", 10, 5000, 4},
-        {"  42", 10, 42, 4},
-        {" 42 ", 10, 42, 3},
-        {"", 10, 0, 0},
-        {"   ", 10, 0, 0},         // nothing but blanks: the start is 0
-        {" x", 10, 0, 1},          // nothing converted: the start index
-        {"abc", 10, 0, 0},
-        {"-5", 10, -5, 2},
-        {"+7", 10, 7, 2},
-        {"-", 10, 0, 0},
-        {" +", 10, 0, 1},
-        {"12ab", 10, 12, 2},
-        {"\t5", 10, 5, 2},         // a tab is skipped by the conversion
-        {" \t 5", 10, 5, 4},
-        {"\r\n7", 10, 7, 3},
-        {"007", 10, 7, 3},
-        {"2147483647", 10, INT_MAX, 10},
-        {"2147483648", 10, INT_MAX, 10},
-        {"99999999999999999999", 10, INT_MAX, 20},
-        {"-2147483648", 10, INT_MIN, 11},
-        {"-99999999999", 10, INT_MIN, 12},
-        {std::string("1\0" "2", 3), 10, 1, 1},  // a NUL ends the number
-        {"ff", 16, 255, 2},
-        {"101", 2, 5, 3},
-        {"12", 1, 0, 0},           // no such base
+        {"123", 123, 3},
+        {"5000", 5000, 4},
+        {"  42", 42, 4},
+        {" 42 ", 42, 3},
+        {"", 0, 0},
+        {"   ", 0, 0},         // nothing but blanks: the start is 0
+        {" x", 0, 1},          // nothing converted: the start index
+        {"abc", 0, 0},
+        {"-5", -5, 2},
+        {"+7", 7, 2},
+        {"-", 0, 0},
+        {" +", 0, 1},
+        {"12ab", 12, 2},
+        {"\t5", 5, 2},         // a tab is skipped by the conversion
+        {" \t 5", 5, 4},
+        {"\r\n7", 7, 3},
+        {"007", 7, 3},
+        {"2147483647", INT_MAX, 10},
+        {"2147483648", INT_MAX, 10},
+        {"99999999999999999999", INT_MAX, 20},
+        {"-2147483648", INT_MIN, 11},
+        {"-99999999999", INT_MIN, 12},
+        {std::string("1\0" "2", 3), 1, 1},  // a NUL ends the number
+        {"ff", 0, 0},               // decimal only: hexadecimal digits are not read
+        {"101", 101, 3},
+        {"12", 12, 2},
     };
     for (const Case &c : cases) {
         int consumed = -99;
-        long value = parseNumber(c.text.data(), (int)c.text.size(), &consumed, c.base);
-        EXPECT_EQ(c.value, value) << "text <" << c.text << "> base " << c.base;
-        EXPECT_EQ(c.consumed, consumed) << "text <" << c.text << "> base " << c.base;
+        long value = parseNumber(c.text.data(), (int)c.text.size(), &consumed);
+        EXPECT_EQ(c.value, value) << "text <" << c.text << ">";
+        EXPECT_EQ(c.consumed, consumed) << "text <" << c.text << ">";
     }
 }
 
@@ -57,9 +57,9 @@ TEST(ParseNumber, ReadsExactlyLengthCharacters)
 {
     const char text[] = "123456";
     int consumed = 0;
-    EXPECT_EQ(123, parseNumber(text, 3, &consumed, 10));
+    EXPECT_EQ(123, parseNumber(text, 3, &consumed));
     EXPECT_EQ(3, consumed);
-    EXPECT_EQ(0, parseNumber(text, 0, &consumed, 10));
+    EXPECT_EQ(0, parseNumber(text, 0, &consumed));
     EXPECT_EQ(0, consumed);
 }
 
@@ -323,7 +323,9 @@ TEST(HeaderScan, LineLongerThanBufferIsInvalid)
             int expected = lineLength <= HTTP_LINE_CAPACITY ? HDR_DONE : HDR_INVALID;
             EXPECT_EQ(expected, r.state) << "line of " << lineLength << " cut at " << cut;
             EXPECT_EQ(lineLength > HTTP_LINE_CAPACITY, r.tooLong) << "line of " << lineLength;
-            if (expected == HDR_DONE) EXPECT_EQ(3, r.reply.contentLength) << lineLength;
+            if (expected == HDR_DONE) {
+                EXPECT_EQ(3, r.reply.contentLength) << lineLength;
+            }
         }
     }
 }

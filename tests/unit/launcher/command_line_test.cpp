@@ -1,95 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <shellapi.h>
-
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "launcher/command_line.h"
+#include "tests/unit/support/command_line_split.h"
 
-namespace {
-
-// How the platform splits a command line: the arguments after the program.
-std::vector<std::string> splitByWindows(const std::string &commandLine)
-{
-    std::vector<std::string> args;
-    std::wstring wide(commandLine.begin(), commandLine.end());
-    int count = 0;
-    LPWSTR *argv = CommandLineToArgvW(wide.c_str(), &count);
-    if (!argv) return args;
-    for (int i = 1; i < count; i++) {
-        std::wstring w(argv[i]);
-        args.push_back(std::string(w.begin(), w.end()));
-    }
-    LocalFree(argv);
-    return args;
-}
-
-std::string quoted(const char *arg)
-{
-    char buffer[256] = "";
-    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, arg)) << arg;
-    return buffer;
-}
-
-}  // namespace
-
-TEST(QuoteArgument, Table)
-{
-    struct Case {
-        const char *arg;
-        const char *expected;
-    } cases[] = {
-        {"", "\"\""},
-        {"a", "a"},
-        {"plain-word", "plain-word"},
-        {"b c", "\"b c\""},
-        {" ", "\" \""},
-        {"a\tb", "\"a\tb\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"\"", "\"\\\"\""},
-        {"\"quoted\"", "\"\\\"quoted\\\"\""},
-        // Backslashes alone are literal; they double only before a quote.
-        {"C:\\dir\\", "C:\\dir\\"},
-        {"a\\b c", "\"a\\b c\""},
-        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
-        {"C:\\my dir\\\\", "\"C:\\my dir\\\\\\\\\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},
-        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
-        {"\\\\server\\share x\\", "\"\\\\server\\share x\\\\\""},
-        {"%s", "%s"},
-        {"_installJRE_", "_installJRE_"},
-    };
-    for (const Case &c : cases) {
-        std::string got = quoted(c.arg);
-        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
-        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg)) << "argument <" << c.arg << ">";
-        // And the platform's own splitting gives the argument back.
-        std::vector<std::string> back = splitByWindows("prog.exe " + got);
-        ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
-        EXPECT_EQ(c.arg, back[0]) << "quoted as <" << got << ">";
-    }
-}
-
-TEST(QuoteArgument, AppendsAfterTextAndRefusesWhatDoesNotFit)
-{
-    char buffer[10] = "x ";
-    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "a b"));  // x "a b" = 7 chars
-    EXPECT_STREQ("x \"a b\"", buffer);
-    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "yz"));  // exactly 9 chars
-    EXPECT_STREQ("x \"a b\"yz", buffer);
-    EXPECT_EQ(0, appendQuotedArgument(buffer, sizeof buffer, "q"));
-    EXPECT_STREQ("x \"a b\"yz", buffer);
-
-    char small[6] = "";
-    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a b c"));  // needs 7
-    EXPECT_STREQ("", small);
-    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a\\ b"));  // needs 6 + NUL
-    EXPECT_STREQ("", small);
-}
 
 TEST(ExpandTemplate, Table)
 {
@@ -194,7 +112,7 @@ TEST(FinalCommandLine, ExtractionPathAndArguments)
         ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, path, c.strp, argc, argv));
         EXPECT_EQ(std::string("\"C:\\Java\\bin\\javaw.exe\" ") + c.expectedTail, line.data());
         // The Java program sees -jar, the path, then the user's arguments unchanged.
-        std::vector<std::string> got = splitByWindows(line.data());
+        std::vector<std::string> got = splitArguments(line.data());
         ASSERT_EQ(2u + argc - 1, got.size()) << line.data();
         for (int i = 1; i < argc; i++) EXPECT_EQ(c.argv[i], got[1 + i]) << line.data();
     }

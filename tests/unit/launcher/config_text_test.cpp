@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/config.h"
+#include "launcher/config_text.h"
 
 TEST(HashText, RunningHashEqualsHashOfConcatenation)
 {
@@ -71,23 +71,4 @@ TEST(ParseSettingNumber, Table)
     for (const Case &c : cases) {
         EXPECT_EQ(c.value, parseSettingNumber(c.text)) << "text \"" << c.text << "\"";
     }
-}
-
-TEST(IsSha256Text, Table)
-{
-    const std::string lower(64, 'a');
-    struct Case {
-        std::string text;
-        int ok;
-    } cases[] = {
-        {"", 0},
-        {lower, 1},
-        {std::string(64, 'F'), 1},
-        {"0123456789abcdefABCDEF" + std::string(42, '0'), 1},
-        {std::string(63, 'a'), 0},
-        {std::string(65, 'a'), 0},
-        {std::string(63, 'a') + "g", 0},
-        {std::string(63, 'a') + " ", 0},
-    };
-    for (const Case &c : cases) EXPECT_EQ(c.ok, isSha256Text(c.text.c_str())) << "\"" << c.text << "\"";
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/select.h"
+#include "launcher/runtime_range.h"
 
 namespace {
 

@@ -2,7 +2,19 @@
 
 #include <string>
 
-#include "launcher/program.h"
+#include "launcher/startup.h"
+
+namespace {
+
+char exeDir[EXE_DIR_CAPACITY];
+char exeName[EXE_NAME_CAPACITY];
+
+int split(const char *path)
+{
+    return splitProgramPath(path, exeDir, sizeof exeDir, exeName, sizeof exeName);
+}
+
+}  // namespace
 
 TEST(SplitProgramPath, Table)
 {
@@ -22,7 +34,7 @@ TEST(SplitProgramPath, Table)
         {"C:\\Apps\\", "C:\\Apps\\", ""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(1, splitProgramPath(c.path)) << c.path;
+        EXPECT_EQ(1, split(c.path)) << c.path;
         EXPECT_STREQ(c.dir, exeDir) << c.path;
         EXPECT_STREQ(c.name, exeName) << c.path;
     }
@@ -31,12 +43,12 @@ TEST(SplitProgramPath, Table)
 TEST(SplitProgramPath, OverlongPartsAreRefusedNotCut)
 {
     std::string longDir = "C:\\" + std::string(EXE_DIR_CAPACITY, 'd') + "\\Tool.exe";
-    EXPECT_EQ(0, splitProgramPath(longDir.c_str()));
+    EXPECT_EQ(0, split(longDir.c_str()));
     EXPECT_STREQ("", exeDir);
     std::string longName = "C:\\" + std::string(EXE_NAME_CAPACITY, 'n') + ".exe";
-    EXPECT_EQ(0, splitProgramPath(longName.c_str()));
+    EXPECT_EQ(0, split(longName.c_str()));
     std::string fits = "C:\\" + std::string(EXE_NAME_CAPACITY - 1, 'n') + ".exe";
-    EXPECT_EQ(1, splitProgramPath(fits.c_str()));
+    EXPECT_EQ(1, split(fits.c_str()));
     EXPECT_EQ(EXE_NAME_CAPACITY - 1, (int)std::string(exeName).size());
 }
 

@@ -12,15 +12,27 @@
 
 #include "common/mutex.h"
 #include "download/state.h"
-#include "launcher/program.h"
 #include "ui/installer_states.h"
-#include "ui/progress_window_record.h"
+#include "ui/progress_window.h"
+#include "ui/progress_window_proc.h"
 #include "ui/worker_messages.h"
 #include "unpack/unzipper.h"
 
 namespace {
 
-char folder[INSTALL_PATH_CAPACITY];
+char folder[33024];
+
+// The window as the installer creates it, for the application Numo.
+int createNumoWindow()
+{
+    InstallerSetup setup = {};
+    setup.name = "Numo";
+    setup.installFolder = folder;
+    setup.installFolderCapacity = sizeof folder;
+    setup.regView = KEY_WOW64_64KEY;
+    setup.iconFile = "";
+    return createProgressWindow(&setup);
+}
 
 std::string textOf(HWND hwnd)
 {
@@ -45,7 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         strcpy(folder, "C:\\R\\");
-        created = createProgressWindow("Numo", folder, KEY_WOW64_64KEY);
+        created = createNumoWindow();
         // What the window shows before any test touches it.
         first.statusText = textOf(progressWindow.statusLine);
         first.buttonText = textOf(progressWindow.button);
@@ -438,7 +450,7 @@ TEST(ProgressWindowClose, ClosingBeforeLaunchPostsQuitWithResultZero)
 {
     HWND shared = progressWindow.hwnd;
     ProgressWindow saved = progressWindow;
-    ASSERT_EQ(1, createProgressWindow("Numo", folder, KEY_WOW64_64KEY));
+    ASSERT_EQ(1, createNumoWindow());
     ASSERT_NE(shared, progressWindow.hwnd);
     setStatus(ST_PAUSED, 0);
     drainQueue();

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "download/events.h"
-#include "ui/progress_window_record.h"
+#include "common/worker_events.h"
+#include "ui/progress_window.h"
 #include "ui/worker_messages.h"
 
 namespace {

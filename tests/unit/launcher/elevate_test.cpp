@@ -1,15 +1,13 @@
 // The consent question and the installer copy's parameters.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <shellapi.h>
-
 #include <string.h>
 
 #include <string>
 #include <vector>
 
 #include "launcher/elevate.h"
+#include "tests/unit/support/command_line_split.h"
 
 namespace {
 
@@ -24,24 +22,6 @@ LaunchConfig consentConfig(const char *name, int jmaxMajor, int jmaxMinor, const
     strcpy(cfg.host, host);
     strcpy(cfg.path, "/Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=1");
     return cfg;
-}
-
-// The arguments a program receives for a command line, by the usual rules.
-std::vector<std::string> splitCommandLine(const std::string &line)
-{
-    std::vector<std::string> out;
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, NULL, 0);
-    std::vector<wchar_t> wide(wideLength);
-    MultiByteToWideChar(CP_ACP, 0, line.c_str(), -1, wide.data(), wideLength);
-    int count = 0;
-    LPWSTR *args = CommandLineToArgvW(wide.data(), &count);
-    for (int i = 0; args && i < count; i++) {
-        char narrow[2048];
-        WideCharToMultiByte(CP_ACP, 0, args[i], -1, narrow, sizeof narrow, NULL, NULL);
-        out.push_back(narrow);
-    }
-    LocalFree(args);
-    return out;
 }
 
 }  // namespace

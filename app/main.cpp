@@ -1,27 +1,29 @@
 // Program entry: splits the program's own path, chooses the run mode, sends
 // diagnostics to the mode's log file when standard output is not a console,
 // and turns the launcher's result into the exit status.
-#include "launcher/program.h"
-
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "app/program.h"
+#include "app/run_launcher.h"
+#include "launcher/startup.h"
+
 int main(int argc, char **argv)
 {
     exePath = argc > 0 && argv[0] ? argv[0] : "";
-    int pathFits = splitProgramPath(exePath);
+    int pathFits = splitProgramPath(exePath, exeDir, sizeof exeDir, exeName, sizeof exeName);
     int redirecting = !_isatty(_fileno(stdout));
     int exitCode;
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectOutput("quill_inst_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt");
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
     } else {
         installMode = 0;
-        if (redirecting && pathFits) redirectOutput("quill_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt");
         printf("Running in launcher mode.\n");
     }
 

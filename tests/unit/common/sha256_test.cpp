@@ -1,18 +1,23 @@
+// The SHA-256 known-answer table. The same file is built twice: under Wine
+// against the system's hashing (the launcher's) and natively against the
+// portable code (the packer's on a build machine).
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tools/pack/sha256.h"
+#include "common/sha256.h"
 
 static std::string digestOf(const std::string &text, size_t piece)
 {
     Sha256 h;
-    sha256Start(&h);
+    EXPECT_EQ(1, sha256Start(&h));
     for (size_t at = 0; at < text.size(); at += piece) {
         size_t n = text.size() - at < piece ? text.size() - at : piece;
-        sha256Feed(&h, (const uint8_t *)text.data() + at, n);
+        EXPECT_EQ(1, sha256Feed(&h, text.data() + at, n));
     }
-    return sha256FinishHex(&h);
+    char hex[SHA256_HEX_CAPACITY];
+    EXPECT_EQ(1, sha256Finish(&h, hex));
+    return hex;
 }
 
 TEST(Sha256, KnownVectors)
@@ -31,6 +36,9 @@ TEST(Sha256, KnownVectors)
         for (size_t piece : {(size_t)1, (size_t)63, (size_t)64, (size_t)65, (size_t)1000000}) {
             EXPECT_EQ(digestOf(c.input, piece), c.digest) << "length " << c.input.size() << " piece " << piece;
         }
+        char hex[SHA256_HEX_CAPACITY];
+        EXPECT_EQ(1, sha256Hex(c.input.data(), c.input.size(), hex));
+        EXPECT_STREQ(c.digest, hex) << "length " << c.input.size() << " in one call";
     }
 }
 
@@ -52,11 +60,20 @@ TEST(Sha256, PaddingBoundariesAgreeHoweverFed)
 
 TEST(Sha256, HexCheck)
 {
-    EXPECT_TRUE(isSha256Hex(std::string(64, 'a')));
-    EXPECT_TRUE(isSha256Hex("0123456789ABCDEFabcdef0123456789ABCDEFabcdef0123456789abcdef0123"));
-    EXPECT_FALSE(isSha256Hex(std::string(63, 'a')));
-    EXPECT_FALSE(isSha256Hex(std::string(65, 'a')));
-    EXPECT_FALSE(isSha256Hex(std::string(63, 'a') + "g"));
-    EXPECT_FALSE(isSha256Hex(std::string(63, 'a') + " "));
-    EXPECT_FALSE(isSha256Hex(""));
+    const std::string lower(64, 'a');
+    struct Case {
+        std::string text;
+        int ok;
+    } cases[] = {
+        {"", 0},
+        {lower, 1},
+        {std::string(64, 'F'), 1},
+        {"0123456789abcdefABCDEF" + std::string(42, '0'), 1},
+        {"0123456789ABCDEFabcdef0123456789ABCDEFabcdef0123456789abcdef0123", 1},
+        {std::string(63, 'a'), 0},
+        {std::string(65, 'a'), 0},
+        {std::string(63, 'a') + "g", 0},
+        {std::string(63, 'a') + " ", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.ok, isSha256Hex(c.text.c_str())) << "\"" << c.text << "\"";
 }

@@ -1,4 +1,4 @@
-#include "launcher/make_dirs.h"
+#include "common/make_dirs.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "discovery/search_sources.h"
+#include "common/text.h"
 
 namespace {
 

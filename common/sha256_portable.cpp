@@ -1,7 +1,7 @@
-#include "tools/pack/sha256.h"
+// SHA-256 (FIPS 180-4) in portable code, for the packer on build machines
+// that are not Windows.
+#include "common/sha256.h"
 
-#include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 static const uint32_t roundConstants[64] = {
@@ -54,16 +54,17 @@ static void compress(Sha256 *h, const uint8_t *p)
     h->state[7] += k;
 }
 
-void sha256Start(Sha256 *h)
+int sha256Start(Sha256 *h)
 {
     static const uint32_t initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     memcpy(h->state, initial, sizeof initial);
     h->length = 0;
     h->used = 0;
+    return 1;
 }
 
-void sha256Feed(Sha256 *h, const uint8_t *data, size_t length)
+static void feedBytes(Sha256 *h, const uint8_t *data, size_t length)
 {
     h->length += length;
     while (length > 0) {
@@ -85,50 +86,23 @@ void sha256Feed(Sha256 *h, const uint8_t *data, size_t length)
     }
 }
 
-std::string sha256FinishHex(Sha256 *h)
+int sha256Feed(Sha256 *h, const void *data, size_t size)
+{
+    feedBytes(h, static_cast<const uint8_t *>(data), size);
+    return 1;
+}
+
+int sha256Finish(Sha256 *h, char hex[SHA256_HEX_CAPACITY])
 {
     uint64_t bits = h->length * 8;
     uint8_t pad[72] = {0x80};
     size_t padLength = (h->used < 56 ? 56 : 120) - h->used;
     for (int i = 0; i < 8; i++) pad[padLength + i] = (uint8_t)(bits >> (56 - 8 * i));
-    sha256Feed(h, pad, padLength + 8);
-    std::string hex;
-    static const char digits[] = "0123456789abcdef";
-    for (uint32_t word : h->state) {
-        for (int shift = 28; shift >= 0; shift -= 4) hex.push_back(digits[(word >> shift) & 15]);
+    feedBytes(h, pad, padLength + 8);
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    for (int i = 0; i < 8; i++) {
+        for (int b = 0; b < 4; b++) digest[4 * i + b] = (uint8_t)(h->state[i] >> (24 - 8 * b));
     }
-    return hex;
-}
-
-bool sha256File(const std::string &path, std::string *hex, std::string *error)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = "cannot open " + path + ": " + strerror(errno);
-        return false;
-    }
-    Sha256 h;
-    sha256Start(&h);
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) sha256Feed(&h, chunk, n);
-    bool failed = ferror(f) != 0;
-    int readErrno = errno;
-    fclose(f);
-    if (failed) {
-        *error = "cannot read " + path + ": " + strerror(readErrno);
-        return false;
-    }
-    *hex = sha256FinishHex(&h);
-    return true;
-}
-
-bool isSha256Hex(const std::string &text)
-{
-    if (text.size() != 64) return false;
-    for (char c : text) {
-        bool digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (!digit) return false;
-    }
-    return true;
+    sha256DigestToHex(digest, hex);
+    return 1;
 }

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "launcher/make_dirs.h"
+#include "common/make_dirs.h"
 #include "tests/unit/unpack/unpack_support.h"
 
 using namespace unpacktest;

@@ -1,0 +1,75 @@
+// The launcher flow after start-up: settings, the required-file check, then
+// the work of the run mode. Its result becomes the exit status.
+#include "app/run_launcher.h"
+
+#include <stdio.h>
+
+#include "app/program.h"
+#include "launcher/config.h"
+#include "launcher/elevate.h"
+#include "launcher/path_registration.h"
+#include "launcher/required_file.h"
+#include "launcher/select.h"
+#include "ui/progress_window.h"
+
+static ProgramPaths programPaths()
+{
+    ProgramPaths paths = {exePath, exeDir, exeName};
+    return paths;
+}
+
+// Launcher mode: the highest installed runtime within the range runs the
+// application. Without one, a configured download server leads to the
+// download consent; otherwise the user learns where to get Java.
+static int runApplication(int argc, char **argv)
+{
+    ProgramPaths program = programPaths();
+    int chosen = selectRuntime(&config, installPath, sizeof installPath);
+    if (chosen == RUNTIME_FOLDER_TOO_LONG) return 1;
+    if (chosen >= 0) return launchWithRuntimeFolder(&config, &program, installPath, sizeof installPath, argc, argv);
+    if (config.host[0] != '\0' && config.path[0] != '\0') {
+        // A download is offered only for an archive known by its digest.
+        if (config.archiveSha256[0] != '\0')
+            return requestRuntimeInstall(&config, &program, installPath, sizeof installPath, argc, argv);
+        printf("No SHA-256 of the runtime archive configured (string %d), so no download is offered.\n",
+               archiveDigestStringId(config.arch));
+    }
+    showNoJreFound(&config);
+    return 0;
+}
+
+// Installer mode: the progress window downloads, verifies, unpacks and
+// records a runtime in the install folder given on the command line.
+static int runInstaller()
+{
+    // 0 from the window: closed before Launch, or it could not run at all.
+    if (config.archiveSha256[0] == '\0') {
+        printf("No SHA-256 of the runtime archive configured (string %d), so nothing is installed.\n",
+               archiveDigestStringId(config.arch));
+        printf("JRE download aborted!\n");
+        return 1;
+    }
+    InstallerSetup setup = {};
+    setup.name = config.name;
+    setup.installFolder = installPath;
+    setup.installFolderCapacity = sizeof installPath;
+    setup.host = config.host;
+    setup.path = config.path;
+    setup.archiveSha256 = config.archiveSha256;
+    setup.regView = config.regView;
+    setup.iconFile = exePath;
+    setup.registerRuntime = registerRuntimePath;
+    if (!runProgressWindow(&setup)) {
+        printf("JRE download aborted!\n");
+        return 1;
+    }
+    return 0;
+}
+
+int runLauncher(int argc, char **argv)
+{
+    loadConfig(&config);
+    if (!checkRequiredFile(&config, exeDir)) return 1;
+    if (installMode) return runInstaller();
+    return runApplication(argc, argv);
+}

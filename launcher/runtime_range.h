@@ -1,0 +1,28 @@
+// The pure part of runtime selection: the version range test, the pick from
+// the sorted list and the texts that state the application's requirement.
+#pragma once
+
+#include <stddef.h>
+
+#include "discovery/inventory.h"
+#include "launcher/config.h"
+
+// Where the "No JRE found" box sends the user.
+extern const char JAVA_DOWNLOAD_ADDRESS[];
+
+// 1 when major.minor lies within [jmin, jmax], both bounds inclusive; a jmax
+// major of -1 means no upper bound (a jmax minor of -1 is an ordinary bound).
+int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg);
+
+// Index of the first adequate entry of list (sorted highest version first,
+// so the highest adequate one), or -1.
+int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
+
+// The application's name and the versions it needs ("Numo requires a JRE
+// version of at least 1.8", or "between 1.8 and 11.0" when jmax is set), the
+// start of both the "No JRE found" text and the download question. 0 when it
+// had to be cut.
+int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg);
+
+// The text of the "No JRE found" box into dest. 0 when it had to be cut.
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg);

@@ -1,0 +1,99 @@
+// Quoting one argument for a Windows command line, checked against the
+// platform's own splitting.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/argument_quoting.h"
+#include "tests/unit/support/command_line_split.h"
+
+namespace {
+
+std::string quoted(const char *arg, QuoteMode mode)
+{
+    char buffer[256] = "";
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, arg, mode)) << arg;
+    return buffer;
+}
+
+}  // namespace
+
+TEST(QuoteArgument, Table)
+{
+    struct Case {
+        const char *arg;
+        const char *expected;
+    } cases[] = {
+        {"", "\"\""},
+        {"a", "a"},
+        {"plain-word", "plain-word"},
+        {"b c", "\"b c\""},
+        {" ", "\" \""},
+        {"a\tb", "\"a\tb\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"\"", "\"\\\"\""},
+        {"\"quoted\"", "\"\\\"quoted\\\"\""},
+        // Backslashes alone are literal; they double only before a quote.
+        {"C:\\dir\\", "C:\\dir\\"},
+        {"a\\b c", "\"a\\b c\""},
+        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
+        {"C:\\my dir\\\\", "\"C:\\my dir\\\\\\\\\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
+        {"\\\\server\\share x\\", "\"\\\\server\\share x\\\\\""},
+        {"%s", "%s"},
+        {"_installJRE_", "_installJRE_"},
+    };
+    for (const Case &c : cases) {
+        std::string got = quoted(c.arg, QUOTE_WHEN_NEEDED);
+        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
+        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg, QUOTE_WHEN_NEEDED)) << "argument <" << c.arg << ">";
+        // And the platform's own splitting gives the argument back.
+        std::vector<std::string> back = splitArguments("prog.exe " + got);
+        ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
+        EXPECT_EQ(c.arg, back[0]) << "quoted as <" << got << ">";
+    }
+}
+
+TEST(QuoteArgument, AppendsAfterTextAndRefusesWhatDoesNotFit)
+{
+    char buffer[10] = "x ";
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "a b", QUOTE_WHEN_NEEDED));  // x "a b" = 7 chars
+    EXPECT_STREQ("x \"a b\"", buffer);
+    EXPECT_EQ(1, appendQuotedArgument(buffer, sizeof buffer, "yz", QUOTE_WHEN_NEEDED));  // exactly 9 chars
+    EXPECT_STREQ("x \"a b\"yz", buffer);
+    EXPECT_EQ(0, appendQuotedArgument(buffer, sizeof buffer, "q", QUOTE_WHEN_NEEDED));
+    EXPECT_STREQ("x \"a b\"yz", buffer);
+
+    char small[6] = "";
+    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a b c", QUOTE_WHEN_NEEDED));  // needs 7
+    EXPECT_STREQ("", small);
+    EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a\\ b", QUOTE_WHEN_NEEDED));  // needs 6 + NUL
+    EXPECT_STREQ("", small);
+}
+
+TEST(QuoteArgument, AlwaysQuotedTable)
+{
+    struct Case {
+        const char *arg;
+        const char *expected;
+    } cases[] = {
+        {"", "\"\""},
+        {"a", "\"a\""},
+        {"C:\\Programs\\", "\"C:\\Programs\\\\\""},
+        {"C:\\\\", "\"C:\\\\\\\\\""},
+        {"C:\\Programs", "\"C:\\Programs\""},
+        {"a\"b", "\"a\\\"b\""},
+    };
+    for (const Case &c : cases) {
+        std::string got = quoted(c.arg, QUOTE_ALWAYS);
+        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
+        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg, QUOTE_ALWAYS)) << "argument <" << c.arg << ">";
+        std::vector<std::string> back = splitArguments("prog.exe " + got);
+        ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
+        EXPECT_EQ(c.arg, back[0]) << "quoted as <" << got << ">";
+    }
+}
