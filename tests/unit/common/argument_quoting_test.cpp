@@ -23,34 +23,43 @@ std::string quoted(const char *arg, QuoteMode mode)
 
 TEST(QuoteArgument, Table)
 {
+    const QuoteMode NEEDED = QUOTE_WHEN_NEEDED, ALWAYS = QUOTE_ALWAYS;
     struct Case {
         const char *arg;
+        QuoteMode mode;
         const char *expected;
     } cases[] = {
-        {"", "\"\""},
-        {"a", "a"},
-        {"plain-word", "plain-word"},
-        {"b c", "\"b c\""},
-        {" ", "\" \""},
-        {"a\tb", "\"a\tb\""},
-        {"a\"b", "\"a\\\"b\""},
-        {"\"", "\"\\\"\""},
-        {"\"quoted\"", "\"\\\"quoted\\\"\""},
+        {"", NEEDED, "\"\""},
+        {"a", NEEDED, "a"},
+        {"plain-word", NEEDED, "plain-word"},
+        {"b c", NEEDED, "\"b c\""},
+        {" ", NEEDED, "\" \""},
+        {"a\tb", NEEDED, "\"a\tb\""},
+        {"a\"b", NEEDED, "\"a\\\"b\""},
+        {"\"", NEEDED, "\"\\\"\""},
+        {"\"quoted\"", NEEDED, "\"\\\"quoted\\\"\""},
         // Backslashes alone are literal; they double only before a quote.
-        {"C:\\dir\\", "C:\\dir\\"},
-        {"a\\b c", "\"a\\b c\""},
-        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
-        {"C:\\my dir\\\\", "\"C:\\my dir\\\\\\\\\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},
-        {"a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
-        {"\\\\server\\share x\\", "\"\\\\server\\share x\\\\\""},
-        {"%s", "%s"},
-        {"_installJRE_", "_installJRE_"},
+        {"C:\\dir\\", NEEDED, "C:\\dir\\"},
+        {"a\\b c", NEEDED, "\"a\\b c\""},
+        {"C:\\my dir\\", NEEDED, "\"C:\\my dir\\\\\""},
+        {"C:\\my dir\\\\", NEEDED, "\"C:\\my dir\\\\\\\\\""},
+        {"a\\\"b", NEEDED, "\"a\\\\\\\"b\""},
+        {"a\\\\\"b", NEEDED, "\"a\\\\\\\\\\\"b\""},
+        {"\\\\server\\share x\\", NEEDED, "\"\\\\server\\share x\\\\\""},
+        {"%s", NEEDED, "%s"},
+        {"_installJRE_", NEEDED, "_installJRE_"},
+        // Always quoted (the installer copy's folder).
+        {"", ALWAYS, "\"\""},
+        {"a", ALWAYS, "\"a\""},
+        {"C:\\Programs\\", ALWAYS, "\"C:\\Programs\\\\\""},
+        {"C:\\\\", ALWAYS, "\"C:\\\\\\\\\""},
+        {"C:\\Programs", ALWAYS, "\"C:\\Programs\""},
+        {"a\"b", ALWAYS, "\"a\\\"b\""},
     };
     for (const Case &c : cases) {
-        std::string got = quoted(c.arg, QUOTE_WHEN_NEEDED);
-        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
-        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg, QUOTE_WHEN_NEEDED)) << "argument <" << c.arg << ">";
+        std::string got = quoted(c.arg, c.mode);
+        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << "> mode " << c.mode;
+        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg, c.mode)) << "argument <" << c.arg << ">";
         // And the platform's own splitting gives the argument back.
         std::vector<std::string> back = splitArguments("prog.exe " + got);
         ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
@@ -73,27 +82,4 @@ TEST(QuoteArgument, AppendsAfterTextAndRefusesWhatDoesNotFit)
     EXPECT_STREQ("", small);
     EXPECT_EQ(0, appendQuotedArgument(small, sizeof small, "a\\ b", QUOTE_WHEN_NEEDED));  // needs 6 + NUL
     EXPECT_STREQ("", small);
-}
-
-TEST(QuoteArgument, AlwaysQuotedTable)
-{
-    struct Case {
-        const char *arg;
-        const char *expected;
-    } cases[] = {
-        {"", "\"\""},
-        {"a", "\"a\""},
-        {"C:\\Programs\\", "\"C:\\Programs\\\\\""},
-        {"C:\\\\", "\"C:\\\\\\\\\""},
-        {"C:\\Programs", "\"C:\\Programs\""},
-        {"a\"b", "\"a\\\"b\""},
-    };
-    for (const Case &c : cases) {
-        std::string got = quoted(c.arg, QUOTE_ALWAYS);
-        EXPECT_EQ(c.expected, got) << "argument <" << c.arg << ">";
-        EXPECT_EQ(strlen(c.expected), quotedArgumentLength(c.arg, QUOTE_ALWAYS)) << "argument <" << c.arg << ">";
-        std::vector<std::string> back = splitArguments("prog.exe " + got);
-        ASSERT_EQ(1u, back.size()) << "argument <" << c.arg << "> quoted as <" << got << ">";
-        EXPECT_EQ(c.arg, back[0]) << "quoted as <" << got << ">";
-    }
 }
