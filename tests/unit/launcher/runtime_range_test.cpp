@@ -79,11 +79,11 @@ TEST(RuntimeRange, FirstAdequateEntryOfTheSortedList)
         int jmax[2];
         int expected;
     } cases[] = {
-        {{{11, 0, 2.0, nullptr}, {1, 8, 0.251, nullptr}, {1, 7, 0.0, nullptr}}, {1, 8}, {-1, -1}, 0},
-        {{{11, 0, 2.0, nullptr}, {1, 8, 0.251, nullptr}, {1, 8, 0.0, nullptr}}, {1, 8}, {1, 8}, 1},
-        {{{11, 0, 0.0, nullptr}, {10, 0, 1.0, nullptr}}, {1, 8}, {11, -1}, 1},
-        {{{1, 10, 0.0, nullptr}, {1, 7, 0.0, nullptr}}, {1, 8}, {-1, -1}, 0},
-        {{{1, 7, 0.0, nullptr}, {1, 6, 0.0, nullptr}}, {1, 8}, {-1, -1}, -1},
+        {{{11, 0, {2, 0}, nullptr}, {1, 8, {0, 251}, nullptr}, {1, 7, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, 0},
+        {{{11, 0, {2, 0}, nullptr}, {1, 8, {0, 251}, nullptr}, {1, 8, {0, 0}, nullptr}}, {1, 8}, {1, 8}, 1},
+        {{{11, 0, {0, 0}, nullptr}, {10, 0, {1, 0}, nullptr}}, {1, 8}, {11, -1}, 1},
+        {{{1, 10, {0, 0}, nullptr}, {1, 7, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, 0},
+        {{{1, 7, {0, 0}, nullptr}, {1, 6, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, -1},
         {{}, {1, 8}, {-1, -1}, -1},
     };
     for (Case &c : cases) {
