@@ -21,20 +21,32 @@ def log_has(run, line):
 
 # --- runtime selection ------------------------------------------------------------
 
+def java_order(version):
+    """major, minor, micro and update of a version text, as numbers."""
+    fields = version.split(".") + ["0", "0"]
+    micro, _, update = fields[2].partition("_")
+    return int(fields[0]), int(fields[1]), int(micro or 0), int(update or 0)
+
+
 SELECTION_CASES = [
-    # (id, registered versions, settings, version expected to run, "Found adequate JRE" line)
-    ("highest_of_three", ["1.7", "11.0", "1.8"], {}, "11.0", "Found adequate JRE (11.0 >= 1.8)"),
+    # (id, registered versions, settings, version expected to run, "Found adequate JRE" line,
+    #  the versions passed over before it, each with its reason)
+    ("highest_of_three", ["1.7", "11.0", "1.8"], {}, "11.0", "Found adequate JRE (11.0 >= 1.8)", []),
     ("jmin_equals_jmax", ["11.0", "1.8.0_251", "1.9", "1.7"], {6: "1", 7: "8"}, "1.8.0_251",
-     "Found adequate JRE (1.8 >= 1.8 >= 1.8)"),
+     "Found adequate JRE (1.8 >= 1.8 >= 1.8)", [("11.0", "above the maximum 1.8"), ("1.9", "above the maximum 1.8")]),
     ("jmax_minor_minus_one", ["11.0", "10.0.2", "1.8"], {6: "11", 7: "-1"}, "10.0.2",
-     "Found adequate JRE (11.-1 >= 10.0 >= 1.8)"),
-    ("numbers_not_texts", ["1.7", "1.10"], {}, "1.10", "Found adequate JRE (1.10 >= 1.8)"),
+     "Found adequate JRE (11.-1 >= 10.0 >= 1.8)", [("11.0", "above the maximum 11.-1")]),
+    ("numbers_not_texts", ["1.7", "1.10"], {}, "1.10", "Found adequate JRE (1.10 >= 1.8)", []),
+    # The third field orders by its numbers: the newest update of Java 8 wins.
+    ("java8_updates", ["1.8.0_45", "1.8.0_392", "1.8.0_251"], {}, "1.8.0_392", "Found adequate JRE (1.8 >= 1.8)", []),
+    ("micro_versions", ["11.0.2", "11.0.20", "17", "17.0.1"], {6: "11", 7: "0"}, "11.0.20",
+     "Found adequate JRE (11.0 >= 11.0 >= 1.8)", [("17.0.1", "above the maximum 11.0"), ("17", "above the maximum 11.0")]),
 ]
 
 
 @pytest.mark.parametrize("case", SELECTION_CASES, ids=[c[0] for c in SELECTION_CASES])
 def test_selection_runs_the_highest_adequate_runtime(wine64, app_dir, case):
-    name, versions, strings, expected, found_line = case
+    name, versions, strings, expected, found_line, passed_over = case
     homes = {}
     for version in versions:
         home = "C:\\java\\sel_%s_%s" % (name, version.replace(".", "_"))
@@ -54,6 +66,37 @@ def test_selection_runs_the_highest_adequate_runtime(wine64, app_dir, case):
     for version, (home, bin_dir) in homes.items():
         starts = harness.standin_starts(bin_dir)
         assert len(starts) == (1 if version == expected else 0), "%s started %r" % (version, starts)
+    # The summary shows every version as it was found, highest first; the
+    # runtimes passed over before the pick are named with the reason.
+    summary = [line for line in run.lines if line.startswith("JRE version ")]
+    ordered = sorted(versions, key=java_order, reverse=True)
+    assert summary == ["JRE version %s at %s\\bin" % (v, homes[v][0]) for v in ordered], run
+    got = [line for line in run.lines if line.startswith("Passed over JRE ")]
+    want = ["Passed over JRE %s at %s\\bin: %s" % (v, homes[v][0], why) for v, why in passed_over]
+    assert got == want, run
+    assert run.lines.index(found_line) > max([run.lines.index(line) for line in got] + [0]), run
+
+
+# A vendor key names Java 8 as 8.0.392.8: it counts as 1.8.0_392 and so ranks
+# above the JavaSoft key's 1.8.0_251 (and not, as a real number, below it).
+def test_vendor_java8_key_ranks_by_its_update(wine64, app_dir):
+    javasoft = "C:\\java\\order_javasoft_251"
+    register_runtime(wine64, "1.8.0_251", javasoft)
+    vendor = "C:\\java\\order_adoptium_392"
+    harness.install_standin(wine64, vendor)
+    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK\\8.0.392.8\\hotspot\\MSI", "Path",
+                   vendor + "\\", view=64)
+    exe = pack_launcher(app_dir, "Vendor8.exe", jar=make_jar(app_dir / "app.jar"), strings={6: "1", 7: "8"})
+
+    run = run_launcher(wine64, exe)
+
+    assert run.returncode == 0, run
+    summary = [line for line in run.lines if line.startswith("JRE version ")]
+    assert summary == ["JRE version 1.8.0_392 at %s\\\\bin" % vendor,
+                       "JRE version 1.8.0_251 at %s\\bin" % javasoft], run
+    # The folder's doubled backslash is the key's trailing one; Windows reads
+    # the path either way.
+    assert run.standin().get("exe", "").replace("\\\\", "\\") == vendor + "\\bin\\javaw.exe", run
 
 
 # --- the embedded JAR -------------------------------------------------------------
