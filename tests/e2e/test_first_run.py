@@ -7,7 +7,7 @@ and holds the stand-in runtime.
 Wine: ShellExecuteExA with the verb "runas" starts the program at once and
 hands back its process handle: there is no elevation prompt. So the case "the
 user refuses elevation" ("User rejected request for admin priveleges,
-exiting.", exit status 0) cannot be produced here; the installer copy simply
+exiting.", exit status 1) cannot be produced here; the installer copy simply
 runs with the launcher's rights.
 
 The copy started that way has no standard handles (as an elevated copy on
@@ -69,7 +69,8 @@ def check_application_ran_with(run, log, runtime_bin, jar):
     report = standin_report(log)
     print("stand-in report:", report)
     assert norm(report.get("exe", "")) == norm(runtime_bin + "\\javaw.exe"), report
-    assert report.get("jar", "").endswith("\\Numo_Numo\\temp file.jar"), report
+    # Extracted into a folder of the run's own below the application's folder.
+    assert re.search(r"\\Numo_Numo\\[0-9a-f]{1,8}-[0-9a-f]{1,8}\\temp file\.jar$", report.get("jar", "")), report
     assert report.get("size") == jar.stat().st_size, report
     assert report.get("sha256") == hashlib.sha256(jar.read_bytes()).hexdigest(), report
     assert DOWNLOADED_GREETING in log, log[-20:]
@@ -171,7 +172,8 @@ def test_consent_refused(machine, display, app_dir, artifacts, server, jar, arch
         run.kill()
     log = run.log()
     print("log:\n" + "\n".join(log))
-    assert status == 0
+    # The application did not run: the launcher says so to whoever started it.
+    assert status == 1
     assert "User rejected download, exiting." in log
     assert not any(line.startswith(("User selected", "User cancelled", "Requesting admin")) for line in log)
     assert run.absent(BROWSER_TITLE, 1)
@@ -192,7 +194,7 @@ def test_cancel_in_browser(machine, display, app_dir, artifacts, server, jar, ar
         run.kill()
     log = run.log()
     print("log:\n" + "\n".join(log))
-    assert status == 0
+    assert status == 1
     assert "User cancelled folder selection." in log
     assert not any(line.startswith("Requesting admin") for line in log)
     assert not run.inst_log_path.exists(), "an installer copy was started"
@@ -402,7 +404,7 @@ def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts
         print("tree selection:", chain)
         assert "Program Files" not in chain, chain
         run.click("Cancel", title=BROWSER_TITLE)
-        assert run.wait_exit(timeout=30) == 0
+        assert run.wait_exit(timeout=30) == 1
     finally:
         run.kill()
     assert "User cancelled folder selection." in run.log()
