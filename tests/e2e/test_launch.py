@@ -3,6 +3,7 @@ registered stand-in runtime, extracts its JAR, runs it with the user's
 arguments and relays its output into quill_log.txt; the message boxes of the
 required-file check and of a missing runtime, read and answered with the UI
 driver; and the failures of extraction that can be provoked."""
+import os
 import re
 import shutil
 import time
@@ -178,6 +179,137 @@ def test_template_conversions_are_copied_not_formatted(wine64, app_dir):
     path = args[1] if len(args) > 1 else ""
     assert run_path(temp_windows, "Conv_Numo", "temp file.jar").fullmatch(path), run
     assert args == ["-jar", path, path, "%n", "%d", "100%", "%x"], run
+
+
+def wait_for_report(log_path, key, timeout=60):
+    """The stand-in's report line "STANDIN <key>=..." once the log holds it."""
+    def found():
+        if not log_path.exists():
+            return None
+        for line in harness.read_log(log_path):
+            if line.startswith("STANDIN %s=" % key):
+                return line[len("STANDIN %s=" % key):]
+        return None
+    return harness.wait_for(found, timeout=timeout, what="%s in %s" % (key, log_path))
+
+
+def test_two_runs_at_once_each_run_their_own_jar(wine64, app_dir):
+    # Two launchers with the same program and application name (one in each
+    # of two folders) and different JARs. The first one's Java holds its JAR
+    # open while the second starts; each Java program reads its own bytes, and
+    # the second run's clean-up leaves the first one's folder alone.
+    signals = wine64.drive_c / "signals" / app_dir.name
+    shutil.rmtree(signals, ignore_errors=True)
+    signals.mkdir(parents=True)
+    register_runtime(wine64, "1.8", "C:\\java\\hold8", run_hold_jar=wine64.c_path(signals))
+    temp_windows, temp_unix = temp_folder(wine64)
+    runs = {}
+    for which, seed in (("first", 1), ("second", 2)):
+        folder = app_dir / which
+        folder.mkdir()
+        jar = make_jar(folder / "app.jar", payload_bytes=50000 + seed, seed=seed)
+        runs[which] = {"jar": jar, "exe": pack_launcher(folder, "Twin.exe", jar=jar), "log": folder / "quill_log.txt"}
+    procs = []
+    try:
+        for which in ("first", "second"):
+            run = runs[which]
+            procs.append(wine64.start([run["exe"]], cwd=run["exe"].parent))
+            run["proc"] = procs[-1]
+            report = wait_for_report(run["log"], "jar")
+            assert wait_for_report(run["log"], "hold") == "holding"
+            path, size, digest = re.fullmatch(r"(.*) size=(\d+) sha256=([0-9a-f]+)", report).groups()
+            run["path"], run["digest"] = path, digest
+            print(which, "runs", report)
+            assert run_path(temp_windows, "Twin_Numo", "temp file.jar").fullmatch(path), report
+            assert digest == harness.sha256_file(run["jar"]), (which, report)
+        assert runs["first"]["path"] != runs["second"]["path"]
+        # Both JARs are in place while both programs run.
+        for run in runs.values():
+            assert wine64.unix_path(run["path"]).read_bytes() == run["jar"].read_bytes()
+
+        # The second ends first; the first one's JAR and folder stay meanwhile.
+        (signals / (runs["second"]["digest"] + ".go")).write_bytes(b"")
+        assert runs["second"]["proc"].wait(timeout=60) == 0
+        first_jar = wine64.unix_path(runs["first"]["path"])
+        assert first_jar.read_bytes() == runs["first"]["jar"].read_bytes()
+        assert not wine64.unix_path(runs["second"]["path"]).parent.exists()
+
+        (signals / (runs["first"]["digest"] + ".go")).write_bytes(b"")
+        assert runs["first"]["proc"].wait(timeout=60) == 0
+    finally:
+        for proc in procs:
+            if proc.poll() is None:
+                proc.kill()
+
+    # Both files and folders are gone; both logs are complete.
+    assert run_folders(temp_unix, "Twin_Numo") == [], run_folders(temp_unix, "Twin_Numo")
+    for which, run in runs.items():
+        lines = harness.read_log(run["log"])
+        print(which, "\n".join(lines))
+        assert not wine64.unix_path(run["path"]).parent.exists(), run["path"]
+        for line in ["STANDIN hold=released", "Java application has terminated with exit code 0.",
+                     "Temp file successfully deleted."]:
+            assert line in lines, (which, line)
+        assert lines[-2:] == ["main() returning with exit code 0", ""], (which, lines[-3:])
+        assert not any(line.startswith(("Failed", "CreateFile", "Removed the leftover")) for line in lines), lines
+
+
+def test_leftovers_of_ended_runs_are_removed(wine64, app_dir):
+    register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    exe = pack_launcher(app_dir, "Left.exe", jar=make_jar(app_dir / "app.jar"))
+    temp_windows, temp_unix = temp_folder(wine64)
+    folder = temp_unix / "Left_Numo"
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    # Two ended runs (one with its lock left behind), a lock without folder.
+    (folder / "abc-1").mkdir()
+    (folder / "abc-1" / "temp file.jar").write_bytes(b"old JAR")
+    (folder / "abc-2" / "lib").mkdir(parents=True)
+    (folder / "abc-2" / "lib" / "x.jar").write_bytes(b"old")
+    (folder / "abc-2.lock").write_bytes(b"")
+    (folder / "abc-3.lock").write_bytes(b"")
+    # A run folder's name on a link to a folder outside: not followed.
+    outside = wine64.drive_c / "outside" / app_dir.name
+    shutil.rmtree(outside, ignore_errors=True)
+    outside.mkdir(parents=True)
+    (outside / "precious.txt").write_bytes(b"keep")
+    os.symlink(outside, folder / "abc-4")
+    # What is not a run's stays.
+    (folder / "keep me").mkdir()
+    (folder / "keep me" / "notes.txt").write_bytes(b"mine")
+    (folder / "temp file.jar").write_bytes(b"not in a run folder")
+
+    run = run_launcher(wine64, exe)
+
+    assert run.returncode == 0, run
+    for name in ("abc-1", "abc-2"):
+        assert log_has(run, "Removed the leftover folder %sLeft_Numo\\%s\\" % (temp_windows, name)), run
+    left = sorted(p.name for p in folder.iterdir())
+    print(left)
+    assert left == ["abc-4", "keep me", "temp file.jar"], left
+    assert (outside / "precious.txt").read_bytes() == b"keep"
+    assert (folder / "keep me" / "notes.txt").read_bytes() == b"mine"
+    assert run.standin()["size"] == (app_dir / "app.jar").stat().st_size, run
+
+
+def test_quoted_folder_path_keeps_the_arguments_apart(wine64, app_dir):
+    # strp 7 cuts "app.jar" off the path: the template gets the run's folder,
+    # which ends in a backslash, right before its closing quote. A user
+    # argument full of quotes must stay one argument and add no option.
+    register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    exe = pack_launcher(app_dir, "Quote.exe", jar=make_jar(app_dir / "app.jar"),
+                        strings={3: '-Dapp.home="%s" -cp lib Main', 13: "app.jar", 14: "7"})
+    temp_windows, _ = temp_folder(wine64)
+    hostile = ['x" -javaagent:C:\\evil.jar "-Dy=\\"z', "-javaagent:C:\\evil.jar", '\\"', 'end\\']
+
+    run = run_launcher(wine64, exe, hostile)
+
+    assert run.returncode == 0, run
+    args = run.standin()["args"]
+    print(args)
+    assert len(args) == 4 + len(hostile), args
+    assert re.fullmatch("-Dapp.home=" + run_path(temp_windows, "Quote_Numo", "").pattern, args[0]), args
+    assert args[1:] == ["-cp", "lib", "Main"] + hostile, args
 
 
 NO_EXTRACTION_CASES = [
