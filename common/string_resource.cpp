@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/text.h"
+
 int loadStringResource(HMODULE module, UINT id, char *buffer, int limit)
 {
     buffer[0] = '\0';
@@ -26,7 +28,8 @@ int loadStringResource(HMODULE module, UINT id, char *buffer, int limit)
     char *converted = static_cast<char *>(malloc((size_t)needed));
     if (!converted) return 0;
     WideCharToMultiByte(CP_ACP, 0, entry + 1, count, converted, needed, NULL, NULL);
-    int stored = needed < limit - 1 ? needed : limit - 1;
+    // Cut like every other text: never inside a character.
+    int stored = (int)textCutLength(converted, (size_t)needed, (size_t)limit - 1);
     memcpy(buffer, converted, (size_t)stored);
     buffer[stored] = '\0';
     free(converted);

@@ -5,7 +5,8 @@
 
 #include <windows.h>
 
-// String resource id of module, converted to the ANSI code page and cut to
-// limit - 1 bytes, NUL-terminated, as LoadStringA gives it. Returns the bytes
-// stored (0 for an absent or empty string; buffer is then empty). limit > 0.
+// String resource id of module, converted to the ANSI code page (UTF-8 under
+// the program's manifest) and cut to at most limit - 1 bytes at a character
+// boundary (textCutLength), NUL-terminated. Returns the bytes stored (0 for an
+// absent or empty string; buffer is then empty). limit > 0.
 int loadStringResource(HMODULE module, UINT id, char *buffer, int limit);
