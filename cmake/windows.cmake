@@ -53,14 +53,15 @@ set_target_properties(quill-template PROPERTIES OUTPUT_NAME quill-template RUNTI
 
 # Unit tests: one GoogleTest executable per subsystem folder under tests/unit,
 # each registered once so that a whole suite runs in one Wine process. Tests
-# may use every layer.
+# may use every layer. A suite's *.rc files (a manifest, strings to load) are
+# compiled into it.
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 enable_testing()
 file(GLOB unit_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(unit_dir ${unit_dirs})
   if(IS_DIRECTORY ${unit_dir})
     get_filename_component(suite ${unit_dir} NAME)
-    file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp)
+    file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp ${unit_dir}/*.rc)
     if(suite_sources)
       add_executable(unit_${suite} ${suite_sources})
       target_include_directories(unit_${suite} PRIVATE ${PROJECT_SOURCE_DIR})
