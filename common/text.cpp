@@ -53,6 +53,31 @@ size_t textCutLength(const char *text, size_t length, size_t limit)
     return limit;
 }
 
+size_t textCharacterCount(const char *text, size_t length)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < length; count++) {
+        size_t step = utf8SequenceLength(text + at, length - at);
+        at += step > 0 ? step : 1;
+    }
+    return count;
+}
+
+size_t textWithoutLastCharacters(const char *text, size_t length, size_t count, int *fit)
+{
+    size_t end = length;
+    for (size_t i = 0; i < count; i++) {
+        if (end == 0) {
+            *fit = 0;
+            return 0;
+        }
+        // One character back: the cut just before the last byte left.
+        end = textCutLength(text, length, end - 1);
+    }
+    *fit = 1;
+    return end;
+}
+
 int textCopy(char *dest, size_t capacity, const char *source)
 {
     if (capacity == 0) return 0;

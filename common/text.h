@@ -23,6 +23,14 @@ size_t utf8SequenceLength(const char *text, size_t available);
 // byte each, so a text in a single-byte code page is cut at limit as ever.
 size_t textCutLength(const char *text, size_t length, size_t limit);
 
+// The characters among the first length bytes of text, counted as
+// textCutLength sees them (a byte outside a well-formed sequence is one).
+size_t textCharacterCount(const char *text, size_t length);
+
+// Where text (length bytes) ends once count characters are taken off its
+// end; 0 when it has fewer than count characters (*fit is then 0).
+size_t textWithoutLastCharacters(const char *text, size_t length, size_t count, int *fit);
+
 int textCopy(char *dest, size_t capacity, const char *source);
 int textAppend(char *dest, size_t capacity, const char *source);
 // A result that does not fit is cut like the others (when there is not even

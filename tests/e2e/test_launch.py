@@ -506,9 +506,10 @@ def test_strp_outside_the_path_ends_the_run(wine64, app_dir, strp):
 
 
 def test_inserted_path_that_does_not_fit_ends_the_run(wine64, app_dir):
-    # Twenty placeholders take far more than the 512 characters of room.
+    # Forty placeholders take far more than the 1,536 bytes (512 characters
+    # of up to three bytes) of room.
     bin_dir = register_runtime(wine64, "1.8", "C:\\java\\jre8")
-    exe = pack_launcher(app_dir, "Overflow.exe", jar=make_jar(app_dir / "app.jar"), strings={3: "%s " * 20})
+    exe = pack_launcher(app_dir, "Overflow.exe", jar=make_jar(app_dir / "app.jar"), strings={3: "%s " * 40})
 
     run = run_launcher(wine64, exe)
 
