@@ -46,6 +46,11 @@ set(QUILL_PRODUCT_LIBS quill_launcher quill_ui quill_download quill_unpack quill
 # information, manifest) but without settings or application. quill-pack turns
 # it into a launcher for one application.
 file(GLOB app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
+# windres reads the files a script names (the icon, the manifest) without
+# telling the build about them: a change to one must rebuild the scripts.
+set(QUILL_MANIFEST ${PROJECT_SOURCE_DIR}/resources/quill.manifest)
+set_source_files_properties(resources/quill.rc PROPERTIES OBJECT_DEPENDS
+  "${QUILL_MANIFEST};${PROJECT_SOURCE_DIR}/resources/quill.ico;${PROJECT_SOURCE_DIR}/resources/version.rc")
 add_executable(quill-template WIN32 ${app_sources} resources/quill.rc)
 target_include_directories(quill-template PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quill-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})
@@ -62,6 +67,10 @@ foreach(unit_dir ${unit_dirs})
   if(IS_DIRECTORY ${unit_dir})
     get_filename_component(suite ${unit_dir} NAME)
     file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp ${unit_dir}/*.rc)
+    file(GLOB suite_scripts ${unit_dir}/*.rc)
+    if(suite_scripts)
+      set_source_files_properties(${suite_scripts} PROPERTIES OBJECT_DEPENDS ${QUILL_MANIFEST})
+    endif()
     if(suite_sources)
       add_executable(unit_${suite} ${suite_sources})
       target_include_directories(unit_${suite} PRIVATE ${PROJECT_SOURCE_DIR})

@@ -240,12 +240,13 @@ def pack(out, jar=None, strings=None, example_host=None, icon=None, extra_args=(
 
 
 def read_log(path, wait=0.0):
-    """The log's lines (text, Windows-1252), waiting up to `wait` seconds for it."""
+    """The log's lines (text, UTF-8 as the launcher writes it), waiting up to
+    `wait` seconds for it."""
     path = Path(path)
     deadline = time.time() + wait
     while not path.exists() and time.time() < deadline:
         time.sleep(0.05)
-    return path.read_bytes().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
+    return path.read_bytes().decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
@@ -375,9 +376,10 @@ def standin_starts(bin_dir):
 
 
 def uidriver(prefix, *args, timeout=60):
-    """Runs the UI driver; returns (exit status, its output as text)."""
+    """Runs the UI driver; returns (exit status, its output as text). The
+    driver speaks UTF-8: arguments in, window texts out."""
     result = prefix.run([UIDRIVER] + list(args), timeout=timeout)
-    return result.returncode, result.stdout.decode("cp1252", "replace")
+    return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
 def parse_dump(text):

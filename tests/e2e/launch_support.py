@@ -53,7 +53,7 @@ class Run:
         self.result = result
         self.log_path = Path(log_path)
         self.raw = self.log_path.read_bytes() if self.log_path.exists() else b""
-        self.lines = self.raw.decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
+        self.lines = self.raw.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
         self.seconds = seconds
 
     def standin(self):

@@ -120,7 +120,7 @@ def test_console_output_stays_on_the_console(runtime, app_dir):
     os.close(master)
     # Wine's console draws text with terminal control sequences; a blank comes
     # out as "erase, move one right".
-    text = got.decode("cp1252", "replace").replace("\x1b[K\x1b[1C", " ")
+    text = got.decode("utf-8", "replace").replace("\x1b[K\x1b[1C", " ")
     text = re.sub(r"\x1b\[[0-9?;]*[A-Za-z]", "", text)
     assert "Running in launcher mode." in text, text
     assert "main() returning with exit code 0" in text, text
