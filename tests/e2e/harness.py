@@ -5,6 +5,7 @@ and launchers packed with chosen settings.
 Everything lives below the build folder ($QUILL_BUILD, default ./build)."""
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -174,6 +175,24 @@ class WinePrefix:
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[0].lower() == name.lower() and parts[1].startswith("REG_"):
                 return parts[2] if len(parts) == 3 else ""
+        return None
+
+    def reg_text(self, key, name):
+        """The exact text of the REG_SZ value name of key, or None. ("reg
+        query" prints in the console's code page, which loses characters
+        outside it; an export is UTF-16.)"""
+        handle, path = tempfile.mkstemp(suffix=".reg", dir=self.drive_c)
+        os.close(handle)
+        try:
+            if self.reg("export", key, self.c_path(path), "/y", check=False).returncode != 0:
+                return None
+            text = Path(path).read_bytes().decode("utf-16")
+        finally:
+            os.unlink(path)
+        prefix = '"%s"="' % name.replace("\\", "\\\\").replace('"', '\\"')
+        for line in text.splitlines():
+            if line.lower().startswith(prefix.lower()) and line.endswith('"'):
+                return re.sub(r'\\(.)', r"\1", line[len(prefix):-1])
         return None
 
     def reg_import(self, text, view=None):
