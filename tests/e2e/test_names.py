@@ -293,3 +293,22 @@ def test_first_run_into_an_install_folder_with_such_a_name(machine, display, art
     finally:
         run.kill()
         remove_tree(machine, chosen)
+
+
+# --- what the Java program prints ------------------------------------------------------------
+
+def test_java_output_is_relayed_byte_for_byte(wine64, app_dir):
+    # The log is UTF-8, and the program's output goes into it unchanged,
+    # whatever the program's encoding: UTF-8 (a Java program given
+    # -Dsun.stdout.encoding=UTF-8), Windows-1252 or Windows-1251 (what javaw
+    # prints by default on such systems).
+    printed = (b"<<" + "Отчёт Ωμέγα 测试 😀".encode("utf-8") + b"|" + "café €".encode("cp1252") + b"|" +
+               "Отчёт".encode("cp1251") + b">>")
+    register_runtime(wine64, "1.8", "C:\\java\\names8", run_output=printed)
+    exe = harness.pack(app_dir / "Output.exe", jar=make_jar(app_dir / "app.jar"), example_host="")
+
+    run = run_launcher(wine64, exe)
+
+    assert run.returncode == 0, run
+    print("relayed:", run.raw[run.raw.find(b"<<"):run.raw.find(b">>") + 2])
+    assert printed in run.raw, run.raw[-400:]
