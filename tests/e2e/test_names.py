@@ -22,10 +22,9 @@ from pathlib import Path
 import pytest
 
 import harness
-from first_run_support import (BROWSER_TITLE, CONSENT_TITLE, PROGRESS_CLASS, FirstRun, consent_text,
-                               make_jar as make_first_run_jar, remove_runtimes, remove_tree, runtime_archive,
-                               standin_report)
-from launch_support import make_jar, register_runtime, run_launcher, temp_folder
+from first_run_support import (FirstRun, consent_text, make_jar as make_first_run_jar, remove_runtimes, remove_tree,
+                               runtime_archive, standin_report)
+from launch_support import make_jar, read_and_answer_box, register_runtime, run_launcher, temp_folder
 
 # One row per script: the launcher's folder, its file name (without .exe),
 # the application's name, a user argument, the folder chosen for a download,
@@ -142,17 +141,11 @@ def test_application_name_in_the_no_jre_box(wine64, app_dir, display, artifacts,
                        strings={1: name})
     proc = wine64.start([exe])
     try:
-        status, out = harness.uidriver(wine64, "dump", "--title", "No JRE found", "--timeout", "30")
-        assert status == 0, out
-        window, controls = harness.parse_dump(out)
-        display.screenshot(artifacts / ("nojre_%s.png" % script))
-        status, click = harness.uidriver(wine64, "click", "--title", "No JRE found", "--button", "OK")
-        assert status == 0, click
+        _, texts, _ = read_and_answer_box(wine64, display, "No JRE found", artifacts / ("nojre_%s.png" % script))
         assert proc.wait(timeout=30) == 0
     finally:
         if proc.poll() is None:
             proc.kill()
-    texts = [c["text"] for c in controls if c.get("class") == "Static" and c.get("text")]
     print("box text:", texts)
     assert texts == [name + " requires a JRE version of at least 1.8,\r\nbut this was not found on your system."
                      "\r\nPlease download it here: \r\nhttps://www.java.com/download/"], texts
@@ -239,22 +232,11 @@ def test_first_run_into_an_install_folder_with_such_a_name(machine, display, art
     run = FirstRun(machine, display, app_dir, artifacts, server, jar, exe_name=s["exe"] + ".exe",
                    strings={1: s["name"], 12: s["jdir"]}, archive=archive)
     try:
-        run.start()
-        window, texts, buttons = run.consent_box()
-        print("consent box:", texts)
-        assert texts == [consent_text(s["name"], server.host)], texts
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        chain = run.select_folder(chosen)
-        print("tree after selecting %s: %s" % (chosen, chain))
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        window, found = run.wait_ready()
-        run.screenshot("ready", window)
-        # The button's label carries the name too.
-        assert found["button"]["text"] == "Launch " + s["name"], found["button"]
-        run.click("Launch " + s["name"], cls=PROGRESS_CLASS)
-        status = run.wait_exit()
+        # Consent, the folder chosen in the browser, Launch: the button's
+        # label carries the name too.
+        status = run.install_and_launch(folder=chosen, launch_label="Launch " + s["name"])
+        print("consent box:", run.consent[1])
+        assert run.consent[1] == [consent_text(s["name"], server.host)], run.consent
         log, inst = run.log(), run.inst_log()
         print("launcher log:\n" + "\n".join(log))
         print("installer log:\n" + "\n".join(inst))

@@ -1,13 +1,11 @@
-// The packer's texts: UTF-8 in, UTF-16 out, and anything that is not UTF-8
-// refused with the setting's name.
+// The packer's texts: UTF-8 in, UTF-16 out; anything that is not UTF-8 is
+// refused (pack_options_test has the refusals of each way a setting comes in).
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 
 #include <string>
-#include <vector>
 
-#include "tools/pack/pack_options.h"
 #include "tools/pack/utf8.h"
 
 namespace {
@@ -21,24 +19,6 @@ std::string units(const Utf16 &text)
         out += unit;
     }
     return out;
-}
-
-bool parseArgs(std::vector<std::string> args, PackJob *job, std::string *error)
-{
-    std::vector<char *> argv;
-    static char program[] = "quill-pack";
-    argv.push_back(program);
-    for (std::string &a : args) argv.push_back(&a[0]);
-    return parsePackOptions((int)argv.size(), argv.data(), "/opt/quill/", job, error);
-}
-
-std::string writeConfig(const std::string &name, const std::string &text)
-{
-    std::string path = testing::TempDir() + name;
-    FILE *f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-    return path;
 }
 
 }  // namespace
@@ -101,43 +81,4 @@ TEST(Utf8ToUtf16, MalformedTextsAreRefusedWithTheOffset)
     }
     EXPECT_EQ("name is not UTF-8 text (byte 0xe9 at offset 3)", utf8Problem("name", "Caf\xe9"));
     EXPECT_EQ("", utf8Problem("name", "Caf\xc3\xa9"));
-}
-
-TEST(Utf8Settings, EveryWayInRefusesMalformedTextNamingTheSetting)
-{
-    const std::string bad = "Caf\xe9";
-    const struct {
-        std::vector<std::string> args;
-        std::string message;
-    } cases[] = {
-        {{"--string", "12=" + bad}, "string 12 is not UTF-8 text (byte 0xe9 at offset 3)"},
-        {{"--string", "0007=" + bad}, "string 7 is not UTF-8 text"},
-        {{"--config", writeConfig("bad-name.conf", "name = " + bad + "\n")}, ":1: name is not UTF-8 text"},
-        {{"--config", writeConfig("bad-jdir.conf", "# ok\njdir = \\" + bad + "\n")}, ":2: jdir is not UTF-8 text"},
-        {{"--config", writeConfig("bad-company.conf", "company = " + bad + "\n")}, ":1: company is not UTF-8 text"},
-        {{"--version-info", "product-name=" + bad}, "product-name is not UTF-8 text"},
-        {{"--example", "h\xf6st"}, "--example host is not UTF-8 text"},
-    };
-    for (const auto &c : cases) {
-        std::vector<std::string> args = {"--out", "x.exe"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        PackJob job;
-        std::string error;
-        EXPECT_FALSE(parseArgs(args, &job, &error)) << c.message;
-        EXPECT_NE(std::string::npos, error.find(c.message)) << "got " << error;
-    }
-}
-
-TEST(Utf8Settings, WellFormedTextIsKeptByteForByte)
-{
-    const std::string name = "\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xf0\x9f\x98\x80";
-    std::string conf = writeConfig("good.conf", "name = " + name + "\ncompany = \xce\xa9 Ltd\n");
-    PackJob job;
-    std::string error;
-    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf, "--string", "13=\xe6\xb5\x8b.jar"}, &job, &error))
-        << error;
-    EXPECT_EQ(name, job.strings[1]);
-    EXPECT_EQ("\xe6\xb5\x8b.jar", job.strings[13]);
-    ASSERT_EQ(1u, job.versionFields.size());
-    EXPECT_EQ("\xce\xa9 Ltd", job.versionFields[0].second);
 }
