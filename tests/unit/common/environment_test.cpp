@@ -1,5 +1,10 @@
 // readEnvironmentVariable in a UTF-8 process: values with characters of every
 // UTF-8 length arrive whole, and a value that does not fit is reported.
+//
+// Wine 8 differs from Windows here: its GetEnvironmentVariableA counts UTF-16
+// units instead of bytes under the UTF-8 code page, so "C:\Отчёт\bin"
+// comes back as its first 12 bytes; the table fails that way if the reader
+// goes back to the ANSI call.
 #include <gtest/gtest.h>
 
 #include <windows.h>
