@@ -163,7 +163,8 @@ std::wstring repeated(const wchar_t *piece, int times)
 
 // The shell's ANSI form (SHGetPathFromIDListA) writes at most MAX_PATH bytes;
 // Wine 8 then hands back the path cut at 260 bytes and without its NUL, and
-// Windows fails the call. Either way the last case needs the UTF-16 form.
+// Windows cannot give more than MAX_PATH bytes either: the last case needs
+// the UTF-16 form.
 TEST(FolderItemPath, NamesOfEveryScriptComeBackWhole)
 {
     // The last case is a path of about 200 characters but some 600 bytes in
