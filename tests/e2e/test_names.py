@@ -24,7 +24,8 @@ import pytest
 import harness
 from first_run_support import (FirstRun, consent_text, make_jar as make_first_run_jar, remove_runtimes, remove_tree,
                                runtime_archive, standin_report)
-from launch_support import make_jar, read_and_answer_box, register_runtime, run_launcher, temp_folder
+from launch_support import (make_jar, read_and_answer_box, register_runtime, run_folders, run_launcher, run_path,
+                            temp_folder)
 
 # One row per script: the launcher's folder, its file name (without .exe),
 # the application's name, a user argument, the folder chosen for a download,
@@ -85,7 +86,7 @@ def test_launcher_in_a_folder_with_such_a_name(runtime, script):
     report = run.standin()
     print("stand-in report:", report)
     assert report["cwd"] == windows_dir, report
-    assert report["jar"] == temp_windows + s["exe"] + "_Numo\\temp file.jar", report
+    assert run_path(temp_windows, s["exe"] + "_Numo", "temp file.jar").fullmatch(report["jar"]), report
     assert (report["size"], report["sha256"]) == (jar.stat().st_size, harness.sha256_file(jar)), report
     assert "Temp file successfully deleted." in run.lines
     assert [line for line in run.lines if line][-1] == "main() returning with exit code 0", run.lines[-3:]
@@ -127,11 +128,12 @@ def test_application_name_in_the_temporary_folder_and_the_request(runtime, app_d
     print(url)
     assert "?appName=%s&arch=win64&appHash=" % url_encode(name) in url, url
     report = run.standin()
-    assert report["jar"] == temp_windows + "Named_" + name + "\\temp file.jar", report
+    assert run_path(temp_windows, "Named_" + name, "temp file.jar").fullmatch(report["jar"]), report
     assert report["sha256"] == harness.sha256_file(jar), report
-    # The folder below the temporary folder is left; only the file is gone.
+    # The application's folder below the temporary folder is left; the run's
+    # own folder and the file in it are gone.
     assert (temp_unix / ("Named_" + name)).is_dir()
-    assert not (temp_unix / ("Named_" + name) / "temp file.jar").exists()
+    assert run_folders(temp_unix, "Named_" + name) == [], list((temp_unix / ("Named_" + name)).iterdir())
 
 
 @pytest.mark.parametrize("script", IDS)
@@ -142,7 +144,8 @@ def test_application_name_in_the_no_jre_box(wine64, app_dir, display, artifacts,
     proc = wine64.start([exe])
     try:
         _, texts, _ = read_and_answer_box(wine64, display, "No JRE found", artifacts / ("nojre_%s.png" % script))
-        assert proc.wait(timeout=30) == 0
+        # The application did not run: status 1.
+        assert proc.wait(timeout=30) == 1
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -201,10 +204,10 @@ def test_temporary_folder_with_such_a_name(runtime, user_temp, app_dir, script):
     print("\n".join(run.lines))
     assert run.returncode == 0, run
     report = run.standin()
-    assert report["jar"] == temp_windows + "\\Temp_Numo\\temp file.jar", report
+    assert run_path(temp_windows + "\\", "Temp_Numo", "temp file.jar").fullmatch(report["jar"]), report
     assert (report["size"], report["sha256"]) == (jar.stat().st_size, harness.sha256_file(jar)), report
     assert "Temp file successfully deleted." in run.lines, run
-    assert (temp_unix / "Temp_Numo").is_dir() and not (temp_unix / "Temp_Numo" / "temp file.jar").exists()
+    assert (temp_unix / "Temp_Numo").is_dir() and run_folders(temp_unix, "Temp_Numo") == []
 
 
 # --- such an install folder, chosen in the browser, and such a name on the way --------------
