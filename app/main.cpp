@@ -26,12 +26,12 @@ int main(int argc, char **argv)
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt", LOG_UNBUFFERED);
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
     } else {
         installMode = 0;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", LOG_WRITTEN_BEFORE_WAITS);
         printf("Running in launcher mode.\n");
     }
 

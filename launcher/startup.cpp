@@ -47,7 +47,7 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
-void redirectOutput(const char *dir, const char *logName)
+void redirectOutput(const char *dir, const char *logName, LogBuffering buffering)
 {
     char logPath[EXE_DIR_CAPACITY];
     int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
@@ -56,9 +56,10 @@ void redirectOutput(const char *dir, const char *logName)
     if (length < 0 || (size_t)length >= sizeof logPath) return;
     giveStandardOutputADescriptor();
     if (freopen(logPath, "w", stdout)) {
-        // Unbuffered, so that the log is complete up to the last line even when
-        // the process is ended from outside.
-        setvbuf(stdout, NULL, _IONBF, 0);
+        // Unbuffered, the log is complete up to the last line even when the
+        // process is ended from outside; buffered, up to the last wait.
+        if (buffering == LOG_UNBUFFERED) setvbuf(stdout, NULL, _IONBF, 0);
+        else setvbuf(stdout, NULL, _IOFBF, 64 * 1024);
     }
     printf("Output redirected to %s\n", logPath);
 }

@@ -19,17 +19,18 @@ Wine differences met here:
   that is not on its KnownDLLs list, so the planted names get that override.
   (The launcher's own loads from System32 still work with it: the file Wine
   keeps there is a placeholder for its built-in library, which it then loads.)
-- Two planted names are left at Wine's own order (built-in first): Wine
+- Three planted names are left at Wine's own order (built-in first): Wine
   resolves the delayed imports of its built-in libraries along the search
   path the process started with, program folder first, not along the one the
   launcher restricted (Windows' delay-load helper goes through LoadLibraryEx
-  and so through the restriction). imm32, which every window and box brings
-  in, loads ole32 that way, and shell32's folder browser comctl32; with the
-  override Wine would load the planted files there. The trace then shows
-  Wine's built-in library under the program folder's path, where it found the
-  name. (ole32 is a KnownDLL on Windows, never looked for beside a program.)
-  comctl32 also cannot take the override for the launcher's own load: with
-  comctl32=n,b Wine fails even that load from System32.
+  and so through the restriction). In these runs imm32, which every window
+  and box brings in, loads ole32 that way, shell32's folder browser comctl32,
+  and comctl32 uxtheme (when uxtheme is not loaded already: that depends on
+  timing); with the override Wine would load the planted files there. The
+  trace then shows Wine's built-in library under the program folder's path,
+  where it found the name. (ole32 is a KnownDLL on Windows, never looked for
+  beside a program.) The static imports of a library the launcher loads
+  (user32's version, say) do follow the restricted search under Wine too.
 - "runas" starts the installer copy at once, without an elevation prompt; the
   copy shares the launcher's standard error, so its loads are in the same trace.
 """
@@ -53,7 +54,7 @@ LAZY = ["user32", "gdi32", "comctl32", "shell32", "ole32", "ws2_32", "bcrypt"]
 PULLED_IN = ["version", "uxtheme", "dwmapi", "userenv", "wininet", "winhttp", "cryptbase"]
 PLANTED = LAZY + PULLED_IN
 # Left at Wine's own order (see above): loaded through Wine's delayed imports.
-DELAY_LOADED_BY_WINE = ["ole32", "comctl32"]
+DELAY_LOADED_BY_WINE = ["ole32", "comctl32", "uxtheme"]
 OVERRIDDEN = [name for name in PLANTED if name not in DELAY_LOADED_BY_WINE]
 
 ENV = {
