@@ -27,13 +27,13 @@ int main(int argc, char **argv)
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt", exeName);
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt", exeName, LOG_UNBUFFERED);
         printStartLine(QUILL_VERSION_TEXT);
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
     } else {
         installMode = 0;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", exeName);
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", exeName, LOG_WRITTEN_BEFORE_WAITS);
         printStartLine(QUILL_VERSION_TEXT);
         printf("Running in launcher mode.\n");
     }

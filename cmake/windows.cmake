@@ -66,6 +66,7 @@ file(GLOB unit_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(unit_dir ${unit_dirs})
   if(IS_DIRECTORY ${unit_dir})
     get_filename_component(suite ${unit_dir} NAME)
+    # A suite's resource script (*.rc) gives its tests resources of their own.
     file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp ${unit_dir}/*.rc)
     file(GLOB suite_scripts ${unit_dir}/*.rc)
     if(suite_scripts)

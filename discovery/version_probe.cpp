@@ -249,6 +249,9 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
         return 0;
     }
 
+    // The probe may wait up to its time limit: what the search logged so far
+    // is written out first (the log may be buffered, see redirectOutput).
+    fflush(stdout);
     PipedChild child;
     int started = startPipedChild(command, nullptr, &child);
     if (started != CHILD_STARTED) {

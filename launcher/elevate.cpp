@@ -59,6 +59,9 @@ static int runInstallerCopy(const char *programPath, const char *parameters, DWO
     info.lpParameters = parameters;
     info.lpDirectory = NULL;
     info.nShow = SW_SHOWNORMAL;
+    // The elevation prompt and the installer copy may take minutes: the log
+    // is written out first.
+    fflush(stdout);
     // The call's own result is not consulted: only a process handle means that
     // the copy is running.
     ShellExecuteExA(&info);
@@ -76,6 +79,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
 {
     char question[1024];
     formatConsentQuestion(question, sizeof question, cfg);
+    fflush(stdout);  // the box waits for the user: the log is written out first
     if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
         return 1;

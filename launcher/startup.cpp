@@ -54,7 +54,7 @@ static void giveStandardOutputADescriptor()
 
 // Reopens standard output onto path. 1 when the log is open; 0 with the
 // system error in *error.
-static int openLog(const char *path, unsigned long *error)
+static int openLog(const char *path, LogBuffering buffering, unsigned long *error)
 {
     giveStandardOutputADescriptor();
     SetLastError(0);
@@ -62,9 +62,10 @@ static int openLog(const char *path, unsigned long *error)
         *error = GetLastError();
         return 0;
     }
-    // Unbuffered, so that the log is complete up to the last line even when
-    // the process is ended from outside.
-    setvbuf(stdout, NULL, _IONBF, 0);
+    // Unbuffered, the log is complete up to the last line even when the
+    // process is ended from outside; buffered, up to the last wait.
+    if (buffering == LOG_UNBUFFERED) setvbuf(stdout, NULL, _IONBF, 0);
+    else setvbuf(stdout, NULL, _IOFBF, 64 * 1024);
     return 1;
 }
 
@@ -79,7 +80,7 @@ int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, c
     return fits;
 }
 
-void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder)
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)
 {
     char logPath[EXE_DIR_CAPACITY];
     int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
@@ -87,7 +88,7 @@ void redirectOutput(const char *dir, const char *logName, const char *fallbackFo
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
     unsigned long error = 0;
-    if (openLog(logPath, &error)) {
+    if (openLog(logPath, buffering, &error)) {
         printf("Output redirected to %s\n", logPath);
         return;
     }
@@ -100,7 +101,7 @@ void redirectOutput(const char *dir, const char *logName, const char *fallbackFo
     char folders[EXE_DIR_CAPACITY];
     textCopy(folders, sizeof folders, fallbackPath);
     unsigned long fallbackError = 0;
-    if (!makeDirs(folders) || !openLog(fallbackPath, &fallbackError)) return;
+    if (!makeDirs(folders) || !openLog(fallbackPath, buffering, &fallbackError)) return;
     printf("Output redirected to %s (%s cannot be written (0x%lx))\n", fallbackPath, logPath, error);
 }
 

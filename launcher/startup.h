@@ -29,12 +29,25 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
 
+// How the log file takes what is printed. An unbuffered C stream writes every
+// character with a system call of its own, which made the log the largest
+// cost of a usual run (some 4,000 calls for its lines); so in launcher mode
+// the lines are kept in a buffer and written out, with fflush(stdout), before
+// every wait: a box, the folder browser, the installer copy, a child process
+// (the version probe, the Java program) and each piece of the Java program's
+// output. The installer's window logs from its worker threads for minutes, so
+// there every character goes to the file as it is printed.
+enum LogBuffering {
+    LOG_UNBUFFERED,
+    LOG_WRITTEN_BEFORE_WAITS,
+};
+
 // Reopens standard output onto dir joined with logName. When that file cannot
 // be written (a program folder the user may not write, such as one under
 // Program Files), the log goes to %LOCALAPPDATA%\<fallbackFolder>\<logName>
 // instead, the folder created when needed; the first line of the log says
 // where it is.
-void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder);
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering);
 
 // The other place of the log: <localAppData>\<folder>\<logName>, or
 // <localAppData>\<logName> for an empty folder. 0 when localAppData is empty

@@ -63,6 +63,7 @@ static LPITEMIDLIST browseForFolder()
     // The new dialog style needs COM in a single-threaded apartment on this
     // thread. S_FALSE (already initialised) is balanced by CoUninitialize too.
     HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    fflush(stdout);  // the browser waits for the user: the log is written out first
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     if (SUCCEEDED(com)) CoUninitialize();
     return item;

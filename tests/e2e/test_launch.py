@@ -530,6 +530,32 @@ def test_relay_waits_for_a_child_that_inherited_the_pipe(wine64, app_dir):
     assert run.seconds >= 2.0, run.seconds
 
 
+def test_log_follows_the_program_while_it_runs(wine64, app_dir):
+    # The launcher's log is buffered until it waits; the Java program's output
+    # is written out as each piece arrives, so the log shows it while the
+    # program still runs (here it sleeps for eight seconds after printing).
+    register_runtime(wine64, "1.8", "C:\\java\\jre8", run_output=b"working on it\n", run_sleep_ms=8000)
+    exe = pack_launcher(app_dir, "Live.exe", jar=make_jar(app_dir / "app.jar"))
+    log = app_dir / "quill_log.txt"
+    proc = wine64.start([exe], cwd=app_dir, stdout_path=app_dir / "stdout.txt")
+    try:
+        harness.wait_for(lambda: log.exists() and b"working on it" in log.read_bytes(), timeout=7,
+                         what="the program's output in the log")
+        running = proc.poll() is None
+        lines = harness.read_log(log)
+        print("log while the program runs:\n" + "\n".join(lines))
+        assert running, "the launcher had already ended"
+        # Everything logged before the program started is there too.
+        assert lines[:2] == ["Output redirected to %s\\quill_log.txt" % wine64.c_path(app_dir), "Running in launcher mode."]
+        assert "Found adequate JRE (1.8 >= 1.8)" in lines and "Launching!" in lines, lines
+        assert "Java application has terminated." not in lines, lines
+        assert proc.wait(timeout=60) == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    assert harness.read_log(log)[-2] == "main() returning with exit code 0"
+
+
 # --- message boxes ----------------------------------------------------------------------
 
 REQUIRED_TEXT = ("The required file %s cannot be found.\r\nMost likely, you have not extracted the application\r\n"

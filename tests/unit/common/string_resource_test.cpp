@@ -1,14 +1,20 @@
-// loadStringResource on this suite's own string table (utf8_process.rc), in a
-// process with the launcher's manifest: UTF-8 texts, cut at character
-// boundaries by the load limit.
+// loadStringResource reads the settings instead of user32's LoadStringA, so
+// that the usual run needs no user-interface library. In this suite's process
+// (the launcher's manifest, so the UTF-8 code page) it gives what LoadStringA
+// gives, except that a cut never leaves half a character: the suite's own
+// string tables are utf8_process.rc and string_resource_test.rc.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <string.h>
+
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "common/string_resource.h"
+#include "common/text.h"
 
 namespace {
 
@@ -80,5 +86,65 @@ TEST(StringResource, LimitCutsAtCharacterBoundaries)
         EXPECT_EQ(c.expected, got.text) << "string " << c.id << " limit " << c.limit << " gave "
                                         << testing::PrintToString(got.text);
         EXPECT_EQ((int)c.expected.size(), got.result) << "string " << c.id << " limit " << c.limit;
+    }
+}
+
+TEST(StringResource, GivesWhatLoadStringAGives)
+{
+    HMODULE self = GetModuleHandleA(NULL);
+    // Present ids, an empty one, absent ones in a present block and in absent blocks.
+    const UINT ids[] = {1, 2, 3, 4, 5, 6, 14, 15, 16, 17, 31, 32, 100, 4095, 4096, 65534, 65535};
+    const int limits[] = {1, 2, 3, 5, 11, 64, 100, 101, 4096};
+    int nonEmpty = 0;
+    for (UINT id : ids) {
+        for (int limit : limits) {
+            char expected[4096 + 8];
+            char got[4096 + 8];
+            memset(expected, 'x', sizeof expected);
+            memset(got, 'y', sizeof got);
+            // The whole text as LoadStringA gives it, cut to the limit as the
+            // settings' load cuts: LoadStringA itself may cut a UTF-8 text
+            // inside a character, which the settings' load leaves out whole.
+            int fullLength = LoadStringA(self, id, expected, (int)sizeof expected);
+            if (fullLength < 0) fullLength = 0;
+            int expectedLength = limit <= 1 ? 0 : (int)textCutLength(expected, (size_t)fullLength, (size_t)(limit - 1));
+            expected[expectedLength] = '\0';
+            int gotLength = loadStringResource(self, id, got, limit);
+            std::cout << "id " << id << " limit " << limit << ": LoadStringA " << expectedLength << " <" << expected
+                      << ">, loadStringResource " << gotLength << " <" << got << ">\n";
+            EXPECT_EQ(gotLength, expectedLength < 0 ? 0 : expectedLength) << id << "/" << limit;
+            EXPECT_EQ(std::string(got), std::string(expected)) << id << "/" << limit;
+            EXPECT_EQ(got[gotLength], '\0') << id << "/" << limit;
+            if (gotLength > 0) nonEmpty++;
+        }
+    }
+    EXPECT_GT(nonEmpty, 40) << "the test's own strings were not found";
+}
+
+TEST(StringResource, TextsAsStored)
+{
+    HMODULE self = GetModuleHandleA(NULL);
+    struct Case {
+        UINT id;
+        int limit;
+        const char *text;
+    } cases[] = {
+        {1, 64, "Numo"},
+        {1, 4, "Num"},
+        {2, 64, ""},
+        {4, 64, ""},
+        // Stored as UTF-16 and read in the UTF-8 code page this suite runs in.
+        {3, 64, "Caf\xc3\xa9 \xe2\x82\xac \xc3\xbf"},
+        {5, 64, "wide \xe2\x82\xac and \xe4\xb8\xad"},
+        {16, 64, "first of the second block"},
+        {65535, 64, "the very last id"},
+        {65535, 1, ""},
+    };
+    for (const Case &c : cases) {
+        char got[128];
+        int length = loadStringResource(self, c.id, got, c.limit);
+        std::cout << "id " << c.id << " limit " << c.limit << ": " << length << " <" << got << ">\n";
+        EXPECT_EQ(std::string(got), c.text) << c.id;
+        EXPECT_EQ(length, (int)strlen(c.text)) << c.id;
     }
 }
