@@ -546,7 +546,9 @@ def test_log_follows_the_program_while_it_runs(wine64, app_dir):
         print("log while the program runs:\n" + "\n".join(lines))
         assert running, "the launcher had already ended"
         # Everything logged before the program started is there too.
-        assert lines[:2] == ["Output redirected to %s\\quill_log.txt" % wine64.c_path(app_dir), "Running in launcher mode."]
+        assert lines[0] == "Output redirected to %s\\quill_log.txt" % wine64.c_path(app_dir), lines[:3]
+        assert lines[1].startswith("Quill launcher "), lines[:3]
+        assert lines[2] == "Running in launcher mode.", lines[:3]
         assert "Found adequate JRE (1.8 >= 1.8)" in lines and "Launching!" in lines, lines
         assert "Java application has terminated." not in lines, lines
         assert proc.wait(timeout=60) == 0

@@ -170,7 +170,7 @@ def test_a_run_with_its_runtime_loads_no_planted_and_no_lazy_library(wine64, pla
                         stderr_path=trace)
     assert proc.wait(timeout=120) == 0
     log = harness.read_log(planted_dir / "quill_log.txt")
-    assert "Java application has terminated." in log, log[-10:]
+    assert "Java application has terminated with exit code 0." in log, log[-10:]
     check_no_markers(planted_dir)
     [launcher] = launcher_processes(trace, exe)
     # Under Wine, kernel32, advapi32 and msvcrt bring kernelbase, sechost and
@@ -196,7 +196,8 @@ def test_a_box_loads_the_user_interface_library_from_system32(no_java, planted_d
                          cwd=planted_dir, stdout_path=planted_dir / "stdout.txt", stderr_path=trace)
     try:
         answer_box(no_java, title, button)
-        assert proc.wait(timeout=60) == 0
+        # The application did not run: the launcher ends with 1.
+        assert proc.wait(timeout=60) == 1
     finally:
         if proc.poll() is None:
             proc.kill()
