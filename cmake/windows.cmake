@@ -33,7 +33,7 @@ endfunction()
 
 quill_layer(common bcrypt kernel32)
 quill_layer(discovery quill_common advapi32)
-quill_layer(download quill_common ws2_32)
+quill_layer(download quill_common ws2_32 winhttp)
 quill_layer(unpack quill_common ${ZLIB_STATIC})
 quill_layer(ui quill_download quill_unpack quill_common comctl32 shell32 ole32 user32 gdi32)
 quill_layer(launcher quill_discovery quill_ui quill_common shell32 advapi32 user32)
