@@ -148,7 +148,8 @@ int parseServerUrl(const char *hostSetting, const char *target, ServerUrl *url)
         return 0;
     }
     if (!copyTarget(target, strlen(target), url->target, sizeof url->target)) {
-        printf("Download path %s holds a control character or is too long!\n", target);
+        // Not echoed: a control character would break the log line.
+        printf("Download path holds a control character or is longer than %d bytes!\n", URL_TARGET_CAPACITY - 1);
         return 0;
     }
     return 1;
@@ -202,11 +203,14 @@ int resolveRedirect(const ServerUrl *from, const char *location, ServerUrl *to)
         if (location[0] == '/') {
             if (!copyTarget(location, length, next.target, sizeof next.target)) return REDIRECT_UNUSABLE;
         } else {
-            // Relative to the current path's folder (its query dropped).
+            // Relative to the current path's folder (its query dropped); a
+            // query alone replaces only the query.
             char merged[URL_TARGET_CAPACITY];
             size_t pathLength = strcspn(from->target, "?");
             size_t folder = pathLength;
-            while (folder > 0 && from->target[folder - 1] != '/') folder--;
+            if (location[0] != '?') {
+                while (folder > 0 && from->target[folder - 1] != '/') folder--;
+            }
             if (folder + length >= sizeof merged) return REDIRECT_UNUSABLE;
             memcpy(merged, from->target, folder);
             memcpy(merged + folder, location, length);

@@ -332,6 +332,18 @@ int readLocation(HINTERNET request, char *out, size_t capacity)
     if (length >= capacity) length = capacity - 1;
     toNarrow(location, length, out);
     out[length] = '\0';
+    // The value goes into log lines; a control character in it is refused
+    // with the rest of the value anyway, so it may show as '?'.
+    char *control = out;
+    for (; *control; control++) {
+        if ((unsigned char)*control < 0x20 || *control == 0x7f) break;
+    }
+    if (*control) {
+        for (char *c = control; *c; c++) {
+            if ((unsigned char)*c < 0x20 || *c == 0x7f) *c = '?';
+        }
+        return -1;
+    }
     return 1;
 }
 
