@@ -180,12 +180,42 @@ int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
     return HDR_INVALID;
 }
 
+namespace {
+
+void logHeaderTooLong()
+{
+    printf("HTTP response header longer than %d bytes!\n", HTTP_HEADER_CAPACITY);
+}
+
+}  // namespace
+
+int parseWholeHeader(HttpReply *reply, const char *text, int length)
+{
+    int state = HDR_STATUS;
+    int at = 0;
+    while (at < length && state != HDR_DONE && state != HDR_INVALID) {
+        const char *lineFeed = (const char *)memchr(text + at, '\n', (size_t)(length - at));
+        int end = lineFeed ? (int)(lineFeed - text) : length;
+        // The line with its LF must end within the limit.
+        if (end >= HTTP_HEADER_CAPACITY) {
+            logHeaderTooLong();
+            return HDR_INVALID;
+        }
+        int lineLength = end - at;
+        if (lineLength > 0 && text[end - 1] == '\r') lineLength--;
+        if (!lineFeed) return HDR_INVALID;  // the header stops in the middle of a line
+        state = parseHeaderLine(state, reply, text + at, lineLength);
+        at = end + 1;
+    }
+    return state == HDR_DONE ? HDR_DONE : HDR_INVALID;
+}
+
 int headerScanChunk(HeaderScan *scan, HttpReply *reply, const char *chunk, int count, int *used)
 {
     int i = 0;
     while (i < count && scan->state != HDR_DONE && scan->state != HDR_INVALID) {
         if (scan->headerBytes >= HTTP_HEADER_CAPACITY) {
-            printf("HTTP response header longer than %d bytes!\n", HTTP_HEADER_CAPACITY);
+            logHeaderTooLong();
             scan->headerTooLong = 1;
             scan->state = HDR_INVALID;
             break;

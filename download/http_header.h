@@ -51,6 +51,13 @@ void headerScanReset(HeaderScan *scan);
 // bytes consumed, so that chunk + *used is the first body byte.
 int headerScanChunk(HeaderScan *scan, HttpReply *reply, const char *chunk, int count, int *used);
 
+// Parses a header held whole in text (as WinHTTP hands it over): the same
+// lines through parseHeaderLine, each ended by LF with a CR before it
+// dropped, and the same limit on the header as a whole; a line may be of any
+// length, since none is copied. Returns HDR_DONE at the empty line, else
+// HDR_INVALID (also for a text that ends before it).
+int parseWholeHeader(HttpReply *reply, const char *text, int length);
+
 // The next header state after one line (its bytes without CR and LF). The
 // status line is "HTTP/1.1" or "HTTP/1.0" and the status; field names are
 // matched without regard to case. A Content-Length must be plain decimal

@@ -270,8 +270,10 @@ int exchange(Handles *handles, int ranged, int received, int *reason)
 }
 
 // The reply's header as the server sent it (WinHTTP keeps its lines), through
-// the same parser as the socket exchange's, with the same limits.
-int scanReplyHeader(HINTERNET request, HeaderScan *scan, HttpReply *reply, int *reason)
+// the same line parser as the socket exchange's, with the same limit on the
+// whole header. A long line is no fault here: WinHTTP holds it, and CDNs send
+// long policy headers.
+int scanReplyHeader(HINTERNET request, HttpReply *reply, int *reason)
 {
     DWORD size = 0;
     WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, NULL, &size,
@@ -297,10 +299,17 @@ int scanReplyHeader(HINTERNET request, HeaderScan *scan, HttpReply *reply, int *
     size_t length = size / sizeof(wchar_t);
     char *text = (char *)raw;  // narrowed in place: each byte lands before the character it came from
     toNarrow(raw, length, text);
-    int used = 0;
-    int state = headerScanChunk(scan, reply, text, (int)length, &used);
-    // The raw header ends with its empty line; should it not, it ends here.
-    if (state != HDR_DONE && state != HDR_INVALID) state = headerScanChunk(scan, reply, "\n", 1, &used);
+    // The raw header ends with its empty line; should WinHTTP leave it out,
+    // the text ends there all the same (the buffer has room for two more
+    // bytes: it held two bytes a character).
+    size_t end = length;
+    int endsWithEmptyLine = (end >= 2 && memcmp(text + end - 2, "\n\n", 2) == 0) ||
+                            (end >= 4 && memcmp(text + end - 4, "\r\n\r\n", 4) == 0);
+    if (!endsWithEmptyLine) {
+        if (end == 0 || text[end - 1] != '\n') text[end++] = '\n';
+        text[end++] = '\n';
+    }
+    int state = parseWholeHeader(reply, text, (int)end);
     free(raw);
     if (state != HDR_DONE) {
         printf("Invalid HTTP response header!\n");
@@ -347,10 +356,10 @@ int readLocation(HINTERNET request, char *out, size_t capacity)
     return 1;
 }
 
-// Follows redirects until a reply that is not one: its header scanned into
-// scan and reply. GO_ON to go on with the body, else the event.
+// Follows redirects until a reply that is not one, its header parsed into
+// reply. GO_ON to go on with the body, else the event.
 int requestArchive(Handles *handles, const ProxySettings *proxy, ServerUrl *url, int ranged, int received,
-                   HeaderScan *scan, HttpReply *reply, int *reason)
+                   HttpReply *reply, int *reason)
 {
     for (int redirects = 0;; redirects++) {
         char urlText[URL_TEXT_CAPACITY];
@@ -366,9 +375,8 @@ int requestArchive(Handles *handles, const ProxySettings *proxy, ServerUrl *url,
         printf("GET %s\n", urlText);
         result = exchange(handles, ranged, received, reason);
         if (result != GO_ON) return result;
-        headerScanReset(scan);
         httpReplyReset(reply);
-        result = scanReplyHeader(handles->request, scan, reply, reason);
+        result = scanReplyHeader(handles->request, reply, reason);
         if (result != GO_ON) return result;
         if (!isRedirect(reply->statusCode)) return GO_ON;
 
@@ -412,8 +420,13 @@ int receiveBody(WorkerCallback callback, HINTERNET request, const HttpReply *rep
             printf("Download complete.\n");
             return DL_COMPLETE;
         }
+        // Never more than the archive still needs: Wine 8 fills the whole
+        // buffer from what the server sends, even past the reply's length,
+        // and would wait for bytes that never come.
+        DWORD wanted = (DWORD)(state.total - state.received);
+        if (wanted > READ_CAPACITY) wanted = READ_CAPACITY;
         DWORD count = 0;
-        if (!WinHttpReadData(request, readBuffer, READ_CAPACITY, &count)) return failed("WinHttpReadData", STAGE_REPLY, reason);
+        if (!WinHttpReadData(request, readBuffer, wanted, &count)) return failed("WinHttpReadData", STAGE_REPLY, reason);
         if (count == 0) {
             printf("Connection closed before the download was complete!\n");
             return DL_DISCONNECTED;
@@ -458,9 +471,8 @@ int winhttpRun(WorkerCallback callback, int *reason)
     } else if (!WinHttpSetTimeouts(handles.session, 0, CONNECT_TIMEOUT_MS, SOCKET_TIMEOUT_MS, SOCKET_TIMEOUT_MS)) {
         event = failed("WinHttpSetTimeouts", STAGE_CONNECT, reason);
     } else {
-        HeaderScan scan;
         HttpReply reply;
-        event = requestArchive(&handles, &proxy, &url, ranged, state.received, &scan, &reply, reason);
+        event = requestArchive(&handles, &proxy, &url, ranged, state.received, &reply, reason);
         int start = STORE_APPEND;
         if (event == GO_ON) event = acceptReplyHeader(&reply, ranged, reason, &start) ? GO_ON : DL_FAILED;
         if (event == GO_ON) event = receiveBody(callback, handles.request, &reply, &start, reason);

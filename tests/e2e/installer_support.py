@@ -150,8 +150,9 @@ class TimedServer(StreamingServer):
 
     def _drain_until_closed(self, conn):
         started = self._request_time
-        super()._drain_until_closed(conn)
+        request = super()._drain_until_closed(conn)
         self.timings.append(time.monotonic() - started)
+        return request
 
 
 def has_range(request):

@@ -419,6 +419,57 @@ TEST(HeaderScan, HeaderLongerThanCapacityIsInvalid)
     }
 }
 
+// A header held whole (WinHTTP's raw header): the same line parser and the
+// same limit on the whole, without the line buffer's limit.
+TEST(ParseWholeHeader, Table)
+{
+    std::string nginxHeader = NGINX_REPLY.substr(0, NGINX_HEADER_LENGTH);
+    std::string longLine = "X-Policy: " + std::string(5000, 'p');
+    auto padded = [](int total) {
+        std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n";
+        while ((int)header.size() + 2 < total) {
+            int line = total - 2 - (int)header.size();
+            if (line > 1000) line = 1000;
+            if (line < 4) break;
+            header += "X:" + std::string(line - 4, 'f') + "\r\n";
+        }
+        return header + "\r\n";
+    };
+    struct Case {
+        std::string text;
+        int state, status, length;
+    } cases[] = {
+        {nginxHeader, HDR_DONE, 206, 4000},
+        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\nContent-Length: 12\n\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\r\n" + longLine + "\r\nContent-Length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {padded(HTTP_HEADER_CAPACITY), HDR_DONE, 200, 3},
+        {padded(HTTP_HEADER_CAPACITY + 1), HDR_INVALID, 200, 3},
+        {padded(HTTP_HEADER_CAPACITY * 2), HDR_INVALID, 200, 3},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n", HDR_INVALID, 200, 12},  // no empty line
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12", HDR_INVALID, 200, -1},       // ends inside a line
+        {"", HDR_INVALID, 0, -1},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\nContent-Length: 13\r\n\r\n", HDR_INVALID, 200, 12},
+        {"HTTP/1.1 200 OK\r\nContent-Length: +12\r\n\r\n", HDR_INVALID, 200, -1},
+        {"HTTP/2 200\r\nContent-Length: 12\r\n\r\n", HDR_INVALID, 0, -1},
+    };
+    ASSERT_EQ((size_t)HTTP_HEADER_CAPACITY, padded(HTTP_HEADER_CAPACITY).size());
+    ASSERT_EQ((size_t)HTTP_HEADER_CAPACITY + 1, padded(HTTP_HEADER_CAPACITY + 1).size());
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        testing::internal::CaptureStdout();
+        int state = parseWholeHeader(&reply, c.text.data(), (int)c.text.size());
+        std::string log = testing::internal::GetCapturedStdout();
+        std::string head = c.text.substr(0, 60);
+        EXPECT_EQ(c.state, state) << head << " (" << c.text.size() << " bytes)";
+        EXPECT_EQ(c.status, reply.statusCode) << head;
+        EXPECT_EQ(c.length, reply.contentLength) << head;
+        bool tooLong = c.text.size() > (size_t)HTTP_HEADER_CAPACITY;
+        EXPECT_EQ(tooLong, log.find("HTTP response header longer than 65536 bytes!") != std::string::npos) << head;
+    }
+}
+
 TEST(BuildRequest, FirstAndRangedAttempts)
 {
     struct Case {
