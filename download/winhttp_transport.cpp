@@ -34,8 +34,13 @@ enum {
 // The read buffer: one worker runs at a time, so it needs no stack room.
 char readBuffer[READ_CAPACITY];
 
-// The handles of one attempt, closed in reverse order when it ends.
+// The handles of one attempt, closed in reverse order when it ends. Each
+// request (the first and every redirect) has a session of its own, opened
+// with the proxy chosen for its URL: a session's proxy is fixed when it is
+// opened (Wine 8 ignores WINHTTP_OPTION_PROXY on a request handle). The
+// lookup session only runs the automatic proxy configuration.
 struct Handles {
+    HINTERNET lookup;
     HINTERNET session;
     HINTERNET connection;
     HINTERNET request;
@@ -52,6 +57,7 @@ void closeRequest(Handles *handles)
 {
     closeHandle(&handles->request);
     closeHandle(&handles->connection);
+    closeHandle(&handles->session);
 }
 
 // ASCII text (hosts and targets are plain ASCII by now, proxy names come from
@@ -99,12 +105,20 @@ int isSecureFailure(DWORD error)
 // Where a failed call leaves the attempt. stage tells what a lost or timed-out
 // connection means there: before the request was sent it could not be made
 // (DL_ERR_CONNECT, as a failed connect of the socket exchange); later it was
-// lost (DL_DISCONNECTED, which the window resumes by itself). One log line.
-enum Stage { STAGE_CONNECT, STAGE_REPLY };
+// lost (DL_DISCONNECTED, which the window resumes by itself). Once the body
+// flows, every failure is a lost connection: the certificate was checked at
+// the start, a connection cut inside a TLS record fails with a TLS error
+// (SEC_E_INCOMPLETE_MESSAGE under Wine), and the archive's digest checks
+// whatever arrives. One log line.
+enum Stage { STAGE_CONNECT, STAGE_REPLY, STAGE_BODY };
 
 int failed(const char *operation, Stage stage, int *reason)
 {
     DWORD error = GetLastError();
+    if (stage == STAGE_BODY) {
+        printf("%s failed (0x%x)!\n", operation, (unsigned)error);
+        return DL_DISCONNECTED;
+    }
     if (isSecureFailure(error)) {
         printf("%s failed (0x%x): the secure connection was refused (certificate or TLS)!\n", operation,
                (unsigned)error);
@@ -170,13 +184,38 @@ int hasNamedProxy(const ProxySettings *proxy)
     return proxy->user.lpszProxy && proxy->user.lpszProxy[0];
 }
 
-// The proxy for one request. With automatic configuration the script (or
-// detection) decides for this URL; when it finds nothing, the explicit
-// proxy of the settings applies (set on the session), else the request goes
-// direct. 0 when the script's proxy cannot be set on the request.
-int chooseProxy(const ProxySettings *proxy, HINTERNET session, HINTERNET request, const char *urlText)
+// The proxy of one request: its session's access type, proxy list and
+// bypass list (owned: freed with GlobalFree).
+struct ProxyChoice {
+    DWORD accessType;
+    wchar_t *proxy;
+    wchar_t *bypass;
+};
+
+wchar_t *copyWide(const wchar_t *text)
 {
-    if (proxy->automatic) {
+    if (!text || !text[0]) return NULL;
+    size_t size = (wcslen(text) + 1) * sizeof(wchar_t);
+    wchar_t *copy = (wchar_t *)GlobalAlloc(GMEM_FIXED, size);
+    if (copy) memcpy(copy, text, size);
+    return copy;
+}
+
+void freeProxyChoice(ProxyChoice *choice)
+{
+    if (choice->proxy) GlobalFree(choice->proxy);
+    if (choice->bypass) GlobalFree(choice->bypass);
+    choice->proxy = choice->bypass = NULL;
+}
+
+// The proxy for one URL. With automatic configuration the script (or
+// detection) decides; when it finds nothing, the explicit proxy of the
+// settings applies, else the request goes direct. One log line.
+void chooseProxy(const ProxySettings *proxy, HINTERNET lookup, const char *urlText, ProxyChoice *choice)
+{
+    choice->accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+    choice->proxy = choice->bypass = NULL;
+    if (proxy->automatic && lookup) {
         wchar_t url[URL_TEXT_CAPACITY];
         toWide(urlText, url, URL_TEXT_CAPACITY);
         WINHTTP_AUTOPROXY_OPTIONS options;
@@ -192,25 +231,19 @@ int chooseProxy(const ProxySettings *proxy, HINTERNET session, HINTERNET request
         options.fAutoLogonIfChallenged = TRUE;
         WINHTTP_PROXY_INFO info;
         memset(&info, 0, sizeof info);
-        if (WinHttpGetProxyForUrl(session, url, &options, &info)) {
-            int named = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && info.lpszProxy && info.lpszProxy[0];
-            if (named) printf("Proxy (automatic configuration): %ls\n", info.lpszProxy);
-            else printf("Proxy (automatic configuration): none, connecting directly.\n");
-            if (!named) {
-                info.dwAccessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
-                if (info.lpszProxy) GlobalFree(info.lpszProxy);
-                if (info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
-                info.lpszProxy = info.lpszProxyBypass = NULL;
+        if (WinHttpGetProxyForUrl(lookup, url, &options, &info)) {
+            if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && info.lpszProxy && info.lpszProxy[0]) {
+                printf("Proxy (automatic configuration): %ls\n", info.lpszProxy);
+                choice->accessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+                choice->proxy = info.lpszProxy;
+                choice->bypass = info.lpszProxyBypass && info.lpszProxyBypass[0] ? info.lpszProxyBypass : NULL;
+                if (!choice->bypass && info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
+                return;
             }
-            BOOL set = WinHttpSetOption(request, WINHTTP_OPTION_PROXY, &info, sizeof info);
-            DWORD error = GetLastError();
             if (info.lpszProxy) GlobalFree(info.lpszProxy);
             if (info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
-            if (!set) {
-                printf("WinHttpSetOption (proxy) failed (0x%x)!\n", (unsigned)error);
-                return 0;
-            }
-            return 1;
+            printf("Proxy (automatic configuration): none, connecting directly.\n");
+            return;
         }
         DWORD error = GetLastError();
         if (hasNamedProxy(proxy)) {
@@ -218,12 +251,39 @@ int chooseProxy(const ProxySettings *proxy, HINTERNET session, HINTERNET request
                    proxy->user.lpszProxy);
         } else {
             printf("No proxy from the automatic configuration (0x%x); connecting directly.\n", (unsigned)error);
+            return;
         }
-        return 1;
+    } else if (hasNamedProxy(proxy)) {
+        printf("Proxy: %ls\n", proxy->user.lpszProxy);
+    } else {
+        printf("Proxy: none, connecting directly.\n");
+        return;
     }
-    if (hasNamedProxy(proxy)) printf("Proxy: %ls\n", proxy->user.lpszProxy);
-    else printf("Proxy: none, connecting directly.\n");
-    return 1;
+    choice->accessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+    choice->proxy = copyWide(proxy->user.lpszProxy);
+    choice->bypass = copyWide(proxy->user.lpszProxyBypass);
+    if (!choice->proxy) choice->accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+}
+
+// A session for one request, with the proxy chosen and the time-outs of the
+// socket exchange for sending and receiving.
+int openSession(Handles *handles, const ProxyChoice *choice, int *reason)
+{
+    if (choice->accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+        handles->session = WinHttpOpen(L"Quill", WINHTTP_ACCESS_TYPE_NAMED_PROXY, choice->proxy,
+                                       choice->bypass ? choice->bypass : WINHTTP_NO_PROXY_BYPASS, 0);
+    } else {
+        handles->session = WinHttpOpen(L"Quill", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                       WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    if (!handles->session) {
+        printf("WinHttpOpen failed (0x%x)!\n", (unsigned)GetLastError());
+        *reason = DL_ERR_SOCKETS;
+        return DL_FAILED;
+    }
+    if (!WinHttpSetTimeouts(handles->session, 0, CONNECT_TIMEOUT_MS, SOCKET_TIMEOUT_MS, SOCKET_TIMEOUT_MS))
+        return failed("WinHttpSetTimeouts", STAGE_CONNECT, reason);
+    return GO_ON;
 }
 
 // Opens the request for url on the session, with redirects left to us and
@@ -364,12 +424,13 @@ int requestArchive(Handles *handles, const ProxySettings *proxy, ServerUrl *url,
     for (int redirects = 0;; redirects++) {
         char urlText[URL_TEXT_CAPACITY];
         formatServerUrl(url, urlText, sizeof urlText);
-        int result = openRequest(handles, url, reason);
+        ProxyChoice choice;
+        chooseProxy(proxy, handles->lookup, urlText, &choice);
+        int result = openSession(handles, &choice, reason);
+        freeProxyChoice(&choice);
         if (result != GO_ON) return result;
-        if (!chooseProxy(proxy, handles->session, handles->request, urlText)) {
-            *reason = DL_ERR_CONNECT;
-            return DL_FAILED;
-        }
+        result = openRequest(handles, url, reason);
+        if (result != GO_ON) return result;
         printf("\n");
         printf("Sending HTTP Request:\n");
         printf("GET %s\n", urlText);
@@ -426,7 +487,7 @@ int receiveBody(WorkerCallback callback, HINTERNET request, const HttpReply *rep
         DWORD wanted = (DWORD)(state.total - state.received);
         if (wanted > READ_CAPACITY) wanted = READ_CAPACITY;
         DWORD count = 0;
-        if (!WinHttpReadData(request, readBuffer, wanted, &count)) return failed("WinHttpReadData", STAGE_REPLY, reason);
+        if (!WinHttpReadData(request, readBuffer, wanted, &count)) return failed("WinHttpReadData", STAGE_BODY, reason);
         if (count == 0) {
             printf("Connection closed before the download was complete!\n");
             return DL_DISCONNECTED;
@@ -450,35 +511,20 @@ int winhttpRun(WorkerCallback callback, int *reason)
     }
     ProxySettings proxy;
     readProxySettings(&proxy);
-    Handles handles = {NULL, NULL, NULL};
-    int event;
-    // A proxy named in the settings is the session's; an automatic
-    // configuration may replace it request by request.
-    if (hasNamedProxy(&proxy)) {
-        handles.session = WinHttpOpen(L"Quill", WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.user.lpszProxy,
-                                      proxy.user.lpszProxyBypass && proxy.user.lpszProxyBypass[0]
-                                          ? proxy.user.lpszProxyBypass
-                                          : WINHTTP_NO_PROXY_BYPASS,
-                                      0);
-    } else {
-        handles.session = WinHttpOpen(L"Quill", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
-                                      WINHTTP_NO_PROXY_BYPASS, 0);
+    Handles handles = {NULL, NULL, NULL, NULL};
+    if (proxy.automatic) {
+        handles.lookup = WinHttpOpen(L"Quill", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, 0);
+        if (!handles.lookup) printf("WinHttpOpen failed (0x%x); no automatic proxy configuration.\n",
+                                    (unsigned)GetLastError());
     }
-    if (!handles.session) {
-        printf("WinHttpOpen failed (0x%x)!\n", (unsigned)GetLastError());
-        *reason = DL_ERR_SOCKETS;
-        event = DL_FAILED;
-    } else if (!WinHttpSetTimeouts(handles.session, 0, CONNECT_TIMEOUT_MS, SOCKET_TIMEOUT_MS, SOCKET_TIMEOUT_MS)) {
-        event = failed("WinHttpSetTimeouts", STAGE_CONNECT, reason);
-    } else {
-        HttpReply reply;
-        event = requestArchive(&handles, &proxy, &url, ranged, state.received, &reply, reason);
-        int start = STORE_APPEND;
-        if (event == GO_ON) event = acceptReplyHeader(&reply, ranged, reason, &start) ? GO_ON : DL_FAILED;
-        if (event == GO_ON) event = receiveBody(callback, handles.request, &reply, &start, reason);
-    }
+    HttpReply reply;
+    int event = requestArchive(&handles, &proxy, &url, ranged, state.received, &reply, reason);
+    int start = STORE_APPEND;
+    if (event == GO_ON) event = acceptReplyHeader(&reply, ranged, reason, &start) ? GO_ON : DL_FAILED;
+    if (event == GO_ON) event = receiveBody(callback, handles.request, &reply, &start, reason);
     closeRequest(&handles);
-    closeHandle(&handles.session);
+    closeHandle(&handles.lookup);
     freeProxySettings(&proxy);
     printf("WinHTTP session closed.\n");
     return event;
