@@ -147,6 +147,7 @@ class HttpTestServer:
         self.default = default or Reply()
         self.replies = []
         self.requests = []
+        self.request_times = []  # time.monotonic() of each request's arrival
         self.host = host
         self.port = 80
         self._listener = None
@@ -228,6 +229,7 @@ class HttpTestServer:
             while request is not None:
                 with self._lock:
                     self.requests.append(request)
+                    self.request_times.append(time.monotonic())
                     reply = self.replies.pop(0) if self.replies else self.default
                 header, body = build_reply(reply, self.payload, request)
                 if reply.endless_header:
