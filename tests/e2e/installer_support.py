@@ -164,6 +164,12 @@ def range_of(request):
     return (int(match.group(1)), int(match.group(2))) if match else None
 
 
+def open_range_of(request):
+    """(first,) of WinHTTP's open-ended "Range: bytes=first-"; None without one."""
+    match = re.search(rb"\r\nRange: bytes=(\d+)-\r\n", request)
+    return (int(match.group(1)),) if match else None
+
+
 # --- screenshots -----------------------------------------------------------------------
 
 def pixels(png, x, y, width, height):
