@@ -1,8 +1,8 @@
 // The WinHTTP transport. The calls used: WinHttpGetIEProxyConfigForCurrentUser,
 // WinHttpOpen, WinHttpSetTimeouts, WinHttpGetProxyForUrl, WinHttpConnect,
 // WinHttpOpenRequest, WinHttpSetOption, WinHttpSendRequest,
-// WinHttpReceiveResponse, WinHttpQueryHeaders, WinHttpReadData and
-// WinHttpCloseHandle.
+// WinHttpReceiveResponse, WinHttpQueryHeaders, WinHttpQueryDataAvailable,
+// WinHttpReadData and WinHttpCloseHandle.
 #include "download/winhttp_transport.h"
 
 #include <windows.h>
@@ -481,10 +481,21 @@ int receiveBody(WorkerCallback callback, HINTERNET request, const HttpReply *rep
             printf("Download complete.\n");
             return DL_COMPLETE;
         }
-        // Never more than the archive still needs: Wine 8 fills the whole
-        // buffer from what the server sends, even past the reply's length,
-        // and would wait for bytes that never come.
+        // Waits for the next bytes (or the receive time-out), then reads what
+        // has come: a read never waits to fill its buffer, so a slow link
+        // shows its progress and a stop is noticed after what came. Never
+        // more than the archive still needs: Wine 8 reads past the reply's
+        // length from what the server sends, and would wait for bytes that
+        // never come.
+        DWORD available = 0;
+        if (!WinHttpQueryDataAvailable(request, &available))
+            return failed("WinHttpQueryDataAvailable", STAGE_BODY, reason);
+        if (available == 0) {
+            printf("Connection closed before the download was complete!\n");
+            return DL_DISCONNECTED;
+        }
         DWORD wanted = (DWORD)(state.total - state.received);
+        if (wanted > available) wanted = available;
         if (wanted > READ_CAPACITY) wanted = READ_CAPACITY;
         DWORD count = 0;
         if (!WinHttpReadData(request, readBuffer, wanted, &count)) return failed("WinHttpReadData", STAGE_BODY, reason);

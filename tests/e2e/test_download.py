@@ -470,3 +470,116 @@ def test_pause_and_resume_against_nginx(prefix64, tmp_path):
     assert (done["event"], done["received"], done["total"]) == ("DL_COMPLETE", len(payload), len(payload)), done
     assert run.states[1]["sha256"] == sha256(payload), run.states
     assert log.count("GET /jre.zip") == 2 and '" 206 ' in log, log
+
+
+# --- the WinHTTP transport on its own --------------------------------------------------
+
+def redirect(location="/next"):
+    return Reply(status=302, headers=[("Location", location)], length=" 0", body=b"")
+
+
+@pytest.mark.parametrize("hops,event,value", [(10, "DL_COMPLETE", 0), (11, "DL_FAILED", 302)])
+def test_winhttp_follows_ten_redirects_but_not_eleven(prefix64, server, hops, event, value):
+    server.queue(*[redirect("/hop%d?x=%d" % (i, i)) for i in range(1, hops + 1)])
+    run = run_driver(prefix64, "http://" + server.host, ["wait", "stop", "state"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == (event, value), got
+    redirected = [l for l in run.lines if l.startswith("Redirected (302) to ")]
+    assert redirected == ["Redirected (302) to http://%s/hop%d?x=%d" % (server.host, i, i)
+                          for i in range(1, min(hops, 10) + 1)], redirected
+    paths = [r.split(b" ")[1].decode() for r in server.requests]
+    assert paths == [REQUEST_PATH] + ["/hop%d?x=%d" % (i, i) for i in range(1, min(hops, 10) + 1)], paths
+    if event == "DL_COMPLETE":
+        assert run.states[0]["sha256"] == sha256(PAYLOAD), run.states
+    else:
+        assert "More than 10 redirects; the one to /hop11?x=11 refused!" in run.lines, run
+        assert run.states[0]["data"] == 0, run.states
+
+
+REDIRECT_REFUSALS = [
+    ("ftp", redirect("ftp://%(host)s/jre.zip"), 302, "Redirect to ftp://%(host)s/jre.zip refused: not a usable http or https address!"),
+    ("user name", redirect("http://user@%(host)s/jre.zip"), 302, "Redirect to http://user@%(host)s/jre.zip refused: not a usable http or https address!"),
+    ("no location", Reply(status=302, length=" 0", body=b""), 302, "Error code 302!"),
+    ("301 without location", Reply(status=301, length=" 0", body=b""), 301, "Error code 301!"),
+]
+
+
+@pytest.mark.parametrize("name,reply,value,line", REDIRECT_REFUSALS, ids=[r[0] for r in REDIRECT_REFUSALS])
+def test_winhttp_refuses_an_unusable_redirect(prefix64, server, name, reply, value, line):
+    reply.headers = [(n, v % {"host": server.host}) for n, v in reply.headers]
+    server.queue(reply)
+    run = run_driver(prefix64, "http://" + server.host, ["wait", "stop", "state"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == ("DL_FAILED", value), got
+    assert line % {"host": server.host} in run.lines, run
+    assert len(server.requests) == 1, server.requests
+
+
+def test_winhttp_stall_times_out_after_five_seconds_then_resume(prefix64, server):
+    server.queue(Reply(stall_after=3000, stall_seconds=8.0))
+    run = run_driver(prefix64, "http://" + server.host, ["wait:30", "stop", "resume", "wait", "state"])
+    print(run)
+    stalled, done = run.events
+    assert (stalled["event"], stalled["received"]) == ("DL_DISCONNECTED", 3000), stalled
+    assert 4500 <= stalled["ms"] <= 8000, stalled
+    # Windows reports ERROR_WINHTTP_TIMEOUT (12002, 0x2ee2); Wine 8 passes on
+    # the socket's WSAETIMEDOUT (10060, 0x274c).
+    timed_out = [l for l in run.lines if l.startswith("WinHttpQueryDataAvailable failed")]
+    assert timed_out in (["WinHttpQueryDataAvailable failed (0x2ee2)!"], ["WinHttpQueryDataAvailable failed (0x274c)!"]), \
+        timed_out
+    assert lines_in_order(run.lines, ["3000/5000", timed_out[0], "WinHTTP session closed."]), run
+    assert is_ranged_request(server.requests[1], server.host, 3000, 5000, "winhttp"), server.requests
+    assert done["event"] == "DL_COMPLETE" and run.states[0]["sha256"] == sha256(PAYLOAD), run
+
+
+def test_winhttp_stop_within_one_read_then_resume_byte_identical(prefix64):
+    payload = os.urandom(600000)
+    with HttpTestServer(payload) as server:
+        server.queue(Reply(trickle=(1024, 0.01)))
+        run = run_driver(prefix64, "http://" + server.host, ["stopat:40000", "wait", "state", "resume", "wait",
+                                                             "state", "cleanup:0"])
+        print(run)
+        stopped, done = run.events
+        stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
+        assert stopped["event"] == "DL_STOPPED", stopped
+        # At most one more read (of up to 64 KiB) after the stop was asked for.
+        assert 40000 <= stop_at <= stopped["received"] <= stop_at + 65536 < len(payload), (stop_at, stopped)
+        assert run.states[0]["sha256"] == sha256(payload[:stopped["received"]]), run.states
+        assert ("\r\nRange: bytes=%d-\r\n" % stopped["received"]).encode() in server.requests[1], server.requests
+        assert done["event"] == "DL_COMPLETE" and run.states[1]["sha256"] == sha256(payload), run
+
+
+WINHTTP_CONNECT_FAILURES = [
+    ("unresolvable", "http://no-such-host.invalid", ["WinHttpSendRequest failed (0x2ee7)!"]),
+    ("user name in the setting", "https://user:secret@localhost",
+     ["Download server https://user:secret@localhost has a user name or password!"]),
+    ("path in the setting", "https://localhost/downloads",
+     ["Download server https://localhost/downloads holds a path; the archive's path belongs in the path setting!"]),
+    ("port out of range", "https://localhost:65536",
+     ["Download server https://localhost:65536 has a port that is not a number from 1 to 65535!"]),
+]
+
+
+@pytest.mark.parametrize("name,host,lines", WINHTTP_CONNECT_FAILURES, ids=[c[0] for c in WINHTTP_CONNECT_FAILURES])
+def test_winhttp_cannot_connect(prefix64, name, host, lines):
+    run = run_driver(prefix64, host, ["wait", "stop", "state", "cleanup:0"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"], got["total"]) == ("DL_FAILED", -2, -1), got
+    assert lines_in_order(run.lines, lines), run
+    assert "Downloader cleaned up successfully." in run.lines, run
+
+
+def test_winhttp_refused_connection(prefix64):
+    reserved, address = free_loopback_address()
+    try:
+        run = run_driver(prefix64, "http://" + address, ["wait", "stop", "cleanup:0"])
+    finally:
+        reserved.close()
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == ("DL_FAILED", -2), got
+    # ERROR_WINHTTP_CANNOT_CONNECT, 12029.
+    assert "WinHttpSendRequest failed (0x2efd)!" in run.lines, run
