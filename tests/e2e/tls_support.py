@@ -90,17 +90,17 @@ def tls_server_block(port, root, authority, extra=""):
 """ % (port, authority.certificate, authority.key, Path(root).resolve(), extra)
 
 
-def http_server_block(port, root, extra=""):
-    """An nginx server block for plain http on 127.0.0.1:port, serving root."""
+def http_server_block(port, root, extra="", host="127.0.0.1"):
+    """An nginx server block for plain http on host:port, serving root."""
     return """
     server {
-        listen 127.0.0.1:%d;
+        listen %s:%d;
         server_name localhost;
         root %s;
         absolute_redirect off;
         %s
     }
-""" % (port, Path(root).resolve(), extra)
+""" % (host, port, Path(root).resolve(), extra)
 
 
 class CuttingRelay:
