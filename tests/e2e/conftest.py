@@ -1,12 +1,12 @@
 """Fixtures shared by the end-to-end tests: one 64-bit and one 32-bit Wine
-prefix per test worker, each with its Wine server kept alive for the run, and
-a private Xvfb display."""
-import os
+prefix per test worker, each with its Wine server kept alive for the run, a
+private Xvfb display, and the project's test HTTP servers."""
 import re
 
 import pytest
 
 import harness
+from http_test_server import HttpTestServer
 
 
 @pytest.fixture(scope="session")
@@ -63,10 +63,26 @@ def artifacts(request):
 @pytest.fixture
 def app_dir(prefix64, request):
     """An empty folder on the prefix's C: drive for a packed launcher."""
-    name = re.sub(r"[^A-Za-z0-9_]+", "_", request.node.name)[:60]
-    folder = prefix64.drive_c / "apps" / name
-    if folder.exists():
-        import shutil
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
-    return folder
+    return harness.fresh_app_dir(prefix64, re.sub(r"[^A-Za-z0-9_]+", "_", request.node.name)[:60])
+
+
+@pytest.fixture
+def http_server():
+    """Starts test HTTP servers for the test and stops every one of them when
+    it ends, passed or failed:
+
+        server = http_server(payload, Reply(close_after=1000))   # replies queued
+        server = http_server(payload, kind=ReusableServer, host=host)
+
+    kind is HttpTestServer or a subclass; further keywords go to it."""
+    started = []
+
+    def start(payload=b"", *replies, kind=HttpTestServer, **options):
+        server = kind(payload, **options).start()
+        started.append(server)
+        server.queue(*replies)
+        return server
+
+    yield start
+    for server in started:
+        server.stop()

@@ -13,7 +13,6 @@ from io import BytesIO
 from pathlib import Path
 
 import harness
-from http_test_server import HttpTestServer
 
 CONSENT_TITLE = "Download required"
 BROWSER_TITLE = "Browse for Folder"
@@ -121,9 +120,6 @@ class FirstRun(harness.StartedProgram):
     def inst_log_path(self):
         return self.app_dir / "quill_inst_log.txt"
 
-    def log(self):
-        return harness.read_log(self.log_path, wait=5)
-
     def inst_log(self):
         return harness.read_log(self.inst_log_path, wait=5) if self.inst_log_path.exists() else []
 
@@ -216,14 +212,19 @@ class FirstRun(harness.StartedProgram):
                                      (seen, self.proc.poll()))
             time.sleep(0.1)
 
-    # --- a whole run answered with OK everywhere ------------------------------------
-    def install_and_launch(self, folder=None, launch_label="Launch Numo"):
-        """Consent OK, the folder (the preselection when None) and OK, then
-        Launch once the runtime is ready; returns the launcher's exit status."""
+    # --- runs answered with OK ------------------------------------------------------
+    def start_to_browser(self):
+        """Starts the launcher, answers the consent box with OK and waits for
+        the folder browser; what browser() returns."""
         self.start()
         self.consent_box()
         self.click("OK", title=CONSENT_TITLE)
-        self.browser()
+        return self.browser()
+
+    def install_and_launch(self, folder=None, launch_label="Launch Numo"):
+        """Consent OK, the folder (the preselection when None) and OK, then
+        Launch once the runtime is ready; returns the launcher's exit status."""
+        self.start_to_browser()
         if folder is not None:
             self.select_folder(folder)
         self.click("OK", title=BROWSER_TITLE)
@@ -247,10 +248,6 @@ def standin_report(lines):
         if m and m.group(1) not in report:
             report[m.group(1)] = m.group(2)
     return report
-
-
-def start_server(payload):
-    return HttpTestServer(payload).start()
 
 
 def remove_tree(prefix, windows_path):

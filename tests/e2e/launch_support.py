@@ -13,11 +13,12 @@ import harness
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
 
 
-def register_runtime(prefix, version, home, **standin_settings):
+def register_runtime(prefix, version, home, view=64, **standin_settings):
     """A stand-in runtime at home\\bin, registered under the JavaSoft key named
-    by version in the 64-bit view. Returns its bin folder (Unix path)."""
+    by version in the 64-bit view (or in the given one; None: the prefix's
+    own, the only one of a 32-bit prefix). Returns its bin folder (Unix path)."""
     bin_dir = harness.install_standin(prefix, home, **standin_settings)
-    prefix.reg_add(JRE_KEY + "\\" + version, "JavaHome", home, view=64)
+    prefix.reg_add(JRE_KEY + "\\" + version, "JavaHome", home, view=view)
     return bin_dir
 
 

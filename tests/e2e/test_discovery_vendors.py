@@ -33,6 +33,14 @@ def release_text(version):
             'JAVA_VERSION_DATE="2023-10-17"\nMODULES="java.base java.desktop"\nOS_ARCH="x86_64"\n' % (version, version))
 
 
+def msi_layout(name, view, root, home, vendor, kind, key_version, jvm, version):
+    """A LAYOUTS row for a runtime of the vendors' shared MSI layout: searched
+    below SOFTWARE\\<vendor>\\<kind>, its Path ends with a backslash, so the
+    folder found ends with a doubled one before bin."""
+    return (name, view, root, home, lambda h: msi_keys(root, vendor, kind, key_version, jvm, h),
+            "SOFTWARE\\%s\\%s" % (vendor, kind), version, "\\\\bin")
+
+
 # (name, view, root, home below C:\, .reg text maker, key searched, expected version text, folder suffix)
 LAYOUTS = [
     ("oracle_jdk_21", 64, HKLM, "Program Files\\Java\\jdk-21",
@@ -42,27 +50,21 @@ LAYOUTS = [
     ("oracle_jre_10", 64, HKLM, "Program Files\\Java\\jre-10.0.2",
      lambda h: "[%s\\SOFTWARE\\JavaSoft\\JRE\\10.0.2]\n%s\n" % (HKLM, reg_value("JavaHome", h)),
      "SOFTWARE\\JavaSoft\\JRE", "10.0.2.00", "\\bin"),
-    ("adoptium_jdk_x64", 64, HKLM, "Program Files\\Eclipse Adoptium\\jdk-17.0.9.9-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Adoptium", "JDK", "17.0.9.9", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JDK", "17.0.9.00", "\\\\bin"),
-    ("adoptium_jre_x86", 32, HKLM, "Program Files (x86)\\Eclipse Adoptium\\jre-11.0.21.9-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Adoptium", "JRE", "11.0.21.9", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JRE", "11.0.21.00", "\\\\bin"),
-    ("adoptium_8_per_user", 64, HKCU, "Users\\me\\AppData\\Local\\Programs\\Eclipse Adoptium\\jdk-8.0.392.8-hotspot",
-     lambda h: msi_keys(HKCU, "Eclipse Adoptium", "JDK", "8.0.392.8", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JDK", "1.8.0.39", "\\\\bin"),
-    ("eclipse_foundation", 64, HKLM, "Program Files\\Eclipse Foundation\\jdk-16.0.2.7-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Foundation", "JDK", "16.0.2.7", "hotspot", h),
-     "SOFTWARE\\Eclipse Foundation\\JDK", "16.0.2.00", "\\\\bin"),
-    ("adoptopenjdk_openj9", 64, HKLM, "Program Files\\AdoptOpenJDK\\jdk-11.0.11.9-openj9",
-     lambda h: msi_keys(HKLM, "AdoptOpenJDK", "JDK", "11.0.11.9", "openj9", h),
-     "SOFTWARE\\AdoptOpenJDK\\JDK", "11.0.11.00", "\\\\bin"),
-    ("semeru", 64, HKLM, "Program Files\\Semeru\\jdk-17.0.8.7-openj9",
-     lambda h: msi_keys(HKLM, "Semeru", "JDK", "17.0.8.7", "openj9", h),
-     "SOFTWARE\\Semeru\\JDK", "17.0.8.00", "\\\\bin"),
-    ("microsoft", 64, HKLM, "Program Files\\Microsoft\\jdk-17.0.9.8-hotspot",
-     lambda h: msi_keys(HKLM, "Microsoft", "JDK", "17.0.9.8", "hotspot", h),
-     "SOFTWARE\\Microsoft\\JDK", "17.0.9.00", "\\\\bin"),
+    msi_layout("adoptium_jdk_x64", 64, HKLM, "Program Files\\Eclipse Adoptium\\jdk-17.0.9.9-hotspot",
+               "Eclipse Adoptium", "JDK", "17.0.9.9", "hotspot", "17.0.9.00"),
+    msi_layout("adoptium_jre_x86", 32, HKLM, "Program Files (x86)\\Eclipse Adoptium\\jre-11.0.21.9-hotspot",
+               "Eclipse Adoptium", "JRE", "11.0.21.9", "hotspot", "11.0.21.00"),
+    msi_layout("adoptium_8_per_user", 64, HKCU,
+               "Users\\me\\AppData\\Local\\Programs\\Eclipse Adoptium\\jdk-8.0.392.8-hotspot",
+               "Eclipse Adoptium", "JDK", "8.0.392.8", "hotspot", "1.8.0.39"),
+    msi_layout("eclipse_foundation", 64, HKLM, "Program Files\\Eclipse Foundation\\jdk-16.0.2.7-hotspot",
+               "Eclipse Foundation", "JDK", "16.0.2.7", "hotspot", "16.0.2.00"),
+    msi_layout("adoptopenjdk_openj9", 64, HKLM, "Program Files\\AdoptOpenJDK\\jdk-11.0.11.9-openj9",
+               "AdoptOpenJDK", "JDK", "11.0.11.9", "openj9", "11.0.11.00"),
+    msi_layout("semeru", 64, HKLM, "Program Files\\Semeru\\jdk-17.0.8.7-openj9",
+               "Semeru", "JDK", "17.0.8.7", "openj9", "17.0.8.00"),
+    msi_layout("microsoft", 64, HKLM, "Program Files\\Microsoft\\jdk-17.0.9.8-hotspot",
+               "Microsoft", "JDK", "17.0.9.8", "hotspot", "17.0.9.00"),
 ]
 
 

@@ -30,6 +30,7 @@ import nginx_support
 import proxy_support
 import tls_support
 from http_test_server import bind_loopback
+from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
 
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
 ARCHIVE_PATH = "/final/jre.zip"
@@ -42,12 +43,6 @@ def authority():
     made = tls_support.CertificateAuthority()
     yield made
     shutil.rmtree(made.folder, ignore_errors=True)
-
-
-@pytest.fixture
-def wine(wine64):
-    with S.classic_theme(wine64):
-        yield wine64
 
 
 @pytest.fixture
@@ -110,21 +105,13 @@ class Sites:
 
 
 @pytest.fixture
-def runs(wine, display, artifacts, app_dir, archive):
-    """Makes installer runs for a host setting and a path; kills what is left
-    and keeps each log."""
-    made = []
+def runs(wine, app_dir, installer_runs, archive):
+    """Makes installer runs for a host setting and a path, naming the
+    archive's digest."""
+    def make(host, path=ARCHIVE_PATH):
+        return installer_runs(wine, app_dir, host, strings={9: path, 11: path}, digest=S.sha256(archive))
 
-    def make(host, path=ARCHIVE_PATH, digest=None):
-        run = S.Installer(wine, display, artifacts, app_dir, host, strings={9: path, 11: path},
-                          digest=digest or S.sha256(archive))
-        made.append(run)
-        return run
-
-    yield make
-    for run in made:
-        run.kill()
-        run.save_log()
+    return make
 
 
 def button(found):

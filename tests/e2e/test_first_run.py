@@ -23,7 +23,7 @@ import pytest
 import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
                                PROGRESS_CLASS, FirstRun, consent_text, remove_runtimes, remove_tree,
-                               make_jar, runtime_archive, standin_report, start_server)
+                               make_jar, runtime_archive, standin_report)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
 PRESELECTED_CHAIN_END = "/<Program Files>"
@@ -44,10 +44,8 @@ def archive(artifacts):
 
 
 @pytest.fixture
-def server(archive):
-    served = start_server(archive.read_bytes())
-    yield served
-    served.stop()
+def server(http_server, archive):
+    return http_server(archive.read_bytes())
 
 
 @pytest.fixture
@@ -55,13 +53,54 @@ def jar(artifacts):
     return make_jar(artifacts / "app.jar", payload_bytes=30000, seed=8)
 
 
-def first_run(machine, display, app_dir, artifacts, server, jar, archive, strings=None):
-    return FirstRun(machine, display, app_dir, artifacts, server, jar, strings=strings, archive=archive)
+@pytest.fixture
+def first_run(machine, display, app_dir, artifacts, server, jar, archive):
+    """Makes runs of a launcher on the machine, packed for the test's server,
+    first_run(strings=None); after the test ends what is still running."""
+    made = []
+
+    def make(strings=None):
+        run = FirstRun(machine, display, app_dir, artifacts, server, jar, strings=strings, archive=archive)
+        made.append(run)
+        return run
+
+    yield make
+    for run in made:
+        run.kill()
 
 
 def norm(path):
     """A Windows path compared without case and without doubled backslashes."""
     return re.sub(r"\\+", r"\\", path).lower()
+
+
+def printed_log(run):
+    log = run.log()
+    print("log:\n" + "\n".join(log))
+    return log
+
+
+def printed_logs(run):
+    """The launcher's log and the installer copy's, both printed."""
+    log, inst = run.log(), run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    return log, inst
+
+
+def check_installation_failed(status, log):
+    """The installer copy ended with 1, and the launcher, told so, with 1 too."""
+    assert status == 1
+    assert "Installer completed with exit code 1" in log
+    assert "Installation did not complete successfully." in log
+
+
+def check_no_installer_copy(run, log, server):
+    """The launcher ended without starting an installer copy: no elevation
+    asked for, no installer log, nothing downloaded."""
+    assert not any(line.startswith("Requesting admin") for line in log), log
+    assert not run.inst_log_path.exists(), "an installer copy was started"
+    assert server.requests == [], server.requests
 
 
 def check_application_ran_with(run, log, runtime_bin, jar):
@@ -75,39 +114,33 @@ def check_application_ran_with(run, log, runtime_bin, jar):
     assert DOWNLOADED_GREETING in log, log[-20:]
 
 
-def test_full_flow(machine, display, app_dir, artifacts, server, jar, archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+def test_full_flow(machine, first_run, server, jar):
+    run = first_run()
     run.start()
-    try:
-        window, texts, buttons = run.consent_box()
-        print("consent box:", window, texts, buttons)
-        assert window["title"] == CONSENT_TITLE
-        assert texts == [consent_text("Numo", server.host)]
-        assert buttons == ["OK", "Cancel"]
-        run.click("OK", title=CONSENT_TITLE)
+    window, texts, buttons = run.consent_box()
+    print("consent box:", window, texts, buttons)
+    assert window["title"] == CONSENT_TITLE
+    assert texts == [consent_text("Numo", server.host)]
+    assert buttons == ["OK", "Cancel"]
+    run.click("OK", title=CONSENT_TITLE)
 
-        window, controls, chain = run.browser()
-        statics = [c["text"] for c in controls if c["class"] == "Static" and c.get("visible") == "1" and c["text"]]
-        print("browser:", window["title"], statics, chain)
-        assert statics == [BROWSER_PROMPT]
-        # %ProgramW6432% is C:\Program Files in a 64-bit prefix; Wine names
-        # the drive item " (C:)" (an empty volume label).
-        assert chain.endswith("(C:)>" + PRESELECTED_CHAIN_END), chain
-        assert [c["text"] for c in controls if c["class"] == "Button"][-2:] == ["OK", "Cancel"]
-        run.click("OK", title=BROWSER_TITLE)
+    window, controls, chain = run.browser()
+    statics = [c["text"] for c in controls if c["class"] == "Static" and c.get("visible") == "1" and c["text"]]
+    print("browser:", window["title"], statics, chain)
+    assert statics == [BROWSER_PROMPT]
+    # %ProgramW6432% is C:\Program Files in a 64-bit prefix; Wine names
+    # the drive item " (C:)" (an empty volume label).
+    assert chain.endswith("(C:)>" + PRESELECTED_CHAIN_END), chain
+    assert [c["text"] for c in controls if c["class"] == "Button"][-2:] == ["OK", "Cancel"]
+    run.click("OK", title=BROWSER_TITLE)
 
-        run.progress_window()
-        window, found = run.wait_ready()
-        run.screenshot("ready", window)
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
-    finally:
-        run.kill()
+    run.progress_window()
+    window, found = run.wait_ready()
+    run.screenshot("ready", window)
+    run.click("Launch Numo", cls=PROGRESS_CLASS)
+    status = run.wait_exit()
 
-    log = run.log()
-    inst = run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
+    log, inst = printed_logs(run)
     assert status == 0
     assert "User selected directory C:\\Program Files" in log
     assert 'Requesting admin priveleges(_installJRE_ "C:\\Program Files\\Bracken\\\\")' in log
@@ -127,13 +160,9 @@ def test_full_flow(machine, display, app_dir, artifacts, server, jar, archive):
     assert server.requests[0].startswith(b"GET /Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=")
 
 
-def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_dir, artifacts, server, jar,
-                                                         archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    try:
-        assert run.install_and_launch() == 0
-    finally:
-        run.kill()
+def test_second_run_finds_the_runtime_through_quill_path(machine, first_run, server, jar):
+    run = first_run()
+    assert run.install_and_launch() == 0
     recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
     print("QUILL_PATH:", recorded)
     assert recorded is not None and "C:\\Program Files\\Bracken\\jre\\bin" in recorded
@@ -141,10 +170,7 @@ def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_d
     # The same launcher again: no box of any kind (a box would hold the run
     # until the time-out), the runtime found and started at once.
     run.start()
-    try:
-        status = run.wait_exit(timeout=60)
-    finally:
-        run.kill()
+    status = run.wait_exit(timeout=60)
     log = run.log()
     print("second run log:\n" + "\n".join(log))
     assert status == 0
@@ -156,126 +182,89 @@ def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_d
 
 
 @pytest.mark.parametrize("answer", ["Cancel", "close"])
-def test_consent_refused(machine, display, app_dir, artifacts, server, jar, archive, answer):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+def test_consent_refused(first_run, server, answer):
+    run = first_run()
     run.start()
-    try:
-        run.consent_box()
-        if answer == "close":
-            status, text = run.driver("close", "--title", CONSENT_TITLE)
-            assert status == 0, text
-        else:
-            run.click("Cancel", title=CONSENT_TITLE)
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log = run.log()
-    print("log:\n" + "\n".join(log))
+    run.consent_box()
+    if answer == "close":
+        status, text = run.driver("close", "--title", CONSENT_TITLE)
+        assert status == 0, text
+    else:
+        run.click("Cancel", title=CONSENT_TITLE)
+    status = run.wait_exit(timeout=30)
+    log = printed_log(run)
     assert status == 0
     assert "User rejected download, exiting." in log
     assert not any(line.startswith(("User selected", "User cancelled", "Requesting admin")) for line in log)
     assert run.absent(BROWSER_TITLE, 1)
-    assert not run.inst_log_path.exists()
-    assert server.requests == []
+    check_no_installer_copy(run, log, server)
 
 
-def test_cancel_in_browser(machine, display, app_dir, artifacts, server, jar, archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    run.start()
-    try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("Cancel", title=BROWSER_TITLE)
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log = run.log()
-    print("log:\n" + "\n".join(log))
+def test_cancel_in_browser(first_run, server):
+    run = first_run()
+    run.start_to_browser()
+    run.click("Cancel", title=BROWSER_TITLE)
+    status = run.wait_exit(timeout=30)
+    log = printed_log(run)
     assert status == 0
     assert "User cancelled folder selection." in log
-    assert not any(line.startswith("Requesting admin") for line in log)
-    assert not run.inst_log_path.exists(), "an installer copy was started"
-    assert server.requests == []
+    check_no_installer_copy(run, log, server)
 
 
-def test_installer_window_closed_before_launch(machine, display, app_dir, artifacts, server, jar, archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    run.start()
-    try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        # Closed when the runtime is already unpacked: the launcher must not
-        # use it all the same.
-        window, _ = run.wait_ready()
-        run.screenshot("ready-then-closed", window)
-        status, text = run.driver("close", "--class", PROGRESS_CLASS)
-        assert status == 0, text
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
-    assert status == 1
-    assert "Installer completed with exit code 1" in log
-    assert "Installation did not complete successfully." in log
+def test_installer_window_closed_before_launch(first_run):
+    run = first_run()
+    run.start_to_browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+    # Closed when the runtime is already unpacked: the launcher must not
+    # use it all the same.
+    window, _ = run.wait_ready()
+    run.screenshot("ready-then-closed", window)
+    status, text = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, text
+    status = run.wait_exit(timeout=30)
+    log, inst = printed_logs(run)
+    check_installation_failed(status, log)
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
 
 
-def test_installer_copy_stops_at_its_required_file_check(machine, display, app_dir, artifacts, server, jar,
-                                                         archive):
+def run_to_the_copys_required_file_box(first_run, app_dir):
+    """A run whose installer copy stops at its required-file check: the file
+    is there when the launcher checks it and gone before the consent is
+    given. Returns the run and the copy's box (window, controls)."""
     needed = app_dir / "needed.txt"
     needed.write_text("present when the launcher starts\n")
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
+    run = first_run(strings={2: "needed.txt"})
     run.start()
-    try:
-        run.consent_box()
-        # The launcher has passed its own check; the copy will not find the file.
-        needed.unlink()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        window, controls = run.wait_window(title="Error")
-        run.screenshot("installer-required-file", window)
-        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
-        print("installer's box:", texts)
-        assert texts == ["The required file needed.txt cannot be found.\r\nMost likely, you have not extracted the "
-                         "application\r\nfrom the zip archive. Please unzip the application\r\nbefore running it."]
-        run.click("OK", title="Error")
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
-    assert status == 1
-    assert "Installer completed with exit code 1" in log
-    assert "Installation did not complete successfully." in log
+    run.consent_box()
+    # The launcher has passed its own check; the copy will not find the file.
+    needed.unlink()
+    run.click("OK", title=CONSENT_TITLE)
+    run.browser()
+    run.click("OK", title=BROWSER_TITLE)
+    window, controls = run.wait_window(title="Error")
+    return run, window, controls
+
+
+def test_installer_copy_stops_at_its_required_file_check(first_run, app_dir, server):
+    run, window, controls = run_to_the_copys_required_file_box(first_run, app_dir)
+    run.screenshot("installer-required-file", window)
+    texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
+    print("installer's box:", texts)
+    assert texts == ["The required file needed.txt cannot be found.\r\nMost likely, you have not extracted the "
+                     "application\r\nfrom the zip archive. Please unzip the application\r\nbefore running it."]
+    run.click("OK", title="Error")
+    status = run.wait_exit(timeout=30)
+    log, inst = printed_logs(run)
+    check_installation_failed(status, log)
     assert server.requests == []
 
 
-def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, display, app_dir, artifacts, server,
-                                                                 jar, archive):
+def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, first_run, app_dir):
     # The shortest road to a running copy: it stops at its required-file check.
-    needed = app_dir / "needed.txt"
-    needed.write_text("present when the launcher starts\n")
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
-    run.start()
-    try:
-        run.consent_box()
-        needed.unlink()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.wait_window(title="Error")
-        run.click("OK", title="Error")
-        assert run.wait_exit(timeout=30) == 1
-    finally:
-        run.kill()
+    run, _, _ = run_to_the_copys_required_file_box(first_run, app_dir)
+    run.click("OK", title="Error")
+    assert run.wait_exit(timeout=30) == 1
     assert "Installer completed with exit code 1" in run.log()
     inst = run.inst_log()
     print("installer log:\n" + "\n".join(inst))
@@ -311,31 +300,23 @@ FOLDER_CASES = {
 
 
 @pytest.mark.parametrize("case", sorted(FOLDER_CASES))
-def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar, archive, case):
+def test_install_folder_cases(machine, first_run, jar, case):
     chosen, jdir, install_folder, parameters, copy_argument, runtime_bin = FOLDER_CASES[case]
     remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
     if chosen != "C:\\":
         remove_tree(machine, chosen)
         # The browser lists the folders that exist when it opens.
         machine.unix_path(chosen).mkdir(parents=True)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
-    try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        chain = run.select_folder(chosen)
-        print("tree after selecting %s: %s" % (chosen, chain))
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        window, _ = run.wait_ready()
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
+    run = first_run(strings={12: jdir})
+    run.start_to_browser()
+    chain = run.select_folder(chosen)
+    print("tree after selecting %s: %s" % (chosen, chain))
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+    window, _ = run.wait_ready()
+    run.click("Launch Numo", cls=PROGRESS_CLASS)
+    status = run.wait_exit()
+    log, inst = printed_logs(run)
     try:
         assert status == 0
         assert "User selected directory %s" % chosen in log
@@ -353,7 +334,7 @@ def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar,
             remove_tree(machine, "C:\\Quill Cases")
 
 
-def test_folder_too_long_for_the_parameters_is_refused(machine, display, app_dir, artifacts, server, jar, archive):
+def test_folder_too_long_for_the_parameters_is_refused(machine, first_run, server):
     # A chosen folder of 246 characters (the browser returns at most MAX_PATH)
     # and a jdir of 251: 246 + 251 + 1 = 498 characters, more than the 495 that
     # the 512-byte parameters text holds.
@@ -361,29 +342,23 @@ def test_folder_too_long_for_the_parameters_is_refused(machine, display, app_dir
     jdir = "\\" + "j" * 250
     remove_tree(machine, "C:\\" + "d" * 60)
     machine.unix_path(chosen).mkdir(parents=True)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
+    run = first_run(strings={12: jdir})
     try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
+        run.start_to_browser()
         print("tree:", run.select_folder(chosen))
         run.click("OK", title=BROWSER_TITLE)
         status = run.wait_exit(timeout=30)
     finally:
         run.kill()
         remove_tree(machine, "C:\\" + "d" * 60)
-    log = run.log()
-    print("log:\n" + "\n".join(log))
+    log = printed_log(run)
     install_folder = chosen + jdir + "\\"
     assert len(chosen) == 246 and len(install_folder) == 498
     assert status == 1
     assert "User selected directory %s" % chosen in log
     assert ("The install folder is too long for the installer's command line (498 characters): %s"
             % install_folder) in log
-    assert not any(line.startswith("Requesting admin") for line in log)
-    assert not run.inst_log_path.exists(), "an installer copy was started"
-    assert server.requests == []
+    check_no_installer_copy(run, log, server)
 
 
 def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts, server, jar, archive):
@@ -394,11 +369,8 @@ def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts
     shutil.rmtree(app, ignore_errors=True)
     app.mkdir(parents=True)
     run = FirstRun(wine32, display, app, artifacts, server, jar, archive=archive)
-    run.start()
     try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        _, _, chain = run.browser()
+        _, _, chain = run.start_to_browser()
         print("tree selection:", chain)
         assert "Program Files" not in chain, chain
         run.click("Cancel", title=BROWSER_TITLE)

@@ -11,7 +11,7 @@ from pathlib import Path
 import pytest
 
 import harness
-from launch_support import (make_jar, pack_launcher, register_runtime, run_in_folder, run_launcher,
+from launch_support import (Run, make_jar, pack_launcher, register_runtime, run_in_folder, run_launcher,
                             temp_folder)
 
 
@@ -191,52 +191,43 @@ def test_arguments_arrive_exactly_as_given(wine64, app_dir, case):
 
 # --- working folder, standard input, console --------------------------------------------
 
-def test_cwd_1_starts_java_in_the_program_folder(wine64, app_dir):
+CWD_CASES = [
+    # (id, launcher name, string 15, started by its bare file name, where the
+    # Java program starts: the launcher's "program" folder or its "current" one)
+    ("cwd_1_starts_java_in_the_program_folder", "Cwd1", "1", False, "program"),
+    ("cwd_0_inherits_the_launcher_current_folder", "Cwd0", "0", False, "current"),
+    # Started by file name alone (found through PATH), exeDir is empty: the
+    # Java program starts in the launcher's current folder, where the log is too.
+    ("cwd_1_with_a_bare_program_name_passes_no_folder", "Bare", "1", True, "current"),
+]
+
+
+@pytest.mark.parametrize("case", CWD_CASES, ids=[c[0] for c in CWD_CASES])
+def test_working_folder_of_the_java_program(wine64, app_dir, case):
+    _, name, cwd, bare, starts_in = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
-    exe = pack_launcher(app_dir, "Cwd1.exe", jar=make_jar(app_dir / "app.jar"), strings={15: "1"})
+    exe = pack_launcher(app_dir, name + ".exe", jar=make_jar(app_dir / "app.jar"), strings={15: cwd})
     elsewhere = app_dir / "elsewhere"
     elsewhere.mkdir()
 
-    run = run_launcher(wine64, exe, cwd=elsewhere)
+    if bare:
+        result = run_in_folder(wine64, wine64.c_path(elsewhere), [exe.name, "x"],
+                               env={"WINEPATH": wine64.c_path(app_dir)})
+        log = elsewhere / "quill_log.txt"
+        assert log.exists(), list(elsewhere.iterdir())
+        run = Run(result, log)
+    else:
+        run = run_launcher(wine64, exe, cwd=elsewhere)
 
     assert run.returncode == 0, run
     report = run.standin()
-    assert report["cwd"] == wine64.c_path(app_dir), report
+    assert report["cwd"] == wine64.c_path(app_dir if starts_in == "program" else elsewhere), report
     # The stand-in is a GUI program like javaw.exe: no standard input, no console.
     assert report["stdin"] == "none", report
     assert report["console"] == "none", report
-
-
-def test_cwd_0_inherits_the_launcher_current_folder(wine64, app_dir):
-    register_runtime(wine64, "1.8", "C:\\java\\jre8")
-    exe = pack_launcher(app_dir, "Cwd0.exe", jar=make_jar(app_dir / "app.jar"), strings={15: "0"})
-    elsewhere = app_dir / "elsewhere"
-    elsewhere.mkdir()
-
-    run = run_launcher(wine64, exe, cwd=elsewhere)
-
-    assert run.returncode == 0, run
-    assert run.standin()["cwd"] == wine64.c_path(elsewhere), run
-
-
-def test_cwd_1_with_a_bare_program_name_passes_no_folder(wine64, app_dir):
-    # Started by file name alone (found through PATH), exeDir is empty: the
-    # Java program starts in the launcher's current folder, where the log is too.
-    register_runtime(wine64, "1.8", "C:\\java\\jre8")
-    pack_launcher(app_dir, "Bare.exe", jar=make_jar(app_dir / "app.jar"), strings={15: "1"})
-    elsewhere = app_dir / "elsewhere"
-    elsewhere.mkdir()
-
-    result = run_in_folder(wine64, wine64.c_path(elsewhere), ["Bare.exe", "x"],
-                           env={"WINEPATH": wine64.c_path(app_dir)})
-
-    log = elsewhere / "quill_log.txt"
-    assert result.returncode == 0, result
-    assert log.exists(), list(elsewhere.iterdir())
-    lines = harness.read_log(log)
-    assert lines[0] == "Output redirected to quill_log.txt", lines[:3]
-    assert "STANDIN cwd=%s" % wine64.c_path(elsewhere) in lines, lines
-    assert "STANDIN arg[3]=<x>" in lines, lines
+    if bare:
+        assert run.lines[0] == "Output redirected to quill_log.txt", run
+        assert "STANDIN arg[3]=<x>" in run.lines, run
 
 
 def test_console_runtime_gets_no_console_window(wine64, app_dir):

@@ -11,6 +11,8 @@ import pytest
 
 import harness
 import pack_support as ps
+from harness import djb2
+from launch_support import register_runtime
 from pack_support import quill_pack
 
 HOST = "127.0.0.9"  # never contacted by these tests
@@ -437,14 +439,6 @@ def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
 
 # --- a packed launcher at work ----------------------------------------------------------
 
-def djb2(texts):
-    h = 5381
-    for text in texts:
-        for b in text:
-            h = (h * 33 + b) & 0xFFFFFFFF
-    return h
-
-
 def url_encode(text):
     safe = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"
     return "".join(chr(b) if b in safe else "%%%02X" % b for b in text)
@@ -453,9 +447,7 @@ def url_encode(text):
 @pytest.fixture
 def runtime64(wine64):
     """A registered stand-in runtime 1.8, so that a launcher run needs no box."""
-    harness.install_standin(wine64, "C:\\pack\\jre8")
-    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
-                   "C:\\pack\\jre8", view=64)
+    register_runtime(wine64, "1.8", "C:\\pack\\jre8")
     return wine64
 
 
