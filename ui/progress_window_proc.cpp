@@ -41,9 +41,8 @@ void onButtonClicked()
             setStatus(ST_PAUSED, 0);
             break;
         }
-        dlStop();
-        setStatus(ST_PAUSING, 0);
-        break;
+        // The reconnect's worker runs: it is stopped as while downloading.
+        [[fallthrough]];
     case ST_DOWNLOADING:  // Pause
         dlStop();
         setStatus(ST_PAUSING, 0);

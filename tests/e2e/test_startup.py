@@ -302,8 +302,10 @@ def test_without_string_1_the_default_required_file_is_checked(wine64, app_dir):
 
 # --- the executable itself ---------------------------------------------------------
 
+# System libraries only (winhttp.dll: the https/http download, part of
+# Windows since XP SP2).
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
-                "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "ole32.dll", "shlwapi.dll"}
+                "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "ole32.dll", "shlwapi.dll", "winhttp.dll"}
 
 
 @pytest.mark.parametrize("which", ["template", "packed"])

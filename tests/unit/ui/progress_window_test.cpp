@@ -519,6 +519,24 @@ TEST_F(ProgressWindowTest, PauseDuringTheWaitCancelsTheReconnect)
     mutexDestroy(&downloadState.mutex);
 }
 
+// Once the wait is over and the reconnect's worker runs (the status still
+// "Reconnecting..."), Pause stops that worker as it would while downloading.
+TEST_F(ProgressWindowTest, PauseDuringTheReconnectAttemptStopsItsWorker)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    setStatus(ST_RECONNECTING, 0);
+    progressWindow.reconnectWaiting = 0;
+    downloadState.running = 1;
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ST_PAUSING, progressWindow.status);
+    EXPECT_EQ("Pausing...", textOf(progressWindow.statusLine));
+    EXPECT_EQ(0, downloadState.running) << "dlStop cleared the flag";
+    EXPECT_EQ(std::string::npos, log.find("Reconnect cancelled")) << log;
+    mutexDestroy(&downloadState.mutex);
+}
+
 // While the user is pausing, a lost connection is not resumed by itself.
 TEST_F(ProgressWindowTest, ConnectionLostWhilePausingIsNotResumed)
 {
