@@ -13,6 +13,8 @@ import time
 import urllib.request
 from pathlib import Path
 
+import harness
+
 from http_test_server import bind_loopback
 
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
@@ -102,15 +104,7 @@ class Nginx:
         raise RuntimeError("nginx did not answer on %s" % probe_url)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.work:
-            shutil.rmtree(self.work, ignore_errors=True)
+        harness.end_server(self.proc, self.work)
 
     def access_log(self):
         path = self.work / "access.log"

@@ -12,6 +12,8 @@ import tempfile
 import time
 from pathlib import Path
 
+import harness
+
 from tls_support import free_port
 
 CONNECTIONS_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections"
@@ -102,15 +104,7 @@ MaxClients 32
         return path.read_text(errors="replace") if path.exists() else ""
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.work:
-            shutil.rmtree(self.work, ignore_errors=True)
+        harness.end_server(self.proc, self.work)
 
     def __enter__(self):
         return self.start()
