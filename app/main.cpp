@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/run_launcher.h"
 #include "launcher/startup.h"
+#include "resources/quill_version.h"
 
 int main(int argc, char **argv)
 {
@@ -18,12 +19,14 @@ int main(int argc, char **argv)
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt", exeName);
+        printStartLine(QUILL_VERSION_TEXT);
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
     } else {
         installMode = 0;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", exeName);
+        printStartLine(QUILL_VERSION_TEXT);
         printf("Running in launcher mode.\n");
     }
 

@@ -78,11 +78,12 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     formatConsentQuestion(question, sizeof question, cfg);
     if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
-        return 0;
+        return 1;
     }
 
+    // Every way out before the application starts ends with 1.
     if (!chooseInstallFolder(installPath, capacity, cfg->jdir)) return 1;
-    if (installPath[0] == '\0') return 0;
+    if (installPath[0] == '\0') return 1;
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
     if (!formatInstallerParameters(parameters, sizeof parameters, installPath)) {
@@ -95,7 +96,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     DWORD exitCode = 1;
     if (!runInstallerCopy(program->path, parameters, &exitCode)) {
         printf("User rejected request for admin priveleges, exiting.\n");
-        return 0;
+        return 1;
     }
     if (exitCode != 0) {
         printf("Installation did not complete successfully.\n");

@@ -1,9 +1,14 @@
 #include "launcher/startup.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "common/make_dirs.h"
+#include "common/text.h"
 
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity)
 {
@@ -47,18 +52,71 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
-void redirectOutput(const char *dir, const char *logName)
+// Reopens standard output onto path. 1 when the log is open; 0 with the
+// system error in *error.
+static int openLog(const char *path, unsigned long *error)
+{
+    giveStandardOutputADescriptor();
+    SetLastError(0);
+    if (!freopen(path, "w", stdout)) {
+        *error = GetLastError();
+        return 0;
+    }
+    // Unbuffered, so that the log is complete up to the last line even when
+    // the process is ended from outside.
+    setvbuf(stdout, NULL, _IONBF, 0);
+    return 1;
+}
+
+int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, const char *folder,
+                        const char *logName)
+{
+    if (capacity == 0) return 0;
+    int fits = localAppData[0] != '\0' &&
+               (folder[0] != '\0' ? textFormat(dest, capacity, "%s\\%s\\%s", localAppData, folder, logName)
+                                  : textFormat(dest, capacity, "%s\\%s", localAppData, logName));
+    if (!fits) dest[0] = '\0';
+    return fits;
+}
+
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder)
 {
     char logPath[EXE_DIR_CAPACITY];
     int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
     // A cut path would name some other file; the log is then not redirected,
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
-    giveStandardOutputADescriptor();
-    if (freopen(logPath, "w", stdout)) {
-        // Unbuffered, so that the log is complete up to the last line even when
-        // the process is ended from outside.
-        setvbuf(stdout, NULL, _IONBF, 0);
+    unsigned long error = 0;
+    if (openLog(logPath, &error)) {
+        printf("Output redirected to %s\n", logPath);
+        return;
     }
-    printf("Output redirected to %s\n", logPath);
+    // Beside the program it cannot be: in the user's own application data.
+    char localAppData[EXE_DIR_CAPACITY];
+    DWORD found = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
+    if (found == 0 || found >= sizeof localAppData) return;
+    char fallbackPath[EXE_DIR_CAPACITY];
+    if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName)) return;
+    char folders[EXE_DIR_CAPACITY];
+    textCopy(folders, sizeof folders, fallbackPath);
+    unsigned long fallbackError = 0;
+    if (!makeDirs(folders) || !openLog(fallbackPath, &fallbackError)) return;
+    printf("Output redirected to %s (%s cannot be written (0x%lx))\n", fallbackPath, logPath, error);
+}
+
+int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,
+                    int minute, int second)
+{
+    return textFormat(dest, capacity, "Quill launcher %s, started %04d-%02d-%02d %02d:%02d:%02d (local time)", version,
+                      year, month, day, hour, minute, second);
+}
+
+void printStartLine(const char *version)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char line[256];
+    formatStartLine(line, sizeof line, version, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                    now.wSecond);
+    printf("%s\n", line);
 }

@@ -27,5 +27,24 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
 
-// Reopens standard output onto dir joined with logName.
-void redirectOutput(const char *dir, const char *logName);
+// Reopens standard output onto dir joined with logName. When that file cannot
+// be written (a program folder the user may not write, such as one under
+// Program Files), the log goes to %LOCALAPPDATA%\<fallbackFolder>\<logName>
+// instead, the folder created when needed; the first line of the log says
+// where it is.
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder);
+
+// The other place of the log: <localAppData>\<folder>\<logName>, or
+// <localAppData>\<logName> for an empty folder. 0 when localAppData is empty
+// or the path does not fit capacity bytes; dest is then empty.
+int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, const char *folder,
+                        const char *logName);
+
+// The second line of every log: the launcher's version and the local date and
+// time, "Quill launcher 1.0.0, started 2024-03-05 14:07:09 (local time)".
+// 0 when it had to be cut.
+int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,
+                    int minute, int second);
+
+// Prints the second line with the current local time.
+void printStartLine(const char *version);

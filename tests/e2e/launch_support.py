@@ -45,6 +45,24 @@ def temp_folder(prefix):
     return _temp_cache[prefix.path]
 
 
+# The name of one run's folder below the application's temporary folder.
+RUN_FOLDER = r"[0-9a-f]{1,8}-[0-9a-f]{1,8}"
+
+
+def run_path(temp_windows, app_folder, tail):
+    """The pattern of <temp><app_folder>\\<run folder>\\<tail>, the path one
+    run extracts its JAR to."""
+    return re.compile(re.escape(temp_windows + app_folder + "\\") + RUN_FOLDER + re.escape("\\" + tail))
+
+
+def run_folders(temp_unix, app_folder):
+    """The run folders and their locks left in <temp>/<app_folder>."""
+    folder = Path(temp_unix) / app_folder
+    if not folder.is_dir():
+        return []
+    return sorted(p.name for p in folder.iterdir() if re.fullmatch(RUN_FOLDER + r"(\.lock)?", p.name))
+
+
 class Run:
     """One finished launcher run: exit status, log lines and raw log bytes."""
 

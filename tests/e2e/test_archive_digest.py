@@ -174,11 +174,12 @@ def test_launcher_without_a_wellformed_digest_offers_no_download(wine64, app_dir
         display.screenshot(artifacts / "no-jre-found.png")
         code, text = harness.uidriver(wine64, "click", "--title", "No JRE found", "--button", "OK")
         assert code == 0, text
-        assert proc.wait(timeout=60) == 0
+        # The application did not run: a failure for whoever started it.
+        assert proc.wait(timeout=60) == 1
     finally:
         if proc.poll() is None:
             proc.kill()
     log = [line for line in harness.read_log(app_dir / "quill_log.txt") if line]
     assert "No SHA-256 of the runtime archive configured (string 17), so no download is offered." in log, log
     assert "No JRE available, exiting." in log
-    assert log[-1] == "main() returning with exit code 0"
+    assert log[-1] == "main() returning with exit code 1"

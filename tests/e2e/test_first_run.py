@@ -7,7 +7,7 @@ and holds the stand-in runtime.
 Wine: ShellExecuteExA with the verb "runas" starts the program at once and
 hands back its process handle: there is no elevation prompt. So the case "the
 user refuses elevation" ("User rejected request for admin priveleges,
-exiting.", exit status 0) cannot be produced here; the installer copy simply
+exiting.", exit status 1) cannot be produced here; the installer copy simply
 runs with the launcher's rights.
 
 The copy started that way has no standard handles (as an elevated copy on
@@ -108,7 +108,8 @@ def check_application_ran_with(run, log, runtime_bin, jar):
     report = standin_report(log)
     print("stand-in report:", report)
     assert norm(report.get("exe", "")) == norm(runtime_bin + "\\javaw.exe"), report
-    assert report.get("jar", "").endswith("\\Numo_Numo\\temp file.jar"), report
+    # Extracted into a folder of the run's own below the application's folder.
+    assert re.search(r"\\Numo_Numo\\[0-9a-f]{1,8}-[0-9a-f]{1,8}\\temp file\.jar$", report.get("jar", "")), report
     assert report.get("size") == jar.stat().st_size, report
     assert report.get("sha256") == hashlib.sha256(jar.read_bytes()).hexdigest(), report
     assert DOWNLOADED_GREETING in log, log[-20:]
@@ -193,7 +194,8 @@ def test_consent_refused(first_run, server, answer):
         run.click("Cancel", title=CONSENT_TITLE)
     status = run.wait_exit(timeout=30)
     log = printed_log(run)
-    assert status == 0
+    # The application did not run: the launcher says so to whoever started it.
+    assert status == 1
     assert "User rejected download, exiting." in log
     assert not any(line.startswith(("User selected", "User cancelled", "Requesting admin")) for line in log)
     assert run.absent(BROWSER_TITLE, 1)
@@ -206,7 +208,7 @@ def test_cancel_in_browser(first_run, server):
     run.click("Cancel", title=BROWSER_TITLE)
     status = run.wait_exit(timeout=30)
     log = printed_log(run)
-    assert status == 0
+    assert status == 1
     assert "User cancelled folder selection." in log
     check_no_installer_copy(run, log, server)
 
@@ -374,7 +376,7 @@ def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts
         print("tree selection:", chain)
         assert "Program Files" not in chain, chain
         run.click("Cancel", title=BROWSER_TITLE)
-        assert run.wait_exit(timeout=30) == 0
+        assert run.wait_exit(timeout=30) == 1
     finally:
         run.kill()
     assert "User cancelled folder selection." in run.log()

@@ -3,6 +3,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import time
 
@@ -10,7 +11,7 @@ import pytest
 
 import harness
 from harness import djb2
-from launch_support import register_runtime
+from launch_support import make_jar, register_runtime
 
 EXAMPLE_HOST = "127.0.0.9"  # never contacted by these tests
 LOG = "quill_log.txt"
@@ -59,6 +60,18 @@ def start_writing_to(prefix, exe, fd):
     return proc
 
 
+START_LINE = re.compile(r"Quill launcher 1\.0\.0, started (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \(local time\)")
+
+
+def assert_start_line(line):
+    """The second line of every log: the version and the local time of the start."""
+    import datetime
+    match = START_LINE.fullmatch(line)
+    assert match, line
+    started = datetime.datetime.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")
+    assert abs((datetime.datetime.now() - started).total_seconds()) < 300, (line, datetime.datetime.now())
+
+
 # --- logging and output ----------------------------------------------------------
 
 def test_log_begins_with_redirect_line_and_ends_with_exit_code(runtime, app_dir):
@@ -68,7 +81,8 @@ def test_log_begins_with_redirect_line_and_ends_with_exit_code(runtime, app_dir)
     assert stdout == b"", "standard output should have been replaced by the log, got %r" % stdout
     lines = log_lines(app_dir)
     assert lines[0] == "Output redirected to %s%s" % (runtime.c_path(app_dir) + "\\", LOG), lines[:3]
-    assert lines[1] == "Running in launcher mode.", lines[:3]
+    assert_start_line(lines[1])
+    assert lines[2] == "Running in launcher mode.", lines[:3]
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
 
@@ -127,6 +141,48 @@ def test_console_output_stays_on_the_console(runtime, app_dir):
     assert not (app_dir / LOG).exists(), "no log file is made when output goes to a console"
 
 
+@pytest.mark.parametrize("mode", ["launcher", "installer"])
+def test_log_of_a_read_only_program_folder_goes_to_local_app_data(runtime, app_dir, mode):
+    # As for a standard user in Program Files: nothing can be created beside
+    # the program, so the log goes to %LOCALAPPDATA%\<program name>\.
+    local = runtime.run(["cmd", "/c", "echo", "%LOCALAPPDATA%"]).stdout.decode("cp1252").strip()
+    log_name = LOG if mode == "launcher" else INSTALL_LOG
+    fallback = local + "\\Numo\\" + log_name
+    fallback_unix = runtime.unix_path(fallback)
+    if fallback_unix.parent.exists():
+        shutil.rmtree(fallback_unix.parent)
+    # The installer copy stops at the missing required file (its box answered).
+    strings = {} if mode == "launcher" else {2: b"missing.jar"}
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, jar=make_jar(app_dir / "app.jar"),
+                       strings=strings)
+    (app_dir / "app.jar").unlink()
+    out = harness.E2E_ROOT / ("stdout-readonly-%s-%s.txt" % (mode, harness.WORKER))
+    args = [exe] if mode == "launcher" else [exe, "_installJRE_", "C:\\Quill Runtime\\"]
+    subprocess.run(["chattr", "+i", str(app_dir)], check=True)
+    try:
+        proc = runtime.start(args, cwd=app_dir, stdout_path=out)
+        if mode == "installer":
+            answer_required_file_box(runtime, proc)
+        status = proc.wait(timeout=120)
+        beside = list(app_dir.iterdir())
+    finally:
+        subprocess.run(["chattr", "-i", str(app_dir)], check=True)
+
+    assert status == (0 if mode == "launcher" else 1), status
+    assert sorted(p.name for p in beside) == ["Numo.exe"], beside
+    assert out.read_bytes() == b"", out.read_bytes()
+    lines = [line for line in harness.read_log(fallback_unix) if line]
+    print("\n".join(lines))
+    # The first line says where the log is and why, the second is the start line.
+    assert re.fullmatch(re.escape("Output redirected to %s (%s\\%s cannot be written (" % (
+        fallback, runtime.c_path(app_dir), log_name)) + r"0x[0-9a-f]+\)\)", lines[0]), lines[0]
+    assert_start_line(lines[1])
+    assert lines[2] == "Running in %s mode." % mode, lines[:4]
+    if mode == "launcher":
+        assert "Java application has terminated with exit code 0." in lines, lines
+    assert lines[-1] == "main() returning with exit code %d" % status, lines[-3:]
+
+
 def test_each_start_truncates_the_log_of_its_mode(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
     for _ in range(2):
@@ -159,11 +215,12 @@ def test_mode_choice(wine64, app_dir, args, installer):
     if installer:
         assert not (app_dir / LOG).exists()
         lines = log_lines(app_dir, INSTALL_LOG)
-        assert lines[1:3] == ["Running in installer mode.", 'Installation path: "%s"' % args[1]], lines[:4]
+        assert_start_line(lines[1])
+        assert lines[2:4] == ["Running in installer mode.", 'Installation path: "%s"' % args[1]], lines[:4]
         assert not any("ignored" in line for line in lines), lines
     else:
         assert not (app_dir / INSTALL_LOG).exists()
-        assert log_lines(app_dir)[1] == "Running in launcher mode."
+        assert log_lines(app_dir)[2] == "Running in launcher mode."
     assert log_lines(app_dir, INSTALL_LOG if installer else LOG)[-1] == "main() returning with exit code 1"
 
 
@@ -174,10 +231,10 @@ def test_the_two_modes_keep_separate_logs(runtime, app_dir):
     (app_dir / "here.jar").unlink()
     proc = runtime.start([exe, "_installJRE_", "C:\\Some Folder\\"], cwd=app_dir)
     assert answer_required_file_box(runtime, proc) == 1
-    assert log_lines(app_dir)[1] == "Running in launcher mode."
+    assert log_lines(app_dir)[2] == "Running in launcher mode."
     assert log_lines(app_dir)[-1] == "main() returning with exit code 0"
     install = log_lines(app_dir, INSTALL_LOG)
-    assert install[1:3] == ["Running in installer mode.", 'Installation path: "C:\\Some Folder\\"'], install
+    assert install[2:4] == ["Running in installer mode.", 'Installation path: "C:\\Some Folder\\"'], install
     assert install[-1] == "main() returning with exit code 1"
 
 
@@ -363,5 +420,5 @@ def test_started_without_standard_handles_the_log_is_written(runtime, app_dir):
     assert result.returncode == 0, result
     lines = log_lines(app_dir)
     assert lines[0] == "Output redirected to %s\\%s" % (runtime.c_path(app_dir), LOG), lines[:3]
-    assert "Java application has terminated." in lines, lines
+    assert "Java application has terminated with exit code 0." in lines, lines
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]
