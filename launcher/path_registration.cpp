@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/environment.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 
@@ -21,7 +22,7 @@ int registerRuntimePath(unsigned int regView, const char *folder)
     // The old value is this process's own, as it was when the installer
     // started; the registry is not read back.
     // Not set and set but empty both give 0.
-    DWORD got = GetEnvironmentVariableA("QUILL_PATH", quillPath, sizeof quillPath);
+    DWORD got = readEnvironmentVariable("QUILL_PATH", quillPath, sizeof quillPath);
     if (got >= sizeof quillPath) {
         printf("The QUILL_PATH value is longer than %u characters; not written.\n",
                (unsigned)QUILL_PATH_MAX_LENGTH);

@@ -22,7 +22,7 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
     // The base name loses the last four characters (".exe") even when the
     // name has no extension; it never reaches back into the folder part.
     size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
-    size_t nameLength = nameEnd - split;
+    size_t nameLength = textCutLength(path + split, length - split, nameEnd - split);
     if (split >= dirCapacity || nameLength >= nameCapacity) return 0;
     memcpy(dir, path, split);
     dir[split] = '\0';

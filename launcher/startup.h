@@ -6,7 +6,8 @@
 
 enum {
     EXE_DIR_CAPACITY = 33024,
-    EXE_NAME_CAPACITY = 256,
+    // A file name of up to 255 characters, each up to three bytes in UTF-8.
+    EXE_NAME_CAPACITY = 3 * 255 + 1,
 };
 
 // The program's own path, its folder (with the trailing separator; empty when
@@ -19,7 +20,8 @@ struct ProgramPaths {
 };
 
 // Splits path into dir (up to and including the last \ or /) and name (the
-// rest without its last four characters), in buffers of dirCapacity and
+// rest without its last four bytes, or a little more where that would split
+// a character), in buffers of dirCapacity and
 // nameCapacity bytes. 0 when a part does not fit its buffer; both are then
 // left empty.
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity);

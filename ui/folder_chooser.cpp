@@ -68,9 +68,25 @@ static LPITEMIDLIST browseForFolder()
     return item;
 }
 
+int folderItemPath(LPCITEMIDLIST item, char *out, size_t capacity)
+{
+    // The shell's ANSI form writes at most MAX_PATH bytes, too few for a
+    // folder of MAX_PATH characters in UTF-8 (up to three bytes each): the
+    // path is taken as UTF-16 and converted into the caller's larger buffer.
+    WCHAR wide[MAX_PATH];
+    if (capacity == 0 || !SHGetPathFromIDListW(item, wide)) return 0;
+    int converted = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, (int)(capacity < 0x7FFFFFFF ? capacity : 0x7FFFFFFF),
+                                        NULL, NULL);
+    if (converted == 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
 int chooseInstallFolder(char *out, size_t capacity, const char *jdir)
 {
-    if (capacity < MAX_PATH) {
+    if (capacity < INSTALL_FOLDER_CHOICE_CAPACITY) {
         printf("Install folder buffer too small (%u bytes)!\n", (unsigned)capacity);
         return 0;
     }
@@ -80,7 +96,7 @@ int chooseInstallFolder(char *out, size_t capacity, const char *jdir)
         printf("User cancelled folder selection.\n");
         return 1;
     }
-    BOOL converted = SHGetPathFromIDListA(item, out);
+    int converted = folderItemPath(item, out, capacity);
     ILFree(item);
     if (!converted) {
         printf("SHGetPathFromIDList failed!\n");

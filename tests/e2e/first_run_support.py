@@ -99,6 +99,7 @@ class FirstRun(harness.StartedProgram):
                                 extra_args=["--runtime64", str(self.archive), "--runtime32", str(self.archive)])
         self.proc = None
         self.shots = []
+        self.consent = None  # the last consent box met: (window, texts, buttons)
 
     # --- life cycle ---------------------------------------------------------
     def start(self, env=None):
@@ -159,7 +160,8 @@ class FirstRun(harness.StartedProgram):
         self.screenshot("consent", window)
         texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
         buttons = [c["text"].replace("&", "") for c in controls if c["class"] == "Button"]
-        return window, texts, buttons
+        self.consent = (window, texts, buttons)
+        return self.consent
 
     def browser(self):
         """Waits for the folder browser; (window, controls, selected tree chain)."""
