@@ -32,8 +32,9 @@ function(quill_layer folder)
 endfunction()
 
 # The system libraries: only kernel32, advapi32 and msvcrt (KnownDLLs, needed
-# by every run) are imported; every other one is reached through the table of
-# common/system_imports.cpp, loaded from System32 when first needed.
+# by every run) are imported; every other one (winhttp included) is reached
+# through the table of common/system_imports.cpp, loaded from System32 when
+# first needed.
 quill_layer(common kernel32 advapi32)
 quill_layer(discovery quill_common)
 quill_layer(download quill_common)

@@ -19,6 +19,8 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <winhttp.h>
+
 #include "common/system_library.h"
 
 namespace {
@@ -91,6 +93,8 @@ SYSTEM_FUNCTION(LIB_USER32, BOOL, EndPaint, 8, (HWND a, const PAINTSTRUCT *b), (
 SYSTEM_FUNCTION(LIB_USER32, HDC, GetDC, 4, (HWND a), (a), NULL)
 SYSTEM_FUNCTION(LIB_USER32, int, ReleaseDC, 8, (HWND a, HDC b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_USER32, HBRUSH, GetSysColorBrush, 4, (int a), (a), NULL)
+SYSTEM_FUNCTION(LIB_USER32, UINT_PTR, SetTimer, 16, (HWND a, UINT_PTR b, UINT c, TIMERPROC d), (a, b, c, d), 0)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, KillTimer, 8, (HWND a, UINT_PTR b), (a, b), FALSE)
 
 // --- gdi32: the window's font and colours -------------------------------------
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)
@@ -141,3 +145,44 @@ SYSTEM_FUNCTION(LIB_BCRYPT, NTSTATUS, BCryptHashData, 16, (BCRYPT_HASH_HANDLE a,
 SYSTEM_FUNCTION(LIB_BCRYPT, NTSTATUS, BCryptFinishHash, 16, (BCRYPT_HASH_HANDLE a, PUCHAR b, ULONG c, ULONG d),
                 (a, b, c, d), STATUS_LIBRARY_MISSING)
 SYSTEM_FUNCTION(LIB_BCRYPT, NTSTATUS, BCryptDestroyHash, 4, (BCRYPT_HASH_HANDLE a), (a), STATUS_LIBRARY_MISSING)
+
+// --- winhttp: the download from an https:// or http:// server ------------------
+// winhttp.h declares these functions as plain ones (no import slot): here each
+// is defined as a function that calls through its slot, which a binder fills
+// as for the others.
+#define SYSTEM_FUNCTION_CALLED_DIRECTLY(library, result, name, bytes, params, args, failure)                    \
+    SYSTEM_FUNCTION(library, result, name, bytes, params, args, failure)                                       \
+    result WINAPI name params                                                                                  \
+    {                                                                                                          \
+        typedef result(WINAPI * Function) params;                                                              \
+        return reinterpret_cast<Function>(__atomic_load_n(&slot_##name, __ATOMIC_ACQUIRE)) args;               \
+    }
+
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpGetIEProxyConfigForCurrentUser, 4,
+                                (WINHTTP_CURRENT_USER_IE_PROXY_CONFIG * a), (a), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, HINTERNET, WinHttpOpen, 20,
+                                (LPCWSTR a, DWORD b, LPCWSTR c, LPCWSTR d, DWORD e), (a, b, c, d, e), NULL)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpSetTimeouts, 20, (HINTERNET a, int b, int c, int d, int e),
+                                (a, b, c, d, e), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpGetProxyForUrl, 16,
+                                (HINTERNET a, LPCWSTR b, WINHTTP_AUTOPROXY_OPTIONS *c, WINHTTP_PROXY_INFO *d),
+                                (a, b, c, d), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, HINTERNET, WinHttpConnect, 16,
+                                (HINTERNET a, LPCWSTR b, INTERNET_PORT c, DWORD d), (a, b, c, d), NULL)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, HINTERNET, WinHttpOpenRequest, 28,
+                                (HINTERNET a, LPCWSTR b, LPCWSTR c, LPCWSTR d, LPCWSTR e, LPCWSTR *f, DWORD g),
+                                (a, b, c, d, e, f, g), NULL)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpSetOption, 16, (HINTERNET a, DWORD b, LPVOID c, DWORD d),
+                                (a, b, c, d), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpSendRequest, 28,
+                                (HINTERNET a, LPCWSTR b, DWORD c, LPVOID d, DWORD e, DWORD f, DWORD_PTR g),
+                                (a, b, c, d, e, f, g), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpReceiveResponse, 8, (HINTERNET a, LPVOID b), (a, b), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryHeaders, 24,
+                                (HINTERNET a, DWORD b, LPCWSTR c, LPVOID d, LPDWORD e, LPDWORD f),
+                                (a, b, c, d, e, f), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryDataAvailable, 8, (HINTERNET a, LPDWORD b), (a, b),
+                                FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpReadData, 16, (HINTERNET a, LPVOID b, DWORD c, LPDWORD d),
+                                (a, b, c, d), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpCloseHandle, 4, (HINTERNET a), (a), FALSE)

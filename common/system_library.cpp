@@ -6,7 +6,7 @@
 namespace {
 
 const char *const libraryFiles[LIB_COUNT] = {
-    "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "ole32.dll", "ws2_32.dll", "bcrypt.dll",
+    "user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll", "ole32.dll", "ws2_32.dll", "bcrypt.dll", "winhttp.dll",
 };
 
 // Written once per library; a second thread that loads the same library at

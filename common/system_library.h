@@ -22,6 +22,7 @@ enum SystemLibrary {
     LIB_OLE32,
     LIB_WS2_32,
     LIB_BCRYPT,
+    LIB_WINHTTP,
     LIB_COUNT,
 };
 

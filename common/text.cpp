@@ -155,6 +155,21 @@ int textEndsWith(const char *text, char c)
     return length > 0 && text[length - 1] == c;
 }
 
+static char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
+int textStartsWithNoCase(const char *text, size_t length, const char *prefix)
+{
+    size_t prefixLength = strlen(prefix);
+    if (length < prefixLength) return 0;
+    for (size_t i = 0; i < prefixLength; i++) {
+        if (asciiLower(text[i]) != asciiLower(prefix[i])) return 0;
+    }
+    return 1;
+}
+
 char *nextToken(char *text, const char *delimiters, char **cursor)
 {
     char *position = text ? text : *cursor;

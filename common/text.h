@@ -43,6 +43,11 @@ int textAppendFormat(char *dest, size_t capacity, const char *format, ...)
 // 1 when text is non-empty and its last character is c.
 int textEndsWith(const char *text, char c);
 
+// 1 when the first length characters of text (no NUL needed) begin with
+// prefix, ASCII letters compared without regard to case (header field names,
+// URL schemes).
+int textStartsWithNoCase(const char *text, size_t length, const char *prefix);
+
 // A tokenizer that keeps its position in *cursor instead of hidden state, so
 // that loops over tokens can nest. Pass the text to start and null to
 // continue. Runs of delimiters count as one; leading and trailing ones are

@@ -23,6 +23,7 @@ enum DownloadFailure {
     DL_ERR_NO_LENGTH = -4,
     DL_ERR_MUTEX = -5,
     DL_ERR_MEMORY = -6,  // the declared length cannot be allocated
+    DL_ERR_SECURE = -7,  // the secure connection was refused (certificate or TLS)
 };
 
 // Reasons carried with UZ_FAILED.

@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "download/http_range.h"
+#include "download/server_url.h"
 #include "download/socket.h"
+#include "download/winhttp_transport.h"
 
 namespace {
 
@@ -87,6 +89,14 @@ int dlThread(WorkerCallback callback)
         printf("Download complete.\n");
         callback(DL_COMPLETE, 0);
         return 0;
+    }
+    // A host setting with a scheme goes through WinHTTP; a bare host name
+    // through the socket exchange on port 80.
+    if (isServerUrl(state.host)) {
+        int reason = 0;
+        int event = winhttpRun(callback, &reason);
+        callback(event, reason);
+        return event == DL_FAILED ? 1 : 0;
     }
     if (!sockInit()) {
         callback(DL_FAILED, DL_ERR_SOCKETS);

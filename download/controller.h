@@ -11,5 +11,7 @@ int dlStop();
 int dlCleanup(int discard);
 
 // The worker's body: one attempt (connect, exchange, close), then exactly one
-// final event. Its result is the thread's exit code.
+// final event. The host setting picks the transport of each attempt: with
+// https:// or http:// WinHTTP, else the socket exchange on port 80. Its
+// result is the thread's exit code.
 int dlThread(WorkerCallback callback);

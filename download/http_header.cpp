@@ -5,15 +5,46 @@
 #include <string.h>
 
 #include "common/decimal.h"
+#include "common/text.h"
 
 namespace {
 
-const char STATUS_PREFIX[] = "HTTP/1.1";
+// The versions whose status line is accepted: an HTTP/1.0 reply ends with
+// its connection, which the exchange handles like any other end.
+const char *const STATUS_PREFIXES[] = {"HTTP/1.1", "HTTP/1.0"};
 const int STATUS_PREFIX_LENGTH = 8;
 const char LENGTH_NAME[] = "Content-Length:";
 const int LENGTH_NAME_LENGTH = 15;
 const char RANGE_NAME[] = "Content-Range:";
 const int RANGE_NAME_LENGTH = 14;
+
+int isStatusPrefix(const char *line, int length)
+{
+    if (length < STATUS_PREFIX_LENGTH) return 0;
+    for (const char *prefix : STATUS_PREFIXES) {
+        if (memcmp(line, prefix, STATUS_PREFIX_LENGTH) == 0) return 1;
+    }
+    return 0;
+}
+
+// Field names are case-insensitive (RFC 9110); the name includes its colon.
+int isField(const char *line, int length, const char *name)
+{
+    return textStartsWithNoCase(line, (size_t)length, name);
+}
+
+// The value of a length field: optional blanks or tabs, then one or more
+// decimal digits and nothing else (no sign, no trailing blank).
+int isPlainLength(const char *text, int length)
+{
+    int at = 0;
+    while (at < length && (text[at] == ' ' || text[at] == '\t')) at++;
+    if (at == length) return 0;
+    for (; at < length; at++) {
+        if (text[at] < '0' || text[at] > '9') return 0;
+    }
+    return 1;
+}
 
 // The optional sign and decimal digits at the start of text; 0 when it does
 // not begin with a digit or sign.
@@ -81,6 +112,8 @@ void headerScanReset(HeaderScan *scan)
     scan->state = HDR_STATUS;
     scan->lineLength = 0;
     scan->lineTooLong = 0;
+    scan->headerBytes = 0;
+    scan->headerTooLong = 0;
 }
 
 long parseNumber(const char *text, int length, int *consumed)
@@ -103,9 +136,7 @@ int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
 {
     printf("%.*s\n", length, line);
     if (state == HDR_STATUS) {
-        if (length < STATUS_PREFIX_LENGTH || memcmp(line, STATUS_PREFIX, STATUS_PREFIX_LENGTH) != 0) {
-            return HDR_INVALID;
-        }
+        if (!isStatusPrefix(line, length)) return HDR_INVALID;
         // The first three characters after the version that are not spaces,
         // with spaces between them skipped too.
         char status[3];
@@ -119,18 +150,25 @@ int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
     }
     if (state == HDR_FIELDS) {
         if (length == 0) return HDR_DONE;
-        if (length >= LENGTH_NAME_LENGTH && memcmp(line, LENGTH_NAME, LENGTH_NAME_LENGTH) == 0) {
+        if (isField(line, length, LENGTH_NAME)) {
             const char *rest = line + LENGTH_NAME_LENGTH;
             int restLength = length - LENGTH_NAME_LENGTH;
+            // A sign, a trailing blank, an empty value or anything but digits
+            // makes the length malformed. A value too large for 32 bits
+            // saturates (and can then never be held), rather than wrap round
+            // to a small number.
+            if (!isPlainLength(rest, restLength)) return HDR_INVALID;
             int consumed = 0;
-            long value = parseNumber(rest, restLength, &consumed);
-            // Anything after the number, a trailing blank included, makes the
-            // length malformed.
-            if (consumed < restLength) return HDR_INVALID;
-            reply->contentLength = (int)value;
+            int value = (int)parseNumber(rest, restLength, &consumed);
+            // Two lengths that differ leave the body's end in doubt.
+            if (reply->contentLength >= 0 && reply->contentLength != value) {
+                printf("Content-Length %d differs from the earlier %d!\n", value, reply->contentLength);
+                return HDR_INVALID;
+            }
+            reply->contentLength = value;
             return HDR_FIELDS;
         }
-        if (length >= RANGE_NAME_LENGTH && memcmp(line, RANGE_NAME, RANGE_NAME_LENGTH) == 0) {
+        if (isField(line, length, RANGE_NAME)) {
             // Only a partial reply to a ranged request looks at the range; a
             // malformed one counts as absent, which such a reply then refuses.
             if (!parseContentRange(line + RANGE_NAME_LENGTH, length - RANGE_NAME_LENGTH, reply)) {
@@ -142,10 +180,47 @@ int parseHeaderLine(int state, HttpReply *reply, const char *line, int length)
     return HDR_INVALID;
 }
 
+namespace {
+
+void logHeaderTooLong()
+{
+    printf("HTTP response header longer than %d bytes!\n", HTTP_HEADER_CAPACITY);
+}
+
+}  // namespace
+
+int parseWholeHeader(HttpReply *reply, const char *text, int length)
+{
+    int state = HDR_STATUS;
+    int at = 0;
+    while (at < length && state != HDR_DONE && state != HDR_INVALID) {
+        const char *lineFeed = (const char *)memchr(text + at, '\n', (size_t)(length - at));
+        int end = lineFeed ? (int)(lineFeed - text) : length;
+        // The line with its LF must end within the limit.
+        if (end >= HTTP_HEADER_CAPACITY) {
+            logHeaderTooLong();
+            return HDR_INVALID;
+        }
+        int lineLength = end - at;
+        if (lineLength > 0 && text[end - 1] == '\r') lineLength--;
+        if (!lineFeed) return HDR_INVALID;  // the header stops in the middle of a line
+        state = parseHeaderLine(state, reply, text + at, lineLength);
+        at = end + 1;
+    }
+    return state == HDR_DONE ? HDR_DONE : HDR_INVALID;
+}
+
 int headerScanChunk(HeaderScan *scan, HttpReply *reply, const char *chunk, int count, int *used)
 {
     int i = 0;
     while (i < count && scan->state != HDR_DONE && scan->state != HDR_INVALID) {
+        if (scan->headerBytes >= HTTP_HEADER_CAPACITY) {
+            logHeaderTooLong();
+            scan->headerTooLong = 1;
+            scan->state = HDR_INVALID;
+            break;
+        }
+        scan->headerBytes++;
         char c = chunk[i++];
         if (c == '\r') continue;
         if (c == '\n') {

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "download/http_header.h"
+#include "download/reply_store.h"
 #include "download/state.h"
 
 char *buildRequest(const char *host, const char *path, int ranged, int received, int total, int *length)
@@ -47,107 +48,6 @@ int sendAll(int socket, const char *bytes, int length)
         if (count <= 0) return 0;
         sent += count;
     }
-    return 1;
-}
-
-// What the reply asks of the stored archive once its header was accepted.
-enum StoreStart {
-    STORE_APPEND,   // body continues at received (first reply, or a matching 206)
-    STORE_RESTART,  // the whole archive again: store from offset 0
-};
-
-// The checks at the end of the header. Returns 0 with *reason set when the
-// attempt fails, else 1 with *start telling where the body goes.
-int acceptHeader(const HttpReply *reply, int ranged, int *reason, int *start)
-{
-    printf("Parsed HTTP response header.\n");
-    if (reply->statusCode < 200 || reply->statusCode >= 300) {
-        printf("Error code %i!\n", reply->statusCode);
-        *reason = reply->statusCode;
-        return 0;
-    }
-    printf("Response code: %i\n", reply->statusCode);
-    if (reply->contentLength < 0) {
-        printf("No content length declared in HTTP response header!\n");
-        *reason = DL_ERR_NO_LENGTH;
-        return 0;
-    }
-    printf("Content length: %i\n", reply->contentLength);
-
-    *start = STORE_APPEND;
-    if (!ranged) return 1;
-    // A ranged request: only a 206 whose range continues exactly where the
-    // held bytes end belongs after them; any other 2xx is the whole archive.
-    const DownloadState &state = downloadState;
-    if (reply->statusCode == 206) {
-        if (reply->rangeFirst != state.received || reply->rangeComplete != state.total) {
-            if (reply->rangeFirst < 0) {
-                printf("No usable Content-Range in partial reply!\n");
-            } else {
-                printf("Content-Range bytes %d-%d/%d does not continue at %d of %d!\n", reply->rangeFirst,
-                       reply->rangeLast, reply->rangeComplete, state.received, state.total);
-            }
-            printf("Invalid HTTP response header!\n");
-            *reason = DL_ERR_HEADER;
-            return 0;
-        }
-        return 1;
-    }
-    if (reply->contentLength != state.total) {
-        printf("Whole archive of %d bytes does not match the length %d held!\n", reply->contentLength,
-               state.total);
-        printf("Invalid HTTP response header!\n");
-        *reason = DL_ERR_HEADER;
-        return 0;
-    }
-    printf("Server sent the whole archive; storing it from the start.\n");
-    *start = STORE_RESTART;
-    return 1;
-}
-
-// Stores one chunk's body bytes (none for a chunk that only ended the header).
-// Returns 0 with *reason set when the attempt fails.
-int storeBody(const char *body, int count, const HttpReply *reply, int *start, int *reason)
-{
-    DownloadState &state = downloadState;
-    if (!mutexLock(&state.mutex)) {
-        printf("Failed to lock download mutex in run!\n");
-        *reason = DL_ERR_MUTEX;
-        return 0;
-    }
-    if (!state.data) {
-        // The one archive buffer, sized by the first accepted reply. A zero
-        // length still gets a buffer, so that "data held" means a reply was
-        // accepted.
-        size_t size = reply->contentLength > 0 ? (size_t)reply->contentLength : 1;
-        state.data = (unsigned char *)malloc(size);
-        if (!state.data) {
-            printf("Not enough memory for %i bytes!\n", reply->contentLength);
-            if (!mutexUnlock(&state.mutex)) printf("Failed to unlock download mutex in run!\n");
-            *reason = DL_ERR_MEMORY;
-            return 0;
-        }
-        state.total = reply->contentLength;
-    }
-    if (*start == STORE_RESTART) {
-        state.received = 0;
-        *start = STORE_APPEND;
-    }
-    // Never past the buffer: bytes beyond total are dropped.
-    int room = state.total - state.received;
-    if (room < 0) room = 0;
-    int stored = count < room ? count : room;
-    if (stored > 0) {
-        memcpy(state.data + state.received, body, (size_t)stored);
-        state.received += stored;
-    }
-    printf("%i/%i\n", state.received, state.total);
-    if (!mutexUnlock(&state.mutex)) {
-        printf("Failed to unlock download mutex in run!\n");
-        *reason = DL_ERR_MUTEX;
-        return 0;
-    }
-    if (stored < count) printf("Dropped %d bytes beyond the archive length.\n", count - stored);
     return 1;
 }
 
@@ -208,10 +108,10 @@ int run(WorkerCallback callback, int socket, int *reason)
                 *reason = DL_ERR_HEADER;
                 return DL_FAILED;
             }
-            if (headerState == HDR_DONE && !acceptHeader(&reply, ranged, reason, &start)) return DL_FAILED;
+            if (headerState == HDR_DONE && !acceptReplyHeader(&reply, ranged, reason, &start)) return DL_FAILED;
         }
         if (scan.state == HDR_DONE) {
-            if (!storeBody(buffer + bodyStart, count - bodyStart, &reply, &start, reason)) return DL_FAILED;
+            if (!storeReplyBody(buffer + bodyStart, count - bodyStart, &reply, &start, reason)) return DL_FAILED;
             callback(DL_PROGRESS, 0);
         }
     }

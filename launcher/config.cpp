@@ -9,6 +9,7 @@
 #include "common/sha256.h"
 #include "common/string_resource.h"
 #include "common/text.h"
+#include "download/server_url.h"
 #include "launcher/config_text.h"
 
 int isWow64()
@@ -125,7 +126,10 @@ void loadConfig(LaunchConfig *cfg)
     printf("jmin: %i.%i\n", cfg->jminMajor, cfg->jminMinor);
     printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
     printf("jdir: %s\n", cfg->jdir);
-    printf("url: http://%s%s\n", cfg->host, cfg->path);
+    // A host setting with its own scheme is a URL already (downloaded through
+    // WinHTTP); a bare host name is served over plain HTTP.
+    if (isServerUrl(cfg->host)) printf("url: %s%s\n", cfg->host, cfg->path);
+    else printf("url: http://%s%s\n", cfg->host, cfg->path);
     if (isSha256Hex(digest)) {
         for (int i = 0; i < 64; i++) cfg->archiveSha256[i] = static_cast<char>(tolower((unsigned char)digest[i]));
         cfg->archiveSha256[64] = '\0';

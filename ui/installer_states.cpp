@@ -25,6 +25,7 @@ const char *downloadFailureText(int reason)
     case DL_ERR_NO_LENGTH: return "Error: Missing content-length!";
     case DL_ERR_MUTEX: return "Unexpected error mutex error!";
     case DL_ERR_MEMORY: return "Not enough memory!";
+    case DL_ERR_SECURE: return "Secure connection failed!";
     case 0: return "Download error!";
     default: return nullptr;  // an HTTP status
     }
@@ -52,6 +53,7 @@ int statusHasAction(int status)
     case ST_UNZIP_FAILED:
     case ST_READY:
     case ST_DL_CORRUPTED:
+    case ST_RECONNECTING:
         return 1;
     default:
         return 0;
@@ -94,6 +96,7 @@ void formatStatusText(char *out, size_t capacity, int status, int reason, int re
     case ST_UNZIP_FAILED: textCopy(out, capacity, unzipFailureText(reason)); break;
     case ST_READY: textCopy(out, capacity, "JRE is ready!"); break;
     case ST_DL_CORRUPTED: textCopy(out, capacity, "Download corrupted!"); break;
+    case ST_RECONNECTING: textCopy(out, capacity, "Reconnecting..."); break;
     default: textCopy(out, capacity, "Bad Status!"); break;
     }
 }
@@ -107,7 +110,10 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
     case ST_EXTRACTING:
         textCopy(out, capacity, "Please wait");
         break;
-    case ST_DOWNLOADING: textCopy(out, capacity, "Pause"); break;
+    case ST_DOWNLOADING:
+    case ST_RECONNECTING:
+        textCopy(out, capacity, "Pause");
+        break;
     case ST_PAUSED: textCopy(out, capacity, "Resume"); break;
     case ST_DL_FAILED:
     case ST_DISCONNECTED:

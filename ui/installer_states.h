@@ -19,6 +19,9 @@ enum InstallerStatus {
     // The downloaded archive's SHA-256 is not the one configured: nothing was
     // unpacked, and Retry downloads the whole archive again.
     ST_DL_CORRUPTED = 10,
+    // The connection was lost and the window resumes the download by itself
+    // after a short wait; the button stays Pause (which cancels the wait).
+    ST_RECONNECTING = 11,
 };
 
 enum {
@@ -27,7 +30,7 @@ enum {
     LAUNCH_NAME_MAX_LENGTH = 128,  // characters of the name in the Launch label
 };
 
-// 1 when the button is enabled in that status (1, 3, 4, 5, 8, 9 and 10).
+// 1 when the button is enabled in that status (1, 3, 4, 5, 8, 9, 10 and 11).
 int statusHasAction(int status);
 // 1 for the failure statuses 4, 5, 8 and 10.
 int statusIsError(int status);

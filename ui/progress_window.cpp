@@ -103,6 +103,8 @@ int createProgressWindow(const InstallerSetup *setup)
     window.dlTotal = -1;
     window.uzTotal = -1;
     window.uzDone = 0;
+    window.autoReconnects = 0;
+    window.reconnectWaiting = 0;
     window.status = -1;
 
     setStatus(ST_CONNECTING, 0);

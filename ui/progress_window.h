@@ -56,6 +56,8 @@ struct ProgressWindow {
     int dlTotal;
     int uzTotal;          // copies of the unpacker's counters
     int uzDone;
+    int autoReconnects;   // reconnects started by the window since the last start, Resume or Retry
+    int reconnectWaiting; // 1 while the reconnect timer runs (no worker exists then)
 };
 
 extern ProgressWindow progressWindow;

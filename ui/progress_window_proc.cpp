@@ -21,10 +21,28 @@ namespace {
 
 const int PBM_SETRANGE_MAX = 65535;  // PBM_SETRANGE carries 16-bit bounds
 
+void cancelReconnect()
+{
+    ProgressWindow &window = progressWindow;
+    if (!window.reconnectWaiting) return;
+    KillTimer(window.hwnd, RECONNECT_TIMER_ID);
+    window.reconnectWaiting = 0;
+}
+
 void onButtonClicked()
 {
     ProgressWindow &window = progressWindow;
     switch (window.status) {
+    case ST_RECONNECTING:  // Pause
+        if (window.reconnectWaiting) {
+            // No worker runs while the window waits: the wait simply ends.
+            cancelReconnect();
+            printf("Reconnect cancelled; download paused.\n");
+            setStatus(ST_PAUSED, 0);
+            break;
+        }
+        // The reconnect's worker runs: it is stopped as while downloading.
+        [[fallthrough]];
     case ST_DOWNLOADING:  // Pause
         dlStop();
         setStatus(ST_PAUSING, 0);
@@ -32,11 +50,14 @@ void onButtonClicked()
     case ST_PAUSED:  // Resume
     case ST_DL_FAILED:  // Retry
     case ST_DISCONNECTED:
+        // The user's own start gives the automatic reconnects a new round.
+        window.autoReconnects = 0;
         dlResume(onWorkerEvent);
         setStatus(ST_CONNECTING, 0);
         break;
     case ST_DL_CORRUPTED:
         // The bytes held are not the archive: drop them and fetch it whole.
+        window.autoReconnects = 0;
         dlCleanup(1);
         if (dlStart(onWorkerEvent, window.host, window.path)) setStatus(ST_CONNECTING, 0);
         else setStatus(ST_DL_FAILED, 0);
@@ -145,6 +166,39 @@ int archiveIsTheConfiguredOne()
     return 1;
 }
 
+// Starts the wait before an automatic reconnect; 0 when none is left (or
+// the timer cannot be set).
+int scheduleReconnect()
+{
+    ProgressWindow &window = progressWindow;
+    if (window.autoReconnects >= RECONNECT_LIMIT) return 0;
+    int delay = reconnectDelayMs(window.autoReconnects);
+    if (!SetTimer(window.hwnd, RECONNECT_TIMER_ID, (UINT)delay, NULL)) {
+        printf("SetTimer failed (0x%x)!\n", (unsigned)GetLastError());
+        return 0;
+    }
+    window.autoReconnects++;
+    window.reconnectWaiting = 1;
+    printf("Connection lost; reconnecting in %d s (%d of %d).\n", delay / 1000, window.autoReconnects,
+           (int)RECONNECT_LIMIT);
+    setStatus(ST_RECONNECTING, 0);
+    return 1;
+}
+
+// The wait is over: a new worker asks for the bytes still missing. The
+// status stays "Reconnecting..." until the reply's first progress.
+void onReconnectTimer()
+{
+    ProgressWindow &window = progressWindow;
+    KillTimer(window.hwnd, RECONNECT_TIMER_ID);
+    // A timer message that was already queued when the wait was cancelled.
+    if (!window.reconnectWaiting) return;
+    window.reconnectWaiting = 0;
+    if (window.status != ST_RECONNECTING) return;
+    printf("Reconnecting...\n");
+    if (!dlResume(onWorkerEvent)) setStatus(ST_DISCONNECTED, 0);
+}
+
 LRESULT onDownloadMessage(UINT message, LPARAM lParam)
 {
     // Cleared before the counters are read: a chunk stored after this point
@@ -162,6 +216,9 @@ LRESULT onDownloadMessage(UINT message, LPARAM lParam)
         break;
     case WM_DL_DISCONNECTED:
         dlStop();
+        // A connection lost while the user is pausing stays lost; otherwise
+        // the window resumes by itself a few times before it asks for Retry.
+        if (progressWindow.status != ST_PAUSING && scheduleReconnect()) break;
         setStatus(ST_DISCONNECTED, 0);
         break;
     case WM_DL_STOPPED:
@@ -195,6 +252,13 @@ LRESULT onUnzipMessage(UINT message, LPARAM lParam)
 }
 
 }  // namespace
+
+int reconnectDelayMs(int reconnectsDone)
+{
+    if (reconnectsDone < 0) reconnectsDone = 0;
+    if (reconnectsDone >= RECONNECT_LIMIT) reconnectsDone = RECONNECT_LIMIT - 1;
+    return 1000 << reconnectsDone;
+}
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -242,8 +306,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_UZ_FAILED:
     case WM_UZ_COMPLETE:
         return onUnzipMessage(message, lParam);
+    case WM_TIMER:
+        if (wParam != RECONNECT_TIMER_ID) break;
+        onReconnectTimer();
+        return 0;
     case WM_DESTROY:
-        if (window.status == ST_DOWNLOADING) dlStop();
+        cancelReconnect();
+        // A download in progress is stopped before the loop ends; that
+        // includes a reconnect attempt, whose status is "Reconnecting...".
+        if (window.status == ST_DOWNLOADING ||
+            (window.status == ST_RECONNECTING && threadIsHeld(&downloadState.thread)))
+            dlStop();
         PostQuitMessage(0);
         return 0;
     default:

@@ -5,3 +5,10 @@
 #include <windows.h>
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A lost connection (DL_DISCONNECTED) is resumed by the window itself up to
+// RECONNECT_LIMIT times after each start, Resume or Retry, the n-th time
+// (from 0) after reconnectDelayMs(n): 1, 2 and 4 seconds. Only then does the
+// window show "Disconnected!" with Retry.
+enum { RECONNECT_LIMIT = 3, RECONNECT_TIMER_ID = 1 };
+int reconnectDelayMs(int reconnectsDone);

@@ -284,6 +284,20 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
         time.sleep(interval)
 
 
+def end_server(proc, work=None):
+    """Ends a server process a test started on the Unix side (terminate, then
+    kill after 10 s) and removes its work folder."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    if work:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 class StartedProgram:
     """For a helper that keeps the Popen of a program it started (prefix.start)
     in self.proc: waiting for its end, ending it when a test gives up, and

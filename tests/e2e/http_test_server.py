@@ -10,10 +10,13 @@ byte it sends is under the test's control.
 Tests take it from the http_server fixture (conftest.py), which stops every
 server it started when the test ends, however it ends.
 
-Each accepted connection reads one request (up to the empty line), records its
+Each accepted connection reads a request (up to the empty line), records its
 bytes, and answers with the next queued Reply, or with server.default when the
-queue is empty. A Reply describes the answer: status line, which header fields,
-how the bytes are cut into sends, where the body stops, stalls or trickles."""
+queue is empty; after a whole reply the connection stays open for the next
+request (HTTP/1.1 keep-alive, as a client that follows a redirect on the same
+connection needs). A Reply describes the answer: status line, which header
+fields, how the bytes are cut into sends, where the body stops, stalls or
+trickles."""
 import errno
 import random
 import re
@@ -38,6 +41,10 @@ class Reply:
     headers       further (name, value) fields, in order
     long_line     add a field line "X-Filler: aaa..." of exactly this many bytes
     line_end      the header's line end, b"\\r\\n" or b"\\n"
+    header_size   filler lines before the empty line make the header exactly
+                  this many bytes long (status line to empty line, CR LF counted)
+    endless_header  after the status line, header lines ("X-Filler: ...") without
+                  end, until the client closes or endless_limit bytes went out
     raw_header    the header bytes exactly as sent (replaces all of the above)
     body          the body bytes (default: the payload, or its requested part)
     extra_body    bytes sent after the body, beyond the declared length
@@ -47,13 +54,16 @@ class Reply:
     trickle       (bytes, seconds): the body in pieces of that size with pauses
     split         offsets into the whole reply (header and body) at which the
                   sending is cut, with split_delay seconds between the pieces
+    then_payload  once this reply is sent (or cut), the server serves these
+                  bytes instead (a file that changes on the server)
     """
 
     def __init__(self, status=None, reason=None, version="HTTP/1.1", status_line=None, honour_range=True,
                  length="auto", length_name="Content-Length", content_range="auto", headers=(),
-                 long_line=None, line_end=b"\r\n", raw_header=None, body=None, extra_body=b"",
+                 long_line=None, line_end=b"\r\n", header_size=None, endless_header=False,
+                 endless_limit=20_000_000, raw_header=None, body=None, extra_body=b"",
                  close_after=None, stall_after=None, stall_seconds=8.0, stall_then="close",
-                 trickle=None, split=(), split_delay=0.03):
+                 trickle=None, split=(), split_delay=0.03, then_payload=None):
         self.__dict__.update(locals())
         del self.__dict__["self"]
 
@@ -118,6 +128,17 @@ def build_reply(reply, payload, request):
     if reply.long_line is not None:
         lines.append(b"X-Filler: " + b"a" * (reply.long_line - len(b"X-Filler: ")))
     header = b"".join(line + end for line in lines) + end
+    if reply.header_size is not None:
+        missing = reply.header_size - len(header)
+        fillers = []
+        while missing > 0:
+            size = min(missing, 1000)
+            if 0 < missing - size < len(b"X:") + len(end):
+                size -= 2 * len(end) + 2  # leave room for a whole last line
+            fillers.append(b"X:" + b"f" * (size - 2 - len(end)) + end)
+            missing -= size
+        header = header[:-len(end)] + b"".join(fillers) + end
+        assert len(header) == reply.header_size, (len(header), reply.header_size)
     return header, body + reply.extra_body
 
 
@@ -129,6 +150,7 @@ class HttpTestServer:
         self.default = default or Reply()
         self.replies = []
         self.requests = []
+        self.request_times = []  # time.monotonic() of each request's arrival
         self.host = host
         self.port = 80
         self._listener = None
@@ -207,14 +229,21 @@ class HttpTestServer:
     def _serve(self, conn):
         try:
             request = self._read_request(conn)
-            if request is None:
-                return
-            with self._lock:
-                self.requests.append(request)
-                reply = self.replies.pop(0) if self.replies else self.default
-            header, body = build_reply(reply, self.payload, request)
-            if self._send_reply(conn, reply, header, body):
-                self._drain_until_closed(conn)
+            while request is not None:
+                with self._lock:
+                    self.requests.append(request)
+                    self.request_times.append(time.monotonic())
+                    reply = self.replies.pop(0) if self.replies else self.default
+                header, body = build_reply(reply, self.payload, request)
+                if reply.endless_header:
+                    complete = self._send_endless_header(conn, reply, header)
+                else:
+                    complete = self._send_reply(conn, reply, header, body)
+                if reply.then_payload is not None:
+                    self.payload = reply.then_payload
+                if not complete:
+                    return
+                request = self._drain_until_closed(conn)
         except OSError:
             pass
         finally:
@@ -234,15 +263,35 @@ class HttpTestServer:
         return data
 
     def _drain_until_closed(self, conn):
-        """Keeps the connection open (HTTP/1.1 keep-alive) until the client closes."""
+        """Keeps the connection open (HTTP/1.1 keep-alive) until the client
+        closes it (None) or sends its next request (returned)."""
         conn.settimeout(0.2)
         deadline = time.time() + 30
+        data = b""
         while not self._stopping.is_set() and time.time() < deadline:
             try:
-                if not conn.recv(65536):
-                    return
+                chunk = conn.recv(65536)
             except socket.timeout:
                 continue
+            if not chunk:
+                return None
+            data += chunk
+            if b"\r\n\r\n" in data:
+                conn.settimeout(10)
+                return data
+        return None
+
+    def _send_endless_header(self, conn, reply, header):
+        """The status line, then header lines that never end; False (close)
+        when the client went away or the limit is reached."""
+        status_end = header.index(reply.line_end) + len(reply.line_end)
+        conn.sendall(header[:status_end])
+        line = b"X-Filler: " + b"e" * 50 + reply.line_end
+        sent = 0
+        while sent < reply.endless_limit and not self._stopping.is_set():
+            conn.sendall(line * 100)
+            sent += len(line) * 100
+        return False
 
     def _send_reply(self, conn, reply, header, body):
         """Sends as the reply says; False when the connection is to be closed now."""

@@ -159,8 +159,9 @@ class TimedServer(StreamingServer):
 
     def _drain_until_closed(self, conn):
         started = self._request_time
-        super()._drain_until_closed(conn)
+        request = super()._drain_until_closed(conn)
         self.timings.append(time.monotonic() - started)
+        return request
 
 
 def has_range(request):
@@ -170,6 +171,12 @@ def has_range(request):
 def range_of(request):
     match = re.search(rb"\r\nRange: bytes=(\d+)-(\d+)\r\n", request)
     return (int(match.group(1)), int(match.group(2))) if match else None
+
+
+def open_range_of(request):
+    """(first,) of WinHTTP's open-ended "Range: bytes=first-"; None without one."""
+    match = re.search(rb"\r\nRange: bytes=(\d+)-\r\n", request)
+    return (int(match.group(1)),) if match else None
 
 
 # --- screenshots -----------------------------------------------------------------------

@@ -1,12 +1,18 @@
 """The runtime downloader against the project's own HTTP/1.1 test server and
 against nginx: request bytes, header parsing, every failure row, stop, resume,
-retry and clean-up, driven by tests/fixtures/dldriver without any window."""
+retry and clean-up, driven by tests/fixtures/dldriver without any window.
+
+The reply tables run through both transports: the socket exchange (a bare
+host name) and WinHTTP (the same server named "http://<address>"), which keep
+the archive by the same rules. Where WinHTTP itself reads a reply otherwise,
+the table says so (WINHTTP_DIFFERENCES)."""
 import os
 import random
 
 import pytest
 
-from download_support import (DriverRun, first_request, lines_in_order, ranged_request, run_driver, sha256)
+from download_support import (REQUEST_PATH, DriverRun, first_request, lines_in_order, ranged_request, run_driver,
+                              sha256)
 from http_test_server import Reply, build_reply, free_loopback_address
 
 PAYLOAD = random.Random(5).randbytes(5000)
@@ -46,15 +52,21 @@ def test_first_attempt_sends_exact_request_and_completes(prefix64, server):
     assert event["progress"] >= 1, event
 
 
-def test_close_mid_body_is_disconnected_then_resume_asks_for_the_rest(prefix64, server):
+@pytest.mark.parametrize("transport", ["socket", "winhttp"])
+def test_close_mid_body_is_disconnected_then_resume_asks_for_the_rest(prefix64, server, transport):
     server.queue(Reply(close_after=1000))
-    run = run_driver(prefix64, server.host, ["wait", "state", "stop", "resume", "wait", "state", "cleanup:0"])
+    run = run_driver(prefix64, server_setting(server, transport),
+                     ["wait", "state", "stop", "resume", "wait", "state", "cleanup:0"])
     print(run)
     cut, done = run.events
     assert (cut["event"], cut["received"], cut["total"]) == ("DL_DISCONNECTED", 1000, 5000), cut
     assert run.states[0]["sha256"] == sha256(PAYLOAD[:1000]), run.states
-    assert "Connection closed before the download was complete!" in run.lines, run
-    assert server.requests == [first_request(server.host), ranged_request(server.host, 1000, 5000)], server.requests
+    # WinHTTP may see the close as the reply's end or as a failed read.
+    assert ("Connection closed before the download was complete!" in run.lines
+            or (transport == "winhttp" and any(l.startswith("WinHttpReadData failed (0x") for l in run.lines))), run
+    assert len(server.requests) == 2, server.requests
+    assert is_first_request(server.requests[0], server.host, transport), server.requests
+    assert is_ranged_request(server.requests[1], server.host, 1000, 5000, transport), server.requests
     assert (done["event"], done["received"], done["total"]) == ("DL_COMPLETE", 5000, 5000), done
     assert run.states[1]["sha256"] == sha256(PAYLOAD), run.states
     assert "Response code: 206" in run.lines and "Downloader thread joined with return code 0" in run.lines, run
@@ -102,26 +114,62 @@ FIRST_REPLY_CASES = [
     ("status not a number", Reply(status_line="HTTP/1.1 abc Strange"), "DL_FAILED", 0, 0, -1, ["Error code 0!"]),
     ("status spaced out", Reply(status_line="HTTP/1.1 2 0 0 OK"), "DL_COMPLETE", 0, 5000, 5000,
      ["Response code: 200"]),
-    ("HTTP/1.0", Reply(version="HTTP/1.0"), "DL_FAILED", -3, 0, -1,
-     ["HTTP/1.0 200 OK", "Invalid HTTP response header!"]),
+    ("HTTP/1.0", Reply(version="HTTP/1.0"), "DL_COMPLETE", 0, 5000, 5000,
+     ["HTTP/1.0 200 OK", "Response code: 200", "Content length: 5000", "5000/5000"]),
+    ("HTTP/1.0 that closes after the body", Reply(version="HTTP/1.0", headers=[("Connection", "close")],
+                                                  close_after=5000),
+     "DL_COMPLETE", 0, 5000, 5000, ["HTTP/1.0 200 OK", "5000/5000", "Download complete."]),
+    ("HTTP/1.0 without a length", Reply(version="HTTP/1.0", length=None), "DL_FAILED", -4, 0, -1,
+     ["HTTP/1.0 200 OK", "No content length declared in HTTP response header!"]),
+    ("HTTP/1.2", Reply(version="HTTP/1.2"), "DL_FAILED", -3, 0, -1,
+     ["HTTP/1.2 200 OK", "Invalid HTTP response header!"]),
     ("short status", Reply(status_line="HTTP/1.1 20"), "DL_FAILED", -3, 0, -1, ["Invalid HTTP response header!"]),
     ("no length", Reply(length=None), "DL_FAILED", -4, 0, -1,
      ["Parsed HTTP response header.", "Response code: 200", "No content length declared in HTTP response header!"]),
-    ("lower-case length name", Reply(length_name="content-length"), "DL_FAILED", -4, 0, -1,
-     ["content-length: 5000", "No content length declared in HTTP response header!"]),
-    ("negative length", Reply(length=" -5"), "DL_FAILED", -4, 0, -1,
-     ["No content length declared in HTTP response header!"]),
+    ("lower-case length name", Reply(length_name="content-length"), "DL_COMPLETE", 0, 5000, 5000,
+     ["content-length: 5000", "Content length: 5000"]),
+    ("upper-case length name", Reply(length_name="CONTENT-LENGTH"), "DL_COMPLETE", 0, 5000, 5000,
+     ["CONTENT-LENGTH: 5000", "Content length: 5000"]),
+    ("lower-case range name on a plain request", Reply(status=206, content_range=None,
+                                                       headers=[("content-range", "bytes 0-4999/5000")]),
+     "DL_COMPLETE", 0, 5000, 5000, ["content-range: bytes 0-4999/5000", "Response code: 206"]),
+    ("the same length twice", Reply(headers=[("content-length", "5000")]), "DL_COMPLETE", 0, 5000, 5000,
+     ["Content-Length: 5000", "content-length: 5000", "Content length: 5000"]),
+    ("conflicting lengths", Reply(headers=[("Content-Length", "4000")]), "DL_FAILED", -3, 0, -1,
+     ["Content-Length 4000 differs from the earlier 5000!", "Invalid HTTP response header!"]),
+    ("conflicting lengths, the larger second", Reply(length=" 4000", body=PAYLOAD[:4000],
+                                                     headers=[("Content-Length", "5000")]),
+     "DL_FAILED", -3, 0, -1, ["Content-Length 5000 differs from the earlier 4000!"]),
+    ("negative length", Reply(length=" -5"), "DL_FAILED", -3, 0, -1,
+     ["Content-Length: -5", "Invalid HTTP response header!"]),
+    ("length with a plus sign", Reply(length=" +5000"), "DL_FAILED", -3, 0, -1,
+     ["Content-Length: +5000", "Invalid HTTP response header!"]),
+    ("length in hexadecimal", Reply(length=" 0x1388"), "DL_FAILED", -3, 0, -1, ["Invalid HTTP response header!"]),
+    ("two lengths in one field", Reply(length=" 5000, 5000"), "DL_FAILED", -3, 0, -1,
+     ["Invalid HTTP response header!"]),
+    # 2^64 + 5000 and 2^32 + 5000: the value saturates at 2,147,483,647 (which
+    # cannot be held) instead of wrapping round to 5000.
+    ("length wrapping past 2^64", Reply(length=" 18446744073709556616"), "DL_FAILED", -6, 0, -1,
+     ["Content length: 2147483647", "Not enough memory for 2147483647 bytes!"]),
+    ("length wrapping past 2^32", Reply(length=" 4294972296"), "DL_FAILED", -6, 0, -1,
+     ["Content length: 2147483647", "Not enough memory for 2147483647 bytes!"]),
     ("length with trailing blank", Reply(length=" 5000 "), "DL_FAILED", -3, 0, -1,
      ["Content-Length: 5000 ", "Invalid HTTP response header!"]),
     ("length not a number", Reply(length=" 5k"), "DL_FAILED", -3, 0, -1, ["Invalid HTTP response header!"]),
     ("length right after the colon", Reply(length="5000"), "DL_COMPLETE", 0, 5000, 5000, ["Content length: 5000"]),
     ("length after several blanks", Reply(length="     5000"), "DL_COMPLETE", 0, 5000, 5000,
      ["Content length: 5000"]),
-    ("empty length", Reply(length=""), "DL_COMPLETE", 0, 0, 0, ["Content-Length:", "Content length: 0", "0/0"]),
+    ("empty length", Reply(length=""), "DL_FAILED", -3, 0, -1, ["Content-Length:", "Invalid HTTP response header!"]),
+    ("length of zero", Reply(length=" 0", body=b""), "DL_COMPLETE", 0, 0, 0, ["Content length: 0", "0/0"]),
     ("line feeds alone", Reply(line_end=b"\n"), "DL_COMPLETE", 0, 5000, 5000, ["Content length: 5000"]),
     ("header line of 2048 bytes", Reply(long_line=2048), "DL_COMPLETE", 0, 5000, 5000, ["Content length: 5000"]),
     ("header line of 2049 bytes", Reply(long_line=2049), "DL_FAILED", -3, 0, -1,
      ["HTTP response header line longer than 2048 bytes!", "Invalid HTTP response header!"]),
+    ("header of 65536 bytes", Reply(header_size=65536), "DL_COMPLETE", 0, 5000, 5000, ["Content length: 5000"]),
+    ("header of 65537 bytes", Reply(header_size=65537), "DL_FAILED", -3, 0, -1,
+     ["HTTP response header longer than 65536 bytes!", "Invalid HTTP response header!"]),
+    ("endless header", Reply(endless_header=True), "DL_FAILED", -3, 0, -1,
+     ["HTTP response header longer than 65536 bytes!", "Invalid HTTP response header!"]),
     ("more body than declared", Reply(extra_body=b"X" * 3000), "DL_COMPLETE", 0, 5000, 5000, ["5000/5000"]),
     ("length that cannot be allocated", Reply(length=" 2147483647"), "DL_FAILED", -6, 0, -1,
      ["Content length: 2147483647", "Not enough memory for 2147483647 bytes!"]),
@@ -130,26 +178,78 @@ FIRST_REPLY_CASES = [
 ]
 
 
-def run_first_replies(prefix, server, replies):
+# Rows of the table that WinHTTP reads otherwise than the socket exchange:
+# name -> (event, value, held, total, log lines).
+WINHTTP_DIFFERENCES = {
+    # WinHTTP checks the status line itself: it refuses the spaced-out status
+    # and the short one as an invalid reply (ERROR_WINHTTP_INVALID_SERVER_RESPONSE).
+    "status spaced out": ("DL_FAILED", -3, 0, -1, ["WinHttpReceiveResponse failed (0x2f78)!"]),
+    "short status": ("DL_FAILED", -3, 0, -1, ["WinHttpReceiveResponse failed (0x2f78)!"]),
+    # The header comes whole from WinHTTP, with no line buffer to outgrow:
+    # only the whole header's limit applies (CDNs send long policy lines).
+    "header line of 2049 bytes": ("DL_COMPLETE", 0, 5000, 5000, ["Content length: 5000"]),
+    # Wine 8 takes a header cut off inside a line as ended there.
+    "closed before the header ended": ("DL_FAILED", -4, 0, -1,
+                                       ["No content length declared in HTTP response header!"]),
+}
+# Rows left out for WinHTTP, and why.
+WINHTTP_LEFT_OUT = {
+    # Wine 8 accepts WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE but does not apply
+    # it: WinHttpReceiveResponse reads a header without end for as long as it
+    # comes (Windows stops at the limit with ERROR_WINHTTP_HEADER_SIZE_OVERFLOW).
+    # The 65,537-byte row shows the limit the transport applies itself.
+    "endless header",
+}
+
+
+def first_reply_cases(transport):
+    """The table's rows as the transport ends them."""
+    cases = []
+    for name, reply, event, value, held, total, lines in FIRST_REPLY_CASES:
+        if transport == "winhttp":
+            if name in WINHTTP_LEFT_OUT:
+                continue
+            if name in WINHTTP_DIFFERENCES:
+                event, value, held, total, lines = WINHTTP_DIFFERENCES[name]
+        cases.append((name, reply, event, value, held, total, lines))
+    return cases
+
+
+def server_setting(server, transport):
+    """The host setting that reaches the test server through the transport."""
+    return server.host if transport == "socket" else "http://" + server.host
+
+
+def is_first_request(request, host, transport):
+    """A request for the whole archive, without a Range line."""
+    if transport == "socket":
+        return request == first_request(host)
+    return (request.startswith(("GET %s HTTP/1.1\r\n" % REQUEST_PATH).encode())
+            and b"\r\nAccept-Encoding: identity\r\n" in request and b"Range:" not in request)
+
+
+def run_first_replies(prefix, server, replies, transport="socket"):
     """One driver process runs one download per reply: wait for its final event,
     join, print the state, discard, start the next."""
     server.queue(*replies)
     steps = []
     for _ in replies:
         steps += ["wait", "stop", "state", "cleanup:1", "start"]
-    run = run_driver(prefix, server.host, steps[:-1])
+    run = run_driver(prefix, server_setting(server, transport), steps[:-1])
     print(run)
     assert len(run.events) == len(replies) and len(run.states) == len(replies), run
     return run
 
 
-def test_first_reply_table(prefix64, server):
-    run = run_first_replies(prefix64, server, [case[1] for case in FIRST_REPLY_CASES])
+@pytest.mark.parametrize("transport", ["socket", "winhttp"])
+def test_first_reply_table(prefix64, server, transport):
+    cases = first_reply_cases(transport)
+    run = run_first_replies(prefix64, server, [case[1] for case in cases], transport)
     segments = run.segments()
-    assert len(segments) == len(FIRST_REPLY_CASES), run
+    assert len(segments) == len(cases), run
     failures = []
     for (name, _, event, value, held, total, lines), got, state, segment in zip(
-            FIRST_REPLY_CASES, run.events, run.states, segments):
+            cases, run.events, run.states, segments):
         seg_lines = segment.split("\n")
         wanted = (event, value, held, total)
         found = (got["event"], got["value"], got["received"], got["total"])
@@ -164,7 +264,22 @@ def test_first_reply_table(prefix64, server):
             failures.append("%s: logged Download complete." % name)
     assert not failures, "\n".join(failures)
     # Every attempt was a first attempt: no Range line anywhere.
-    assert all(r == first_request(server.host) for r in server.requests), server.requests
+    assert all(is_first_request(r, server.host, transport) for r in server.requests), server.requests
+
+
+def test_endless_header_ends_the_attempt_at_its_limit_with_a_short_log(prefix64, server):
+    """A server that sends header lines without end (up to 20 MB here) is
+    refused once 64 KiB of header came: quickly, and with the log holding no
+    more than that header."""
+    server.queue(Reply(endless_header=True))
+    run = run_driver(prefix64, server.host, ["wait:30", "stop", "state"])
+    event = only_event(run)
+    print(event, "log of %d bytes" % len(run.text))
+    assert (event["event"], event["value"], event["received"], event["total"]) == ("DL_FAILED", -3, 0, -1), event
+    assert lines_in_order(run.lines, ["HTTP response header longer than 65536 bytes!", "Invalid HTTP response header!"]
+                          + CLOSE_LINES), run
+    assert len(run.text) < 80_000, len(run.text)
+    assert event["ms"] < 10_000, event
 
 
 def test_header_split_at_every_offset(prefix64, server):
@@ -260,13 +375,23 @@ RANGED_REPLY_CASES = [
 ]
 
 
+def is_ranged_request(request, host, received, total, transport):
+    """The request for the rest of the archive: bytes=received-total from the
+    socket exchange, the open-ended bytes=received- from WinHTTP."""
+    if transport == "socket":
+        return request == ranged_request(host, received, total)
+    return (request.startswith(("GET %s HTTP/1.1\r\n" % REQUEST_PATH).encode())
+            and ("\r\nRange: bytes=%d-\r\n" % received).encode() in request)
+
+
+@pytest.mark.parametrize("transport", ["socket", "winhttp"])
 @pytest.mark.parametrize("name,reply,event,value,held,lines", RANGED_REPLY_CASES, ids=[c[0] for c in RANGED_REPLY_CASES])
-def test_reply_to_ranged_request(prefix64, server, name, reply, event, value, held, lines):
+def test_reply_to_ranged_request(prefix64, server, name, reply, event, value, held, lines, transport):
     server.queue(Reply(close_after=1000), reply)
-    run = run_driver(prefix64, server.host, ["wait", "stop", "resume", "wait", "state", "stop", "resume", "wait",
-                                             "state"])
+    run = run_driver(prefix64, server_setting(server, transport),
+                     ["wait", "stop", "resume", "wait", "state", "stop", "resume", "wait", "state"])
     print(run)
-    assert server.requests[1] == ranged_request(server.host, 1000, 5000), server.requests
+    assert is_ranged_request(server.requests[1], server.host, 1000, 5000, transport), server.requests
     second = run.events[1]
     assert (second["event"], second["value"], second["received"], second["total"]) == (event, value, held, 5000), second
     assert run.states[0]["sha256"] == sha256(PAYLOAD[:held]), run.states
@@ -342,3 +467,115 @@ def test_pause_and_resume_against_nginx(prefix64, tmp_path):
     assert (done["event"], done["received"], done["total"]) == ("DL_COMPLETE", len(payload), len(payload)), done
     assert run.states[1]["sha256"] == sha256(payload), run.states
     assert log.count("GET /jre.zip") == 2 and '" 206 ' in log, log
+
+
+# --- the WinHTTP transport on its own --------------------------------------------------
+
+def redirect(location="/next"):
+    return Reply(status=302, headers=[("Location", location)], length=" 0", body=b"")
+
+
+@pytest.mark.parametrize("hops,event,value", [(10, "DL_COMPLETE", 0), (11, "DL_FAILED", 302)])
+def test_winhttp_follows_ten_redirects_but_not_eleven(prefix64, server, hops, event, value):
+    server.queue(*[redirect("/hop%d?x=%d" % (i, i)) for i in range(1, hops + 1)])
+    run = run_driver(prefix64, "http://" + server.host, ["wait", "stop", "state"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == (event, value), got
+    redirected = [l for l in run.lines if l.startswith("Redirected (302) to ")]
+    assert redirected == ["Redirected (302) to http://%s/hop%d?x=%d" % (server.host, i, i)
+                          for i in range(1, min(hops, 10) + 1)], redirected
+    paths = [r.split(b" ")[1].decode() for r in server.requests]
+    assert paths == [REQUEST_PATH] + ["/hop%d?x=%d" % (i, i) for i in range(1, min(hops, 10) + 1)], paths
+    if event == "DL_COMPLETE":
+        assert run.states[0]["sha256"] == sha256(PAYLOAD), run.states
+    else:
+        assert "More than 10 redirects; the one to /hop11?x=11 refused!" in run.lines, run
+        assert run.states[0]["data"] == 0, run.states
+
+
+REDIRECT_REFUSALS = [
+    ("ftp", redirect("ftp://%(host)s/jre.zip"), 302, "Redirect to ftp://%(host)s/jre.zip refused: not a usable http or https address!"),
+    ("user name", redirect("http://user@%(host)s/jre.zip"), 302, "Redirect to http://user@%(host)s/jre.zip refused: not a usable http or https address!"),
+    ("no location", Reply(status=302, length=" 0", body=b""), 302, "Error code 302!"),
+    ("301 without location", Reply(status=301, length=" 0", body=b""), 301, "Error code 301!"),
+]
+
+
+@pytest.mark.parametrize("name,reply,value,line", REDIRECT_REFUSALS, ids=[r[0] for r in REDIRECT_REFUSALS])
+def test_winhttp_refuses_an_unusable_redirect(prefix64, server, name, reply, value, line):
+    reply.headers = [(n, v % {"host": server.host}) for n, v in reply.headers]
+    server.queue(reply)
+    run = run_driver(prefix64, "http://" + server.host, ["wait", "stop", "state"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == ("DL_FAILED", value), got
+    assert line % {"host": server.host} in run.lines, run
+    assert len(server.requests) == 1, server.requests
+
+
+def test_winhttp_stall_times_out_after_five_seconds_then_resume(prefix64, server):
+    server.queue(Reply(stall_after=3000, stall_seconds=8.0))
+    run = run_driver(prefix64, "http://" + server.host, ["wait:30", "stop", "resume", "wait", "state"])
+    print(run)
+    stalled, done = run.events
+    assert (stalled["event"], stalled["received"]) == ("DL_DISCONNECTED", 3000), stalled
+    assert 4500 <= stalled["ms"] <= 8000, stalled
+    # Windows reports ERROR_WINHTTP_TIMEOUT (12002, 0x2ee2); Wine 8 passes on
+    # the socket's WSAETIMEDOUT (10060, 0x274c).
+    timed_out = [l for l in run.lines if l.startswith("WinHttpQueryDataAvailable failed")]
+    assert timed_out in (["WinHttpQueryDataAvailable failed (0x2ee2)!"], ["WinHttpQueryDataAvailable failed (0x274c)!"]), \
+        timed_out
+    assert lines_in_order(run.lines, ["3000/5000", timed_out[0], "WinHTTP session closed."]), run
+    assert is_ranged_request(server.requests[1], server.host, 3000, 5000, "winhttp"), server.requests
+    assert done["event"] == "DL_COMPLETE" and run.states[0]["sha256"] == sha256(PAYLOAD), run
+
+
+def test_winhttp_stop_within_one_read_then_resume_byte_identical(prefix64, http_server):
+    payload = os.urandom(600000)
+    server = http_server(payload, Reply(trickle=(1024, 0.01)))
+    run = run_driver(prefix64, "http://" + server.host, ["stopat:40000", "wait", "state", "resume", "wait",
+                                                         "state", "cleanup:0"])
+    print(run)
+    stopped, done = run.events
+    stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
+    assert stopped["event"] == "DL_STOPPED", stopped
+    # At most one more read (of up to 64 KiB) after the stop was asked for.
+    assert 40000 <= stop_at <= stopped["received"] <= stop_at + 65536 < len(payload), (stop_at, stopped)
+    assert run.states[0]["sha256"] == sha256(payload[:stopped["received"]]), run.states
+    assert ("\r\nRange: bytes=%d-\r\n" % stopped["received"]).encode() in server.requests[1], server.requests
+    assert done["event"] == "DL_COMPLETE" and run.states[1]["sha256"] == sha256(payload), run
+
+
+WINHTTP_CONNECT_FAILURES = [
+    ("unresolvable", "http://no-such-host.invalid", ["WinHttpSendRequest failed (0x2ee7)!"]),
+    ("user name in the setting", "https://user:secret@localhost",
+     ["Download server https://user:secret@localhost has a user name or password!"]),
+    ("path in the setting", "https://localhost/downloads",
+     ["Download server https://localhost/downloads holds a path; the archive's path belongs in the path setting!"]),
+    ("port out of range", "https://localhost:65536",
+     ["Download server https://localhost:65536 has a port that is not a number from 1 to 65535!"]),
+]
+
+
+@pytest.mark.parametrize("name,host,lines", WINHTTP_CONNECT_FAILURES, ids=[c[0] for c in WINHTTP_CONNECT_FAILURES])
+def test_winhttp_cannot_connect(prefix64, name, host, lines):
+    run = run_driver(prefix64, host, ["wait", "stop", "state", "cleanup:0"])
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"], got["total"]) == ("DL_FAILED", -2, -1), got
+    assert lines_in_order(run.lines, lines), run
+    assert "Downloader cleaned up successfully." in run.lines, run
+
+
+def test_winhttp_refused_connection(prefix64):
+    reserved, address = free_loopback_address()
+    try:
+        run = run_driver(prefix64, "http://" + address, ["wait", "stop", "cleanup:0"])
+    finally:
+        reserved.close()
+    print(run)
+    got = only_event(run)
+    assert (got["event"], got["value"]) == ("DL_FAILED", -2), got
+    # ERROR_WINHTTP_CANNOT_CONNECT, 12029.
+    assert "WinHttpSendRequest failed (0x2efd)!" in run.lines, run

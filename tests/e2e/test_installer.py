@@ -24,6 +24,7 @@ import pytest
 
 import harness
 import installer_support as S
+from download_support import lines_in_order
 from http_test_server import Reply, free_loopback_address
 from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
 
@@ -323,20 +324,17 @@ def test_pause_and_resume_a_trickled_download(runs, serve):
 FAILURES = [
     ("http-404", Reply(status=404, body=b"not here"), "HTTP error 404!"),
     ("status-not-a-number", Reply(status_line="HTTP/1.1 abc Broken"), "Download error!"),
-    ("http-1.0", Reply(version="HTTP/1.0"), "Error in HTTP header!"),
+    ("conflicting-lengths", Reply(headers=[("content-length", "7")]), "Error in HTTP header!"),
     ("no-length", Reply(length=None), "Error: Missing content-length!"),
 ]
 
 
 @pytest.mark.parametrize("name,failure,text", FAILURES, ids=[f[0] for f in FAILURES])
 def test_download_failure_after_data_then_retry_resumes(runs, serve, small_zip, name, failure, text):
-    # 100,000 bytes arrive, the connection drops; the retry meets the failure;
-    # the next retry asks for the rest and completes.
+    # 100,000 bytes arrive, the connection drops; the window's own reconnect
+    # meets the failure; Retry asks for the rest and completes.
     server = serve(small_zip, Reply(close_after=100_000), failure)
     run = runs(server.host).start()
-    window, found = run.wait_status("Disconnected!")
-    assert button(found) == ("Retry", True), found
-    run.click("Retry")
     window, found = run.wait_status(text)
     assert button(found) == ("Retry", True), found
     shot = run.screenshot(name, window)
@@ -373,12 +371,19 @@ def test_failed_first_reply_then_retry_asks_for_the_whole_archive(runs, serve, s
     assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
 
 
+def cut_four_times(after):
+    """Replies that lose the connection four times: after that many body
+    bytes, then three times right after the header, so that the window's
+    three reconnects find nothing more and it shows "Disconnected!"."""
+    return [Reply(close_after=after)] + [Reply(close_after=0) for _ in range(3)]
+
+
 def test_connection_refused_then_retry_resumes(runs, serve, small_zip):
     reserved, host = free_loopback_address()
     reserved.close()
-    server = serve(small_zip, Reply(close_after=120_000), kind=S.ReusableServer, host=host)
+    server = serve(small_zip, *cut_four_times(120_000), kind=S.ReusableServer, host=host)
     run = runs(host).start()
-    run.wait_status("Disconnected!")
+    run.wait_status("Disconnected!", timeout=60)
     server.stop()
     run.click("Retry")
     window, found = run.wait_status("Could not connect to the server!")
@@ -389,13 +394,13 @@ def test_connection_refused_then_retry_resumes(runs, serve, small_zip):
     run.click("Retry")
     finish_with_launch(run)
     ranges = [S.range_of(r) for r in requests + server.requests]
-    assert ranges == [None, (120_000, len(small_zip))], ranges
+    assert ranges == [None] + [(120_000, len(small_zip))] * 4, ranges
 
 
 def test_disconnect_then_retry_resumes(runs, serve, small_zip):
-    server = serve(small_zip, Reply(close_after=150_000))
+    server = serve(small_zip, *cut_four_times(150_000))
     run = runs(server.host).start()
-    window, found = run.wait_status("Disconnected!")
+    window, found = run.wait_status("Disconnected!", timeout=60)
     assert button(found) == ("Retry", True), found
     state = run.probe()[0]
     print(state)
@@ -408,7 +413,80 @@ def test_disconnect_then_retry_resumes(runs, serve, small_zip):
     run.keep_for_docs(shot, "disconnected")
     run.click("Retry")
     finish_with_launch(run)
-    assert [S.range_of(r) for r in server.requests] == [None, (150_000, len(small_zip))], server.requests
+    assert [S.range_of(r) for r in server.requests] == [None] + [(150_000, len(small_zip))] * 4, server.requests
+    assert installed_javaw(run) == STANDIN_JAVAW
+
+
+# --- a lost connection resumes by itself ---------------------------------------------------
+
+def gaps(times):
+    """Seconds between one request and the next."""
+    return [round(b - a, 2) for a, b in zip(times, times[1:])]
+
+
+def test_two_cuts_then_the_download_installs_without_a_click(runs, serve, small_zip):
+    server = serve(small_zip, Reply(close_after=100_000), Reply(close_after=50_000))
+    run = runs(server.host).start()
+    states = run.probe(watch=60, interval=20, until=["JRE is ready!", "Disconnected!"])
+    texts = [s["text"] for s in states]
+    reconnecting = [s for s in states if s["text"] == "Reconnecting..."]
+    print(sorted(set(texts), key=texts.index)[:12], len(reconnecting))
+    assert texts[-1] == "JRE is ready!", texts[-5:]
+    assert "Disconnected!" not in texts, texts
+    # While it waits the button stays Pause, in the action colour.
+    assert reconnecting and all((s["button"], s["enabled"], s["colour"]) == ("Pause", 1, "0080c0")
+                                for s in reconnecting), reconnecting[:3]
+    finish_with_launch(run)
+    ranges = [S.range_of(r) for r in server.requests]
+    assert ranges == [None, (100_000, len(small_zip)), (150_000, len(small_zip))], ranges
+    waited = gaps(server.request_times)
+    print("seconds between requests:", waited)
+    # The first reconnect after 1 s, the second after 2 s.
+    assert 0.9 <= waited[0] < 4 and 1.9 <= waited[1] < 5, waited
+    lines = run.log()
+    assert lines_in_order(lines, ["Connection lost; reconnecting in 1 s (1 of 3).", "Reconnecting...",
+                                  "Connection lost; reconnecting in 2 s (2 of 3).", "Reconnecting..."]), lines
+    assert installed_javaw(run) == STANDIN_JAVAW
+
+
+def test_four_cuts_end_in_disconnected_with_retry(runs, serve, small_zip):
+    server = serve(small_zip, *cut_four_times(100_000))
+    run = runs(server.host).start()
+    window, found = run.wait_status("Disconnected!", timeout=60)
+    assert button(found) == ("Retry", True), found
+    waited = gaps(server.request_times)
+    print("seconds between requests:", waited)
+    assert len(server.requests) == 4, server.requests
+    assert 0.9 <= waited[0] < 4 and 1.9 <= waited[1] < 5 and 3.9 <= waited[2] < 7, waited
+    time.sleep(5)
+    assert len(server.requests) == 4, "no fourth reconnect"
+    assert run.status_text() == "Disconnected!"
+    lines = run.log()
+    assert "Connection lost; reconnecting in 4 s (3 of 3)." in lines, lines
+    run.click("Retry")
+    finish_with_launch(run)
+    assert [S.range_of(r) for r in server.requests] == [None] + [(100_000, len(small_zip))] * 4, server.requests
+
+
+def test_pause_while_reconnecting_stops_the_download(runs, serve, small_zip):
+    # Three losses: the third reconnect waits 4 s, and Pause comes within it.
+    server = serve(small_zip, *cut_four_times(100_000)[:3])
+    run = runs(server.host).start()
+    harness.wait_for(lambda: len(server.requests) == 3, timeout=60, what="the second reconnect")
+    window, found = run.wait_status("Reconnecting...", timeout=10)
+    assert button(found) == ("Pause", True), found
+    shot = run.screenshot("reconnecting", window)
+    assert_colours(shot, S.ACTION, S.ACTION)
+    run.keep_for_docs(shot, "reconnecting")
+    run.click("Pause")
+    window, found = run.wait_status("Download paused.")
+    assert button(found) == ("Resume", True), found
+    time.sleep(6)
+    assert len(server.requests) == 3, "the reconnect was cancelled"
+    assert run.status_text() == "Download paused."
+    run.click("Resume")
+    finish_with_launch(run)
+    assert [S.range_of(r) for r in server.requests] == [None] + [(100_000, len(small_zip))] * 3, server.requests
     assert installed_javaw(run) == STANDIN_JAVAW
 
 

@@ -95,8 +95,14 @@ TEST(ParseHeaderLine, StatusLines)
         {"HTTP/1.1", HDR_INVALID, 0},
         {"HTTP/1.", HDR_INVALID, 0},
         {"", HDR_INVALID, 0},
-        {"HTTP/1.0 200 OK", HDR_INVALID, 0},
-        {"http/1.1 200 OK", HDR_INVALID, 0},
+        {"HTTP/1.0 200 OK", HDR_FIELDS, 200},  // an HTTP/1.0 reply ends with its connection
+        {"HTTP/1.0 404 Not Found", HDR_FIELDS, 404},
+        {"HTTP/1.0", HDR_INVALID, 0},
+        {"HTTP/1.2 200 OK", HDR_INVALID, 0},
+        {"HTTP/0.9 200 OK", HDR_INVALID, 0},
+        {"HTTP/1,1 200 OK", HDR_INVALID, 0},
+        {"http/1.1 200 OK", HDR_INVALID, 0},  // the version is written in upper case (RFC 9112)
+        {"http/1.0 200 OK", HDR_INVALID, 0},
         {" HTTP/1.1 200 OK", HDR_INVALID, 0},
         {"HTTP/2 200", HDR_INVALID, 0},
     };
@@ -125,12 +131,30 @@ TEST(ParseHeaderLine, FieldLines)
         {"Content-Length: 5000x", HDR_INVALID, -1},
         {"Content-Length: abc", HDR_INVALID, -1},
         {"Content-Length:   ", HDR_INVALID, -1},
-        {"Content-Length:", HDR_FIELDS, 0},          // nothing after the colon reads as 0
-        {"Content-Length: -5", HDR_FIELDS, -5},
-        {"Content-Length: +5", HDR_FIELDS, 5},
+        {"Content-Length:", HDR_INVALID, -1},        // no digits at all
+        {"Content-Length: -5", HDR_INVALID, -1},     // plain digits only: no sign
+        {"Content-Length: +5", HDR_INVALID, -1},
+        {"Content-Length: -0", HDR_INVALID, -1},
+        {"Content-Length: 0x10", HDR_INVALID, -1},
+        {"Content-Length: 5,000", HDR_INVALID, -1},
+        {"Content-Length: 5000, 5000", HDR_INVALID, -1},
+        {"Content-Length: 5 000", HDR_INVALID, -1},
+        {"Content-Length: \v5000", HDR_INVALID, -1},  // only blanks and tabs may lead
+        {"Content-Length: 0", HDR_FIELDS, 0},
+        {"Content-Length: 0005000", HDR_FIELDS, 5000},
+        {"Content-Length: 2147483647", HDR_FIELDS, INT_MAX},
+        // Beyond 32 bits the value saturates; it never wraps round to a small
+        // number (2^64 + 5000 is not 5000).
+        {"Content-Length: 2147483648", HDR_FIELDS, INT_MAX},
         {"Content-Length: 99999999999", HDR_FIELDS, INT_MAX},
-        {"content-length: 5000", HDR_FIELDS, -1},    // the name's case matters
-        {"CONTENT-LENGTH: 5000", HDR_FIELDS, -1},
+        {"Content-Length: 4294972296", HDR_FIELDS, INT_MAX},            // 2^32 + 5000
+        {"Content-Length: 18446744073709556616", HDR_FIELDS, INT_MAX},  // 2^64 + 5000
+        {"Content-Length: 36893488147419108232", HDR_FIELDS, INT_MAX},  // 2^65 + 5000
+        {"content-length: 5000", HDR_FIELDS, 5000},  // field names are case-insensitive
+        {"CONTENT-LENGTH: 5000", HDR_FIELDS, 5000},
+        {"cOnTeNt-LeNgTh:5000", HDR_FIELDS, 5000},
+        {"content-length: 5k", HDR_INVALID, -1},
+        {"Content_Length: 5000", HDR_FIELDS, -1},
         {"Content-Length : 5000", HDR_FIELDS, -1},
         {"Content-Lengt", HDR_FIELDS, -1},
         {"Content-Length", HDR_FIELDS, -1},
@@ -146,13 +170,34 @@ TEST(ParseHeaderLine, FieldLines)
     }
 }
 
-TEST(ParseHeaderLine, LaterLengthOverridesEarlier)
+// Two length fields must agree: lengths that differ leave the end of the body
+// in doubt, so the header is invalid.
+TEST(ParseHeaderLine, RepeatedLengthsMustAgree)
 {
-    HttpReply reply;
-    httpReplyReset(&reply);
-    EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, "Content-Length: 10"));
-    EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, "Content-Length: 20"));
-    EXPECT_EQ(20, reply.contentLength);
+    struct Case {
+        const char *first, *second;
+        int state, length;
+    } cases[] = {
+        {"Content-Length: 10", "Content-Length: 10", HDR_FIELDS, 10},
+        {"Content-Length: 10", "content-length:10", HDR_FIELDS, 10},
+        {"Content-Length: 10", "Content-Length: 010", HDR_FIELDS, 10},
+        {"Content-Length: 10", "Content-Length: 20", HDR_INVALID, 10},
+        {"Content-Length: 20", "Content-Length: 10", HDR_INVALID, 20},
+        {"Content-Length: 0", "Content-Length: 5000", HDR_INVALID, 0},
+        {"Content-Length: 5000", "CONTENT-LENGTH: 4000", HDR_INVALID, 5000},
+        {"Content-Length: 5000", "Content-Length: x", HDR_INVALID, 5000},
+    };
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(HDR_FIELDS, parseLine(HDR_FIELDS, &reply, c.first)) << c.first;
+        EXPECT_EQ(c.state, parseLine(HDR_FIELDS, &reply, c.second)) << c.first << " then " << c.second;
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.length, reply.contentLength) << c.first << " then " << c.second;
+        bool differs = c.state == HDR_INVALID && strchr(c.second, 'x') == nullptr;
+        EXPECT_EQ(differs, log.find("differs from the earlier") != std::string::npos) << log;
+    }
 }
 
 TEST(ParseHeaderLine, ContentRange)
@@ -174,7 +219,9 @@ TEST(ParseHeaderLine, ContentRange)
         {"Content-Range: bytes -1000-4999/5000", -1, -1, -1},
         {"Content-Range: bytes 1000-4999/99999999999", -1, -1, -1},
         {"Content-Range: bytes 1000-4999/5000x", -1, -1, -1},
-        {"content-range: bytes 1000-4999/5000", -1, -1, -1},
+        {"content-range: bytes 1000-4999/5000", 1000, 4999, 5000},  // names are case-insensitive
+        {"CONTENT-RANGE: bytes 1-2/3", 1, 2, 3},
+        {"Content-Ranges: bytes 1-2/3", -1, -1, -1},
     };
     for (const Case &c : cases) {
         HttpReply reply;
@@ -209,6 +256,7 @@ struct ScanResult {
     int bodyOffset = -1;  // offset of the first body byte in the whole reply
     HttpReply reply;
     int tooLong = 0;
+    int headerTooLong = 0;
 };
 
 // Feeds the reply through the header scan in the pieces that the cut offsets
@@ -232,6 +280,7 @@ ScanResult scanInPieces(const std::string &bytes, const std::vector<size_t> &cut
         begin = end;
     }
     result.tooLong = scan.lineTooLong;
+    result.headerTooLong = scan.headerTooLong;
     return result;
 }
 
@@ -301,7 +350,9 @@ TEST(HeaderScan, LineFeedsAloneAndStrayCarriageReturns)
         {"HTTP/1.1 200 OK\r\nContent-Le\rngth: 12\r\n\r\n", HDR_DONE, 200, 12},
         {"HTTP/1.1 2\r00 OK\r\r\nContent-Length: 1\r2\r\r\n\r\r\n", HDR_DONE, 200, 12},
         {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r", HDR_FIELDS, 200, 12},  // the end not yet seen
-        {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", HDR_INVALID, 0, -1},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 12\r\nContent-Length: 13\r\n\r\n", HDR_INVALID, 200, 12},
         {"HTTP/1.1 200 OK\r\nContent-Length: 12 \r\n\r\n", HDR_INVALID, 200, -1},
     };
     for (const Case &c : cases) {
@@ -327,6 +378,95 @@ TEST(HeaderScan, LineLongerThanBufferIsInvalid)
                 EXPECT_EQ(3, r.reply.contentLength) << lineLength;
             }
         }
+    }
+}
+
+// The header as a whole is capped: a server that keeps sending header lines
+// (each of them short) is refused once 65,536 header bytes have come, CR and
+// LF counted, however the bytes are cut into receives.
+TEST(HeaderScan, HeaderLongerThanCapacityIsInvalid)
+{
+    const std::string start = "HTTP/1.1 200 OK\r\n";
+    const std::string end = "Content-Length: 3\r\n\r\n";
+    for (int total : {(int)HTTP_HEADER_CAPACITY - 1, (int)HTTP_HEADER_CAPACITY, (int)HTTP_HEADER_CAPACITY + 1,
+                      (int)HTTP_HEADER_CAPACITY * 3}) {
+        // Filler lines of at most 100 bytes bring the header to exactly total bytes.
+        std::string header = start;
+        int filler = total - (int)start.size() - (int)end.size();
+        while (filler > 0) {
+            int line = filler > 100 ? 100 : filler;
+            if (filler - line > 0 && filler - line < 5) line -= 5;  // leave room for a whole line
+            header += "X:" + std::string(line - 4, 'a') + "\r\n";
+            filler -= line;
+        }
+        header += end;
+        ASSERT_EQ((size_t)total, header.size());
+        std::string reply = header + "abc";
+        for (size_t cut : {(size_t)0, (size_t)1000, (size_t)HTTP_HEADER_CAPACITY - 1, (size_t)HTTP_HEADER_CAPACITY,
+                           (size_t)HTTP_HEADER_CAPACITY + 1}) {
+            testing::internal::CaptureStdout();
+            ScanResult r = scanInPieces(reply, {cut});
+            std::string log = testing::internal::GetCapturedStdout();
+            int fits = total <= HTTP_HEADER_CAPACITY;
+            EXPECT_EQ(fits ? HDR_DONE : HDR_INVALID, r.state) << "header of " << total << " cut at " << cut;
+            EXPECT_EQ(fits ? 0 : 1, r.headerTooLong) << "header of " << total;
+            EXPECT_EQ(fits ? total : -1, r.bodyOffset) << "header of " << total;
+            EXPECT_EQ(fits, log.find("HTTP response header longer than 65536 bytes!") == std::string::npos)
+                << "header of " << total;
+            // A refused header is logged only up to the cap.
+            EXPECT_LT(log.size(), (size_t)HTTP_HEADER_CAPACITY + 1000) << "header of " << total;
+        }
+    }
+}
+
+// A header held whole (WinHTTP's raw header): the same line parser and the
+// same limit on the whole, without the line buffer's limit.
+TEST(ParseWholeHeader, Table)
+{
+    std::string nginxHeader = NGINX_REPLY.substr(0, NGINX_HEADER_LENGTH);
+    std::string longLine = "X-Policy: " + std::string(5000, 'p');
+    auto padded = [](int total) {
+        std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n";
+        while ((int)header.size() + 2 < total) {
+            int line = total - 2 - (int)header.size();
+            if (line > 1000) line = 1000;
+            if (line < 4) break;
+            header += "X:" + std::string(line - 4, 'f') + "\r\n";
+        }
+        return header + "\r\n";
+    };
+    struct Case {
+        std::string text;
+        int state, status, length;
+    } cases[] = {
+        {nginxHeader, HDR_DONE, 206, 4000},
+        {"HTTP/1.0 200 OK\r\ncontent-length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\nContent-Length: 12\n\n", HDR_DONE, 200, 12},
+        {"HTTP/1.1 200 OK\r\n" + longLine + "\r\nContent-Length: 12\r\n\r\n", HDR_DONE, 200, 12},
+        {padded(HTTP_HEADER_CAPACITY), HDR_DONE, 200, 3},
+        {padded(HTTP_HEADER_CAPACITY + 1), HDR_INVALID, 200, 3},
+        {padded(HTTP_HEADER_CAPACITY * 2), HDR_INVALID, 200, 3},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\n", HDR_INVALID, 200, 12},  // no empty line
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12", HDR_INVALID, 200, -1},       // ends inside a line
+        {"", HDR_INVALID, 0, -1},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12\r\nContent-Length: 13\r\n\r\n", HDR_INVALID, 200, 12},
+        {"HTTP/1.1 200 OK\r\nContent-Length: +12\r\n\r\n", HDR_INVALID, 200, -1},
+        {"HTTP/2 200\r\nContent-Length: 12\r\n\r\n", HDR_INVALID, 0, -1},
+    };
+    ASSERT_EQ((size_t)HTTP_HEADER_CAPACITY, padded(HTTP_HEADER_CAPACITY).size());
+    ASSERT_EQ((size_t)HTTP_HEADER_CAPACITY + 1, padded(HTTP_HEADER_CAPACITY + 1).size());
+    for (const Case &c : cases) {
+        HttpReply reply;
+        httpReplyReset(&reply);
+        testing::internal::CaptureStdout();
+        int state = parseWholeHeader(&reply, c.text.data(), (int)c.text.size());
+        std::string log = testing::internal::GetCapturedStdout();
+        std::string head = c.text.substr(0, 60);
+        EXPECT_EQ(c.state, state) << head << " (" << c.text.size() << " bytes)";
+        EXPECT_EQ(c.status, reply.statusCode) << head;
+        EXPECT_EQ(c.length, reply.contentLength) << head;
+        bool tooLong = c.text.size() > (size_t)HTTP_HEADER_CAPACITY;
+        EXPECT_EQ(tooLong, log.find("HTTP response header longer than 65536 bytes!") != std::string::npos) << head;
     }
 }
 

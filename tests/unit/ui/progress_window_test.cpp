@@ -83,6 +83,9 @@ protected:
         progressWindow.dlTotal = -1;
         progressWindow.uzTotal = -1;
         progressWindow.uzDone = 0;
+        progressWindow.autoReconnects = 0;
+        progressWindow.reconnectWaiting = 0;
+        KillTimer(progressWindow.hwnd, RECONNECT_TIMER_ID);
         SendMessageA(progressWindow.progressBar, PBM_SETRANGE32, 0, 100);
         SendMessageA(progressWindow.progressBar, PBM_SETPOS, 0, 0);
         setStatus(ST_CONNECTING, 0);
@@ -240,7 +243,8 @@ TEST_F(ProgressWindowTest, EachStatusShowsItsTextLabelButtonAndColour)
         {ST_UNZIP_FAILED, "Extraction failed!", "Retry", 1, 1, error},
         {ST_READY, "JRE is ready!", "Launch Numo", 1, 0, ready},
         {ST_DL_CORRUPTED, "Download corrupted!", "Retry", 1, 1, error},
-        {11, "Bad Status!", "Bad Status", 0, 0, waiting},
+        {ST_RECONNECTING, "Reconnecting...", "Pause", 1, 0, action},
+        {12, "Bad Status!", "Bad Status", 0, 0, waiting},
         {-7, "Bad Status!", "Bad Status", 0, 0, waiting},
     };
     progressWindow.dlReceived = 0;
@@ -271,10 +275,12 @@ TEST_F(ProgressWindowTest, FailureReasonsHaveTheirTexts)
         {ST_DL_FAILED, -4, "Error: Missing content-length!"},
         {ST_DL_FAILED, -5, "Unexpected error mutex error!"},
         {ST_DL_FAILED, -6, "Not enough memory!"},
+        {ST_DL_FAILED, -7, "Secure connection failed!"},
         {ST_DL_FAILED, 0, "Download error!"},
         {ST_DL_FAILED, 404, "HTTP error 404!"},
         {ST_DL_FAILED, 503, "HTTP error 503!"},
-        {ST_DL_FAILED, -7, "HTTP error -7!"},
+        {ST_DL_FAILED, 302, "HTTP error 302!"},  // a redirect that was not followed
+        {ST_DL_FAILED, -8, "HTTP error -8!"},
         {ST_UNZIP_FAILED, -1, "Could not create folders!"},
         {ST_UNZIP_FAILED, -2, "Could not unzip the archive!"},
         {ST_UNZIP_FAILED, -3, "Failed to overwrite files!"},
@@ -430,6 +436,147 @@ TEST_F(ProgressWindowTest, StoppedMessageShowsPaused)
     mutexDestroy(&downloadState.mutex);
     downloadState.received = 0;
     downloadState.total = -1;
+}
+
+TEST(ReconnectDelay, OneTwoFourSeconds)
+{
+    struct Case {
+        int done, delay;
+    } cases[] = {{0, 1000}, {1, 2000}, {2, 4000}, {3, 4000}, {-1, 1000}};
+    for (const Case &c : cases) EXPECT_EQ(c.delay, reconnectDelayMs(c.done)) << "after " << c.done;
+    EXPECT_EQ(3, (int)RECONNECT_LIMIT);
+}
+
+namespace {
+
+// One WM_DL_DISCONNECTED as the worker's final event would bring it.
+std::string disconnect()
+{
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_DL_DISCONNECTED, 0, 0);
+    return testing::internal::GetCapturedStdout();
+}
+
+// 1 when a WM_TIMER for the reconnect arrives within ms milliseconds.
+int reconnectTimerFires(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < ms) {
+        if (PeekMessageA(&message, progressWindow.hwnd, WM_TIMER, WM_TIMER, PM_REMOVE) &&
+            message.wParam == RECONNECT_TIMER_ID)
+            return 1;
+        Sleep(10);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A lost connection shows "Reconnecting..." with Pause three times after the
+// user's start; the fourth shows "Disconnected!" with Retry. Resume or Retry
+// gives a new round.
+TEST_F(ProgressWindowTest, LostConnectionReconnectsThreeTimesThenAsksForRetry)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    for (int round = 1; round <= 3; round++) {
+        setStatus(ST_DOWNLOADING, 0);
+        std::string log = disconnect();
+        EXPECT_EQ(ST_RECONNECTING, progressWindow.status) << "round " << round;
+        EXPECT_EQ("Reconnecting...", textOf(progressWindow.statusLine)) << "round " << round;
+        EXPECT_EQ("Pause", textOf(progressWindow.button)) << "round " << round;
+        EXPECT_TRUE(IsWindowEnabled(progressWindow.button)) << "round " << round;
+        EXPECT_EQ(round, progressWindow.autoReconnects);
+        EXPECT_EQ(1, progressWindow.reconnectWaiting);
+        std::string wanted = "Connection lost; reconnecting in " + std::to_string(reconnectDelayMs(round - 1) / 1000) +
+                             " s (" + std::to_string(round) + " of 3).";
+        EXPECT_NE(std::string::npos, log.find(wanted)) << log;
+        // As the timer would: the wait ends, and the window starts a worker
+        // (which here has no server to go to, so the attempt cannot start).
+        KillTimer(progressWindow.hwnd, RECONNECT_TIMER_ID);
+        testing::internal::CaptureStdout();
+        SendMessageA(progressWindow.hwnd, WM_TIMER, RECONNECT_TIMER_ID, 0);
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string::npos, log.find("Reconnecting...\n")) << log;
+        EXPECT_NE(std::string::npos, log.find("Downloader not started!")) << log;
+        EXPECT_EQ(0, progressWindow.reconnectWaiting);
+    }
+    setStatus(ST_DOWNLOADING, 0);
+    std::string log = disconnect();
+    EXPECT_EQ(ST_DISCONNECTED, progressWindow.status);
+    EXPECT_EQ("Disconnected!", textOf(progressWindow.statusLine));
+    EXPECT_EQ("Retry", textOf(progressWindow.button));
+    EXPECT_EQ(std::string::npos, log.find("reconnecting in")) << log;
+    EXPECT_EQ(0, reconnectTimerFires(1300)) << "no reconnect after the third";
+
+    // Retry: a new round of three.
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ST_CONNECTING, progressWindow.status);
+    EXPECT_EQ(0, progressWindow.autoReconnects);
+    disconnect();
+    EXPECT_EQ(ST_RECONNECTING, progressWindow.status);
+    EXPECT_EQ(1, reconnectTimerFires(1500)) << "the first reconnect waits one second";
+    mutexDestroy(&downloadState.mutex);
+}
+
+TEST_F(ProgressWindowTest, PauseDuringTheWaitCancelsTheReconnect)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    setStatus(ST_DOWNLOADING, 0);
+    disconnect();
+    ASSERT_EQ(ST_RECONNECTING, progressWindow.status);
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ST_PAUSED, progressWindow.status);
+    EXPECT_EQ("Download paused.", textOf(progressWindow.statusLine));
+    EXPECT_EQ("Resume", textOf(progressWindow.button));
+    EXPECT_EQ(0, progressWindow.reconnectWaiting);
+    EXPECT_NE(std::string::npos, log.find("Reconnect cancelled; download paused.")) << log;
+    EXPECT_EQ(0, reconnectTimerFires(1300)) << "the wait was cancelled";
+    // A timer message that slipped through changes nothing.
+    SendMessageA(progressWindow.hwnd, WM_TIMER, RECONNECT_TIMER_ID, 0);
+    EXPECT_EQ(ST_PAUSED, progressWindow.status);
+    // Resume starts a new round.
+    progressWindow.autoReconnects = 2;
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, progressWindow.autoReconnects);
+    EXPECT_EQ(ST_CONNECTING, progressWindow.status);
+    mutexDestroy(&downloadState.mutex);
+}
+
+// Once the wait is over and the reconnect's worker runs (the status still
+// "Reconnecting..."), Pause stops that worker as it would while downloading.
+TEST_F(ProgressWindowTest, PauseDuringTheReconnectAttemptStopsItsWorker)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    setStatus(ST_RECONNECTING, 0);
+    progressWindow.reconnectWaiting = 0;
+    downloadState.running = 1;
+    testing::internal::CaptureStdout();
+    SendMessageA(progressWindow.hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), (LPARAM)progressWindow.button);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ST_PAUSING, progressWindow.status);
+    EXPECT_EQ("Pausing...", textOf(progressWindow.statusLine));
+    EXPECT_EQ(0, downloadState.running) << "dlStop cleared the flag";
+    EXPECT_EQ(std::string::npos, log.find("Reconnect cancelled")) << log;
+    mutexDestroy(&downloadState.mutex);
+}
+
+// While the user is pausing, a lost connection is not resumed by itself.
+TEST_F(ProgressWindowTest, ConnectionLostWhilePausingIsNotResumed)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    setStatus(ST_PAUSING, 0);
+    disconnect();
+    EXPECT_EQ(ST_DISCONNECTED, progressWindow.status);
+    EXPECT_EQ(0, progressWindow.reconnectWaiting);
+    EXPECT_EQ(0, progressWindow.autoReconnects);
+    mutexDestroy(&downloadState.mutex);
 }
 
 TEST_F(ProgressWindowTest, UnzipProgressSetsRangeAndPosition)
