@@ -10,6 +10,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <winhttp.h>
 
 #include <string>
 
@@ -24,6 +25,7 @@ extern void *slotILFree __asm__("__imp__ILFree@4");
 extern void *slotCoUninitialize __asm__("__imp__CoUninitialize@0");
 extern void *slotHtons __asm__("__imp__htons@4");
 extern void *slotBCryptCloseAlgorithmProvider __asm__("__imp__BCryptCloseAlgorithmProvider@8");
+extern void *slotWinHttpCloseHandle __asm__("__imp__WinHttpCloseHandle@4");
 }
 
 static std::string lower(std::string text)
@@ -68,8 +70,8 @@ static std::string moduleFile(HMODULE module)
 
 TEST(SystemLibrary, EachComesFromTheSystemFolderOnce)
 {
-    const char *files[LIB_COUNT] = {"user32.dll", "gdi32.dll", "comctl32.dll", "shell32.dll",
-                                    "ole32.dll",  "ws2_32.dll", "bcrypt.dll"};
+    const char *files[LIB_COUNT] = {"user32.dll", "gdi32.dll",  "comctl32.dll", "shell32.dll",
+                                    "ole32.dll",  "ws2_32.dll", "bcrypt.dll",   "winhttp.dll"};
     for (int which = 0; which < LIB_COUNT; which++) {
         HMODULE module = systemLibrary((SystemLibrary)which);
         ASSERT_NE(module, (HMODULE)NULL) << files[which] << " " << GetLastError();
@@ -116,6 +118,7 @@ TEST(SystemLibrary, FirstCallBindsTheSlotToTheSystemFunction)
         {LIB_WS2_32, "htons", &slotHtons, [] { EXPECT_EQ(htons(0x1234), 0x3412); }},
         {LIB_BCRYPT, "BCryptCloseAlgorithmProvider", &slotBCryptCloseAlgorithmProvider,
          [] { EXPECT_NE(BCryptCloseAlgorithmProvider(NULL, 0), 0); }},
+        {LIB_WINHTTP, "WinHttpCloseHandle", &slotWinHttpCloseHandle, [] { EXPECT_FALSE(WinHttpCloseHandle(NULL)); }},
     };
     for (const Case &c : cases) {
         void *system = reinterpret_cast<void *>(GetProcAddress(systemLibrary(c.library), c.name));
