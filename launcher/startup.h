@@ -27,5 +27,20 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
 
-// Reopens standard output onto dir joined with logName.
-void redirectOutput(const char *dir, const char *logName);
+enum LogOpening {
+    LOG_NOT_OPENED = 0,  // the log cannot be created; standard output stays as it was
+    LOG_OPENED = 1,
+    LOG_AT_A_LINK = 2,   // the log's path is, or passes, a link, which is not followed
+};
+
+// Points standard output at dir joined with logName, a file created or
+// emptied without following links (common/plain_path.h), and logs "Output
+// redirected to <path>" as its first line. A LogOpening.
+int redirectOutput(const char *dir, const char *logName);
+
+// Installer mode's log: beside the program as redirectOutput makes it, or,
+// where the program's folder is not a safe place for it (a link on the way,
+// or at the log's own name), beside the runtime: in installFolder (when
+// installer mode accepts that folder), which is made for it without
+// following links.
+void redirectInstallerOutput(const char *dir, const char *logName, const char *installFolder);
