@@ -32,7 +32,6 @@ const char *driveKind(UINT type)
     case DRIVE_REMOVABLE: return "a removable drive";
     case DRIVE_CDROM: return "a CD or DVD drive";
     case DRIVE_RAMDISK: return "a RAM disk";
-    case DRIVE_NO_ROOT_DIR: return "no drive";
     default: return "a drive of unknown type";
     }
 }
@@ -90,6 +89,10 @@ int checkInstallFolder(const char *folder, char *reason, size_t capacity)
     if (!checkInstallFolderText(folder, reason, capacity)) return 0;
     char root[4] = {folder[0], ':', '\\', '\0'};
     UINT type = GetDriveTypeA(root);
+    if (type == DRIVE_NO_ROOT_DIR) {
+        textFormat(reason, capacity, "it is not on a local fixed drive (there is no drive %c:)", folder[0]);
+        return 0;
+    }
     if (type != DRIVE_FIXED) {
         textFormat(reason, capacity, "it is not on a local fixed drive (%c: is %s)", folder[0], driveKind(type));
         return 0;

@@ -114,3 +114,65 @@ TEST(MakeDirs, FailsAtAPrefixThatIsAFileAndLeavesTheTextCutThere)
     EXPECT_EQ(treeOf(root), "a\\;a\\blocker;");
     removeTree(root);
 }
+
+namespace {
+
+MakeDirsResult runMakeDirsWithoutLinks(const std::string &path)
+{
+    char text[32768];
+    strcpy(text, path.c_str());
+    LogCapture capture;
+    capture.start();
+    int result = makeDirsWithoutLinks(text);
+    MakeDirsResult out = {result, text, capture.stop()};
+    return out;
+}
+
+}  // namespace
+
+// Links (which make the walk stop with MAKE_DIRS_LINK) are made by the
+// end-to-end tests (test_links.py): Wine's CreateSymbolicLink makes nothing.
+TEST(MakeDirsWithoutLinks, MakesAndAcceptsPlainFolders)
+{
+    std::string root = makeTempFolder("mdl");
+    struct Case {
+        std::string path;
+        std::string tree;  // root's tree afterwards
+    } cases[] = {
+        {root + "\\a\\b\\file.jar", "a\\;a\\b\\;"},
+        {root + "\\c\\d\\", "a\\;a\\b\\;c\\;c\\d\\;"},
+        {root + "\\a\\b\\again\\", "a\\;a\\b\\;a\\b\\again\\;c\\;c\\d\\;"},
+        // Doubled backslashes, as the drive's root joined with jdir gives.
+        {root + "\\\\e\\\\f\\", "a\\;a\\b\\;a\\b\\again\\;c\\;c\\d\\;e\\;e\\f\\;"},
+    };
+    for (const Case &c : cases) {
+        MakeDirsResult got = runMakeDirsWithoutLinks(c.path);
+        EXPECT_EQ(got.result, MAKE_DIRS_OK) << c.path << " log: " << got.log;
+        EXPECT_EQ(got.text, c.path) << "the text must come back whole";
+        EXPECT_EQ(got.log, "") << c.path;
+        EXPECT_EQ(treeOf(root), c.tree) << c.path;
+    }
+    removeTree(root);
+}
+
+TEST(MakeDirsWithoutLinks, FailsAtAFileOrAMissingDriveAndLeavesTheTextCutThere)
+{
+    std::string root = makeTempFolder("mdl");
+    CreateDirectoryA((root + "\\a").c_str(), nullptr);
+    writeFile(root + "\\a\\blocker", "x");
+    struct Case {
+        std::string path, cutAt;
+    } cases[] = {
+        {root + "\\a\\blocker\\b\\file", root + "\\a\\blocker"},
+        {root + "\\a\\blocker\\", root + "\\a\\blocker"},
+        {"Q:\\quill\\x\\", "Q:\\quill"},
+    };
+    for (const Case &c : cases) {
+        MakeDirsResult got = runMakeDirsWithoutLinks(c.path);
+        EXPECT_EQ(got.result, MAKE_DIRS_FAILED) << c.path;
+        EXPECT_EQ(got.text, c.cutAt) << c.path;
+        EXPECT_EQ(got.log, "Mkdir failed: " + c.cutAt + "\n") << c.path;
+    }
+    EXPECT_EQ(treeOf(root), "a\\;a\\blocker;");
+    removeTree(root);
+}

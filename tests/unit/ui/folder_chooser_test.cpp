@@ -125,3 +125,9 @@ TEST(FolderBrowser, PreselectFolderSelectsTheDataOnceInitialised)
     EXPECT_EQ((LPARAM)folder, received.lParam);
     DestroyWindow(window);
 }
+
+TEST(FolderBrowser, StartFolderFollowsWhetherTheUserCanBeElevated)
+{
+    EXPECT_STREQ("%ProgramW6432%", browserStartFolder(1));
+    EXPECT_STREQ("%LOCALAPPDATA%\\Programs", browserStartFolder(0));
+}
