@@ -68,7 +68,8 @@ int startElevated(const char *parameters, HANDLE *process)
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No box of the shell's own on a failure: ours below says why.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.hwnd = NULL;
     info.lpVerb = "runas";
     info.lpFile = modulePath;

@@ -141,7 +141,9 @@ int removeExisting(const char *path, const char *name)
     }
     DWORD error = 0;
     int kind = plainPathKind(path, &error);
-    if (kind == PATH_LINK) {
+    // Found by name but not there when opened: a link to nothing (Wine
+    // follows a Unix symbolic link even when it leads nowhere).
+    if (kind == PATH_LINK || kind == PATH_MISSING) {
         printf("Extraction failed for %s: a link (reparse point) is in its place!\n", name);
         return REMOVAL_AT_A_LINK;
     }

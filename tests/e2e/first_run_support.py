@@ -25,6 +25,13 @@ BROWSER_PROMPT = ("Please choose where to download the JRE.\r\nA sub-folder will
 # that the relayed output shows which runtime ran.
 DOWNLOADED_GREETING = "Hello from the downloaded runtime"
 JAVASOFT_KEYS = ["HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft", "HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft"]
+# How the launcher starts its installer copy: elevated ("runas") when the user
+# cannot write the install folder, with the user's own rights otherwise.
+ELEVATED_START = "Requesting admin priveleges(%s)"
+UNELEVATED_START = "Starting installer without elevation(%s)"
+# The file the launcher writes (and removes) to learn whether the user can
+# write the install folder.
+PROBE_NAME = "quill_write_probe.tmp"
 
 
 def consent_text(name, host, jmin="1.8", jmax=None):
@@ -251,6 +258,24 @@ def standin_report(lines):
 
 def start_server(payload):
     return HttpTestServer(payload).start()
+
+
+def block_write_probe(prefix, install_folder):
+    """Makes the launcher's write probe in install_folder fail, so that it
+    starts the installer copy elevated: a folder takes the probe file's name.
+    Under Wine every folder can be written (no ACLs, and the tests run as
+    root), so no folder is truly closed to the user; and "runas" starts the
+    copy at once, with the same rights, so the elevated copy installs there
+    all the same."""
+    folder = prefix.unix_path(install_folder.rstrip("\\") + "\\" + PROBE_NAME)
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def start_line(log):
+    """The launcher's line that starts the installer copy, or None."""
+    return next((line for line in log if line.startswith(("Requesting admin priveleges(",
+                                                           "Starting installer without elevation("))), None)
 
 
 def remove_tree(prefix, windows_path):
