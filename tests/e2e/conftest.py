@@ -7,6 +7,8 @@ import re
 import pytest
 
 import harness
+import installer_support
+from http_test_server import HttpTestServer
 
 
 @pytest.fixture(scope="session")
@@ -70,3 +72,14 @@ def app_dir(prefix64, request):
         shutil.rmtree(folder)
     folder.mkdir(parents=True)
     return folder
+
+
+@pytest.fixture
+def runtime_server():
+    """The project's test HTTP server holding a small runtime archive (the
+    stand-in as jre/bin/javaw.exe); its SHA-256 is in .digest."""
+    payload = installer_support.runtime_zip()
+    served = HttpTestServer(payload).start()
+    served.digest = installer_support.sha256(payload)
+    yield served
+    served.stop()

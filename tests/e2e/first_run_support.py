@@ -223,6 +223,27 @@ class FirstRun(harness.StartedProgram):
                                      (seen, self.proc.poll()))
             time.sleep(0.1)
 
+    def refused_in_a_box(self, folder=None, on_consent=None):
+        """Consent OK (after on_consent(), when given, has run), the folder
+        chosen (the preselection when None) and OK, then the error box that
+        the launcher shows instead of running the installer copy, answered
+        with OK: (the box's texts, the launcher's exit status)."""
+        self.start()
+        self.consent_box()
+        if on_consent:
+            on_consent()
+        self.click("OK", title=CONSENT_TITLE)
+        self.browser()
+        if folder is not None:
+            self.select_folder(folder)
+        self.click("OK", title=BROWSER_TITLE)
+        window, controls = self.wait_window(title="Error")
+        self.screenshot("error-box", window)
+        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
+        print("box:", texts)
+        self.click("OK", title="Error")
+        return texts, self.wait_exit(timeout=30)
+
     # --- a whole run answered with OK everywhere ------------------------------------
     def install_and_launch(self, folder=None, launch_label="Launch Numo"):
         """Consent OK, the folder (the preselection when None) and OK, then

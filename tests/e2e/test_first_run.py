@@ -33,9 +33,9 @@ import pytest
 
 import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
-                               ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun, block_write_probe,
-                               consent_text, remove_runtimes, remove_tree, make_jar, runtime_archive, start_line,
-                               standin_report, start_server)
+                               ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun,
+                               block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
+                               runtime_archive, start_line, standin_report, start_server)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
 PRESELECTED_CHAIN_END = "/<Program Files>"
@@ -230,18 +230,7 @@ def test_installer_copy_that_cannot_be_started_is_explained(machine, display, ap
         block_write_probe(machine, DEFAULT_FOLDER)
     run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
     try:
-        run.start()
-        run.consent_box()
-        run.exe.rename(run.exe.with_name("Renamed.exe"))
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        window, controls = run.wait_window(title="Error")
-        run.screenshot("start-failed", window)
-        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
-        print("box:", texts)
-        run.click("OK", title="Error")
-        status = run.wait_exit(timeout=30)
+        texts, status = run.refused_in_a_box(on_consent=lambda: run.exe.rename(run.exe.with_name("Renamed.exe")))
     finally:
         run.kill()
     log = run.log()

@@ -15,9 +15,7 @@ import pytest
 
 import harness
 import installer_support as S
-from first_run_support import (BROWSER_TITLE, CONSENT_TITLE, FirstRun, make_jar, remove_runtimes, remove_tree,
-                               runtime_archive, start_line)
-from http_test_server import HttpTestServer
+from first_run_support import FirstRun, make_jar, remove_runtimes, remove_tree, runtime_archive, start_line
 
 RAM_DRIVE = "R"
 
@@ -31,15 +29,6 @@ def ram_drive(wine64):
     os.symlink("/proc", device)
     yield RAM_DRIVE + ":\\"
     os.unlink(device)
-
-
-@pytest.fixture
-def server():
-    payload = S.runtime_zip()
-    served = HttpTestServer(payload).start()
-    served.digest = S.sha256(payload)
-    yield served
-    served.stop()
 
 
 NOT_ABSOLUTE = "it is not an absolute path on a drive (X:\\...)"
@@ -70,12 +59,13 @@ REFUSED = {
 
 
 @pytest.mark.parametrize("case", sorted(REFUSED))
-def test_installer_mode_refuses_the_folder_before_anything_else(request, wine64, app_dir, server, case):
+def test_installer_mode_refuses_the_folder_before_anything_else(request, wine64, app_dir, runtime_server,
+                                                                  case):
     folder, reason = REFUSED[case]
     if case == "ram-disk":
         request.getfixturevalue("ram_drive")
-    exe = harness.pack(app_dir / "Numo.exe", example_host=server.host,
-                       extra_args=["--sha256-64", server.digest, "--sha256-32", server.digest])
+    exe = harness.pack(app_dir / "Numo.exe", example_host=runtime_server.host,
+                       extra_args=["--sha256-64", runtime_server.digest, "--sha256-32", runtime_server.digest])
     result = wine64.run([exe, "_installJRE_", folder], cwd=app_dir, stdout_path=app_dir / "stdout.txt", timeout=60)
     lines = [line for line in harness.read_log(app_dir / "quill_inst_log.txt") if line]
     print("exit %d, log:\n%s" % (result.returncode, "\n".join(lines)))
@@ -84,14 +74,15 @@ def test_installer_mode_refuses_the_folder_before_anything_else(request, wine64,
     assert lines[1:] == ["Running in installer mode.", 'Installation path: "%s"' % folder,
                          "The install folder %s is refused: %s." % (folder, reason),
                          "main() returning with exit code 1"], lines
-    assert server.requests == []
+    assert runtime_server.requests == []
     assert not wine64.unix_path("C:\\Quill").exists()
 
 
-def test_installer_mode_accepts_a_plain_folder(wine64, display, artifacts, app_dir, server):
+def test_installer_mode_accepts_a_plain_folder(wine64, display, artifacts, app_dir, runtime_server):
     folder = "C:\\Quill Folder Cases\\Bracken\\"
     remove_tree(wine64, "C:\\Quill Folder Cases")
-    run = S.Installer(wine64, display, artifacts, app_dir, server.host, folder=folder, digest=server.digest)
+    run = S.Installer(wine64, display, artifacts, app_dir, runtime_server.host, folder=folder,
+                      digest=runtime_server.digest)
     try:
         run.start()
         run.wait_status("JRE is ready!", timeout=60)
@@ -104,7 +95,7 @@ def test_installer_mode_accepts_a_plain_folder(wine64, display, artifacts, app_d
     remove_tree(wine64, "C:\\Quill Folder Cases")
     assert code == 0
     assert not any("is refused" in line for line in lines), lines
-    assert "Success." in lines and len(server.requests) == 1
+    assert "Success." in lines and len(runtime_server.requests) == 1
 
 
 # --- the same rule for the folder the user picks in launcher mode ------------------------
@@ -133,26 +124,16 @@ BROWSER_REFUSED = {
 
 
 @pytest.mark.parametrize("case", sorted(BROWSER_REFUSED))
-def test_launcher_refuses_the_chosen_folder_in_a_box(wine64, display, artifacts, app_dir, server, case):
+def test_launcher_refuses_the_chosen_folder_in_a_box(wine64, display, artifacts, app_dir, runtime_server,
+                                                     case):
     chosen, jdir, folder, reason = BROWSER_REFUSED[case]
     remove_tree(wine64, CHOSEN)
     wine64.unix_path(chosen).mkdir(parents=True)
     remove_runtimes(wine64)
-    run = FirstRun(wine64, display, app_dir, artifacts, server, make_jar(artifacts / "app.jar"), strings={12: jdir},
-                   archive=runtime_archive(artifacts / "runtime.zip"))
+    run = FirstRun(wine64, display, app_dir, artifacts, runtime_server, make_jar(artifacts / "app.jar"),
+                   strings={12: jdir}, archive=runtime_archive(artifacts / "runtime.zip"))
     try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.select_folder(chosen)
-        run.click("OK", title=BROWSER_TITLE)
-        window, controls = run.wait_window(title="Error")
-        run.screenshot("refused", window)
-        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
-        print("box:", texts)
-        run.click("OK", title="Error")
-        status = run.wait_exit(timeout=30)
+        texts, status = run.refused_in_a_box(chosen)
     finally:
         run.kill()
         remove_tree(wine64, CHOSEN)
@@ -164,4 +145,4 @@ def test_launcher_refuses_the_chosen_folder_in_a_box(wine64, display, artifacts,
     assert "The install folder %s is refused: %s." % (folder, reason) in log
     assert start_line(log) is None
     assert not run.inst_log_path.exists(), "an installer copy was started"
-    assert server.requests == []
+    assert runtime_server.requests == []

@@ -15,8 +15,7 @@ import pytest
 import harness
 import installer_support as S
 import link_support as L
-from first_run_support import PROBE_NAME
-from http_test_server import HttpTestServer
+from first_run_support import FirstRun, make_jar, remove_runtimes, runtime_archive
 
 BASE = "C:\\Quill Link Cases"
 TARGETS = "C:\\Quill Link Targets"
@@ -30,15 +29,6 @@ def wine(wine64):
     yield wine64
     for folder in (BASE, TARGETS):
         L.remove(wine64.unix_path(folder))
-
-
-@pytest.fixture
-def server():
-    payload = S.runtime_zip()
-    served = HttpTestServer(payload).start()
-    served.digest = S.sha256(payload)
-    yield served
-    served.stop()
 
 
 def test_how_windows_programs_see_wine_links(wine):
@@ -103,7 +93,7 @@ LINK_CASES = {
 
 @pytest.mark.parametrize("case", sorted(LINK_CASES))
 def test_install_through_a_link_is_refused_and_nothing_behind_it_changes(wine, display, artifacts, app_dir,
-                                                                          server, case):
+                                                                          runtime_server, case):
     where, target_files, status, line = LINK_CASES[case]
     base = BASE + "\\" + case
     link = wine.unix_path(base + "\\" + where)
@@ -125,8 +115,8 @@ def test_install_through_a_link_is_refused_and_nothing_behind_it_changes(wine, d
     before, listing = L.tree_digest(target)
     print("target before:", listing)
 
-    run = S.Installer(wine, display, artifacts, app_dir, server.host, folder=install_folder_of(case), fresh=False,
-                      digest=server.digest)
+    run = S.Installer(wine, display, artifacts, app_dir, runtime_server.host, folder=install_folder_of(case),
+                      fresh=False, digest=runtime_server.digest)
     try:
         run.start()
         window, found = run.wait_status(status, timeout=60)
@@ -148,14 +138,13 @@ def test_install_through_a_link_is_refused_and_nothing_behind_it_changes(wine, d
     assert line % {"base": base} in lines
     assert "Success." not in lines
     assert code == 1 and "JRE download aborted!" in lines
-    assert len(server.requests) == 1
+    assert len(runtime_server.requests) == 1
 
 
-def test_launcher_refuses_a_chosen_folder_behind_a_link(wine, display, artifacts, app_dir, server):
+def test_launcher_refuses_a_chosen_folder_behind_a_link(wine, display, artifacts, app_dir, runtime_server):
     # The launcher makes the install folder itself to learn whether the user
     # can write it: a link on the way is refused there, before any copy
     # starts, and nothing is made behind it.
-    from first_run_support import FirstRun, remove_runtimes, BROWSER_TITLE, CONSENT_TITLE, runtime_archive, make_jar
     remove_runtimes(wine)
     target = wine.unix_path(TARGETS + "\\chosen")
     (target / "keep").mkdir(parents=True)
@@ -164,19 +153,9 @@ def test_launcher_refuses_a_chosen_folder_behind_a_link(wine, display, artifacts
     before, _ = L.tree_digest(target)
     archive = runtime_archive(artifacts / "runtime.zip")
     jar = make_jar(artifacts / "app.jar")
-    run = FirstRun(wine, display, app_dir, artifacts, server, jar, archive=archive)
+    run = FirstRun(wine, display, app_dir, artifacts, runtime_server, jar, archive=archive)
     try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.select_folder(BASE + "\\Linked")
-        run.click("OK", title=BROWSER_TITLE)
-        window, controls = run.wait_window(title="Error")
-        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
-        print("box:", texts)
-        run.click("OK", title="Error")
-        status = run.wait_exit(timeout=30)
+        texts, status = run.refused_in_a_box(BASE + "\\Linked")
     finally:
         run.kill()
     log = run.log()
@@ -189,14 +168,14 @@ def test_launcher_refuses_a_chosen_folder_behind_a_link(wine, display, artifacts
     assert L.tree_digest(target)[0] == before
     assert link.is_symlink()
     assert not run.inst_log_path.exists()
-    assert server.requests == []
+    assert runtime_server.requests == []
 
 
 # --- the log -------------------------------------------------------------------------
 
 @pytest.mark.parametrize("where", ["program-folder", "log-file"])
 def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_link(wine, display, artifacts,
-                                                                                      app_dir, server, where):
+                                                                                      app_dir, runtime_server, where):
     folder = BASE + "\\log-" + where + "\\Bracken\\"
     real = app_dir / "real"
     real.mkdir()
@@ -204,8 +183,8 @@ def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_
     victim.parent.mkdir(parents=True)
     victim.write_text("an important file\n")
     before, _ = L.tree_digest(victim.parent)
-    exe = harness.pack(real / "Numo.exe", example_host=server.host,
-                       extra_args=["--sha256-64", server.digest, "--sha256-32", server.digest])
+    exe = harness.pack(real / "Numo.exe", example_host=runtime_server.host,
+                       extra_args=["--sha256-64", runtime_server.digest, "--sha256-32", runtime_server.digest])
     if where == "program-folder":
         # The program is started as <app>\linked\Numo.exe, the folder a link
         # to where the program lies.
@@ -226,11 +205,8 @@ def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_
     log_path = wine.unix_path(folder + "quill_inst_log.txt")
     try:
         harness.wait_for(lambda: log_path.exists(), timeout=60, what="the log beside the runtime")
-        window, found = S.Installer.__new__(S.Installer), None
-        status, text = harness.uidriver(wine, "wait", "--class", S.WINDOW_CLASS, "--timeout", "45", timeout=90)
-        assert status == 0, text
-        harness.wait_for(lambda: "JRE is ready!" in harness.read_log(log_path) or
-                         any("Success." == l for l in harness.read_log(log_path)), timeout=60, what="the unpacking")
+        harness.wait_for(lambda: "Success." in harness.read_log(log_path), timeout=60, what="the unpacking")
+        # Launch is offered once the runtime is recorded.
         harness.wait_for(lambda: harness.uidriver(wine, "click", "--class", S.WINDOW_CLASS, "--button",
                                                   "Launch Numo")[0] == 0, timeout=30, what="Launch")
         code = proc.wait(timeout=60)

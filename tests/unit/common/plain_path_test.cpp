@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "common/plain_path.h"
@@ -27,6 +29,30 @@ std::string kindOf(const std::string &path)
 {
     DWORD error = 0;
     return kindName(plainPathKind(path.c_str(), &error));
+}
+
+typedef HANDLE (*OpenFile)(const char *path, DWORD share, int *kind, DWORD *error);
+
+// Opens path with open and, when it opened, writes text into it; whether it
+// opened, and the kind it reported.
+struct Opened {
+    bool opened;
+    std::string kind;
+    DWORD error;
+};
+
+Opened openAndWrite(OpenFile open, const std::string &path, const char *text)
+{
+    int kind = -1;
+    DWORD error = 0;
+    HANDLE file = open(path.c_str(), FILE_SHARE_READ, &kind, &error);
+    Opened got = {file != INVALID_HANDLE_VALUE, kindName(kind), error};
+    if (got.opened) {
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(file, text, (DWORD)strlen(text), &written, nullptr)) << path;
+        CloseHandle(file);
+    }
+    return got;
 }
 
 }  // namespace
@@ -74,7 +100,7 @@ TEST(CreatePlainFile, OnlyWhereNothingIs)
     writeFile(root + "\\taken.txt", "keep me");
     struct Case {
         std::string path;
-        int opened;
+        bool opened;
         const char *kind;
     } cases[] = {
         {root + "\\new.txt", 1, "file"},
@@ -83,16 +109,9 @@ TEST(CreatePlainFile, OnlyWhereNothingIs)
         {root + "\\no folder\\new.txt", 0, "missing"},
     };
     for (const Case &c : cases) {
-        int kind = -1;
-        DWORD error = 0;
-        HANDLE file = createPlainFile(c.path.c_str(), 0, &kind, &error);
-        EXPECT_EQ(c.opened, file != INVALID_HANDLE_VALUE) << c.path << " error " << error;
-        EXPECT_STREQ(c.kind, kindName(kind)) << c.path;
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            EXPECT_TRUE(WriteFile(file, "new", 3, &written, nullptr)) << c.path;
-            CloseHandle(file);
-        }
+        Opened got = openAndWrite(createPlainFile, c.path, "new");
+        EXPECT_EQ(c.opened, got.opened) << c.path << " error " << got.error;
+        EXPECT_EQ(c.kind, got.kind) << c.path;
     }
     EXPECT_EQ(readFile(root + "\\new.txt"), "new");
     EXPECT_EQ(readFile(root + "\\taken.txt"), "keep me") << "an existing file is never opened";
@@ -126,7 +145,7 @@ TEST(RewritePlainFile, EmptiesAPlainFileAndLeavesEverythingElse)
     ASSERT_TRUE(CreateHardLinkA((root + "\\hard.txt").c_str(), (root + "\\folder\\elsewhere.txt").c_str(), nullptr));
     struct Case {
         std::string path;
-        int opened;
+        bool opened;
         const char *kind;
     } cases[] = {
         {root + "\\old.txt", 1, "file"},
@@ -136,16 +155,9 @@ TEST(RewritePlainFile, EmptiesAPlainFileAndLeavesEverythingElse)
         {root + "\\no folder\\log.txt", 0, "missing"},
     };
     for (const Case &c : cases) {
-        int kind = -1;
-        DWORD error = 0;
-        HANDLE file = rewritePlainFile(c.path.c_str(), FILE_SHARE_READ, &kind, &error);
-        EXPECT_EQ(c.opened, file != INVALID_HANDLE_VALUE) << c.path << " error " << error;
-        EXPECT_STREQ(c.kind, kindName(kind)) << c.path;
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD written = 0;
-            EXPECT_TRUE(WriteFile(file, "log", 3, &written, nullptr)) << c.path;
-            CloseHandle(file);
-        }
+        Opened got = openAndWrite(rewritePlainFile, c.path, "log");
+        EXPECT_EQ(c.opened, got.opened) << c.path << " error " << got.error;
+        EXPECT_EQ(c.kind, got.kind) << c.path;
     }
     EXPECT_EQ(readFile(root + "\\old.txt"), "log") << "emptied, then written";
     EXPECT_EQ(readFile(root + "\\fresh.txt"), "log");

@@ -55,6 +55,19 @@ void writeStored(const Stored &stored)
     RegCloseKey(key);
 }
 
+struct Recorded {
+    int result;
+    std::string log;
+};
+
+Recorded recordWithLog()
+{
+    LogCapture capture;
+    capture.start();
+    int result = recordRuntimeForUser(KEY_WOW64_64KEY, BIN);
+    return {result, capture.stop()};
+}
+
 // Keeps the prefix's QUILL_PATH as it was before the test.
 class UserQuillPath : public ::testing::Test {
 protected:
@@ -134,15 +147,12 @@ TEST_F(UserQuillPath, AbsentFolderIsAppendedOnce)
         const char *before = c.before ? c.before : "(absent)";
         writeStored({before, c.before ? (DWORD)REG_SZ : (DWORD)REG_NONE});
         for (int run = 1; run <= 2; run++) {
-            LogCapture capture;
-            capture.start();
-            int result = recordRuntimeForUser(KEY_WOW64_64KEY, BIN);
-            std::string log = capture.stop();
-            EXPECT_EQ(1, result) << before << " run " << run;
+            Recorded got = recordWithLog();
+            EXPECT_EQ(1, got.result) << before << " run " << run;
             // The second time the folder is there already.
             EXPECT_EQ(run == 1 ? "Added C:\\Program Files\\Bracken\\jre\\bin to QUILL_PATH.\n"
                                : "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.\n",
-                      log)
+                      got.log)
                 << before << " run " << run;
             Stored after = readStored();
             EXPECT_EQ(c.after, after.value) << before << " run " << run;
@@ -161,12 +171,9 @@ TEST_F(UserQuillPath, PresentFolderIsLeftAlone)
     };
     for (const char *value : values) {
         writeStored({value, REG_SZ});
-        LogCapture capture;
-        capture.start();
-        int result = recordRuntimeForUser(KEY_WOW64_64KEY, BIN);
-        std::string log = capture.stop();
-        EXPECT_EQ(1, result) << value;
-        EXPECT_EQ("QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.\n", log) << value;
+        Recorded got = recordWithLog();
+        EXPECT_EQ(1, got.result) << value;
+        EXPECT_EQ("QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.\n", got.log) << value;
         EXPECT_EQ(value, readStored().value) << "untouched";
     }
 }
@@ -174,7 +181,7 @@ TEST_F(UserQuillPath, PresentFolderIsLeftAlone)
 TEST_F(UserQuillPath, ExpandableValueKeepsItsTypeAndOtherTypesAreLeftAlone)
 {
     writeStored({"%USERPROFILE%\\jre\\bin", REG_EXPAND_SZ});
-    EXPECT_EQ(1, recordRuntimeForUser(KEY_WOW64_64KEY, BIN));
+    EXPECT_EQ(1, recordWithLog().result);
     Stored after = readStored();
     EXPECT_EQ(std::string("%USERPROFILE%\\jre\\bin;") + BIN, after.value);
     EXPECT_EQ((DWORD)REG_EXPAND_SZ, after.type);
@@ -184,12 +191,9 @@ TEST_F(UserQuillPath, ExpandableValueKeepsItsTypeAndOtherTypesAreLeftAlone)
     DWORD number = 7;
     RegSetValueExA(key, "QUILL_PATH", 0, REG_DWORD, (const BYTE *)&number, sizeof number);
     RegCloseKey(key);
-    LogCapture capture;
-    capture.start();
-    int result = recordRuntimeForUser(KEY_WOW64_64KEY, BIN);
-    std::string log = capture.stop();
-    EXPECT_EQ(0, result);
-    EXPECT_EQ("The QUILL_PATH value is not a text (type 4); not changed.\n", log);
+    Recorded got = recordWithLog();
+    EXPECT_EQ(0, got.result);
+    EXPECT_EQ("The QUILL_PATH value is not a text (type 4); not changed.\n", got.log);
     EXPECT_EQ((DWORD)REG_DWORD, readStored().type);
 }
 
@@ -199,11 +203,8 @@ TEST_F(UserQuillPath, ValueThatWouldGrowTooLongIsNotWritten)
     // than a variable holds.
     std::string old = "D:\\" + std::string(32768 - 3 - 1 - strlen(BIN), 'x');
     writeStored({old, REG_SZ});
-    LogCapture capture;
-    capture.start();
-    int result = recordRuntimeForUser(KEY_WOW64_64KEY, BIN);
-    std::string log = capture.stop();
-    EXPECT_EQ(0, result);
-    EXPECT_EQ("The new QUILL_PATH value would be longer than 32767 characters; not written.\n", log);
+    Recorded got = recordWithLog();
+    EXPECT_EQ(0, got.result);
+    EXPECT_EQ("The new QUILL_PATH value would be longer than 32767 characters; not written.\n", got.log);
     EXPECT_EQ(old, readStored().value);
 }

@@ -228,20 +228,17 @@ TEST(Unzipper, FolderEntryThatCannotBeMadeFailsWithMkdirs)
     removeTree(root);
 }
 
-TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
+// Each name, as a file entry and as a folder entry after the two good folders
+// jre/ and jre/bin/, is refused before anything is written for it.
+static void expectRefusedBeforeWriting(const std::vector<const char *> &names)
 {
-    const char *names[] = {
-        "/evil.txt", "\\evil.txt", "C:evil.txt", "jre/C:/evil.txt", "jre/bin/evil.txt:stream",
-        "../evil.txt", "..\\evil.txt", "jre/../../evil.txt", "jre\\..\\..\\evil.txt", "jre/bin/..",
-        "jre\\bin\\..", "..", "jre/../jre/bin/evil.txt", "jre/..\\evil.txt",
-    };
     for (const char *name : names) {
         for (int asFolder = 0; asFolder < 2; asFolder++) {
             std::string root = makeTempFolder("uz");
             std::string dest = root + "\\install";
             std::string entryName = asFolder ? std::string(name) + "/" : std::string(name);
-            Entry hostile = asFolder ? folder(entryName) : file(entryName, "evil");
-            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), hostile}));
+            Entry refused = asFolder ? folder(entryName) : file(entryName, "refused");
+            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), refused}));
             // The two good folders come first in either phase, then the refusal.
             EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-2") << entryName << " " << got.log;
             EXPECT_NE(got.log.find("Extraction failed for " + entryName + "!\n"), std::string::npos)
@@ -251,6 +248,15 @@ TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
             removeTree(root);
         }
     }
+}
+
+TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
+{
+    expectRefusedBeforeWriting({
+        "/evil.txt", "\\evil.txt", "C:evil.txt", "jre/C:/evil.txt", "jre/bin/evil.txt:stream",
+        "../evil.txt", "..\\evil.txt", "jre/../../evil.txt", "jre\\..\\..\\evil.txt", "jre/bin/..",
+        "jre\\bin\\..", "..", "jre/../jre/bin/evil.txt", "jre/..\\evil.txt",
+    });
     // Nothing reached the drive's root either.
     EXPECT_FALSE(isFile("C:\\evil.txt"));
 }
@@ -416,27 +422,12 @@ TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
     // Device names would open the device instead of a file; Windows drops a
     // trailing dot or blank, so "jre." would write into "jre" and "java.exe "
     // over "java.exe".
-    const char *names[] = {
+    expectRefusedBeforeWriting({
         "jre/CON", "jre/con.txt", "jre/bin/aux", "jre/NUL.dll", "jre/Prn.tar.gz", "jre/COM1", "jre/com9.log",
         "jre/LPT1", "jre/lpt9.txt", "jre/NUL .txt", "CON/x.txt", "jre/nul/x",
         "jre/bin./java.exe", "jre/bin/java.exe.", "jre/bin/java.exe ", "jre /bin/java.exe", "jre/bin/.",
         "jre/./bin/java.exe", "jre/bin/ ",
-    };
-    for (const char *name : names) {
-        for (int asFolder = 0; asFolder < 2; asFolder++) {
-            std::string root = makeTempFolder("uz");
-            std::string dest = root + "\\install";
-            std::string entryName = asFolder ? std::string(name) + "/" : std::string(name);
-            Entry refused = asFolder ? folder(entryName) : file(entryName, "device");
-            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), refused}));
-            EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-2") << entryName << " " << got.log;
-            EXPECT_NE(got.log.find("Extraction failed for " + entryName + "!\n"), std::string::npos)
-                << entryName << " " << got.log;
-            EXPECT_EQ(got.log.find("Extract " + dest), std::string::npos) << entryName << " " << got.log;
-            EXPECT_EQ(treeOf(root), "install\\;install\\jre\\;install\\jre\\bin\\;") << entryName;
-            removeTree(root);
-        }
-    }
+    });
 }
 
 TEST(Unzipper, AcceptsNamesThatOnlyLookLikeDevices)
