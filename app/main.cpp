@@ -9,6 +9,7 @@
 #include "app/run_launcher.h"
 #include "launcher/install_folder.h"
 #include "launcher/startup.h"
+#include "resources/quill_version.h"
 
 int main(int argc, char **argv)
 {
@@ -20,12 +21,14 @@ int main(int argc, char **argv)
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectInstallerOutput(exeDir, "quill_inst_log.txt", argv[2]);
+        if (redirecting && pathFits) redirectInstallerOutput(exeDir, "quill_inst_log.txt", exeName, argv[2]);
+        printStartLine(QUILL_VERSION_TEXT);
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
     } else {
         installMode = 0;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt");
+        if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", exeName);
+        printStartLine(QUILL_VERSION_TEXT);
         printf("Running in launcher mode.\n");
     }
 

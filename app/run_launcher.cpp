@@ -35,7 +35,8 @@ static int runApplication(int argc, char **argv)
                archiveDigestStringId(config.arch));
     }
     showNoJreFound(&config);
-    return 0;
+    // The application did not run: a script that started it must learn so.
+    return 1;
 }
 
 // Installer mode: the progress window downloads, verifies, unpacks and

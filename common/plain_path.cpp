@@ -62,7 +62,16 @@ int judgeHandle(HANDLE handle, const char *path, BY_HANDLE_FILE_INFORMATION *inf
         *error = GetLastError();
         return PATH_UNREADABLE;
     }
-    if (info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return PATH_LINK;
+    if (info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A reparse point that stands for another name (a junction, a
+        // symbolic link, a mount point) is a link. Others (a cloud file
+        // placeholder, a compressed or deduplicated file) keep their place;
+        // should one lead elsewhere all the same, its final path says so.
+        FILE_ATTRIBUTE_TAG_INFO tag;
+        if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+            IsReparseTagNameSurrogate(tag.ReparseTag))
+            return PATH_LINK;
+    }
     int itself = leadsToItself(handle, path, error);
     if (itself < 0) return PATH_UNREADABLE;
     if (!itself) return PATH_LINK;

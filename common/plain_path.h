@@ -5,8 +5,9 @@
 // A path is judged by what an open handle says about it, never by a name
 // looked up before: it is opened with FILE_FLAG_OPEN_REPARSE_POINT, so that a
 // link at its end is opened itself instead of followed, and it counts as a
-// link when the handle is a reparse point or when the handle's final path is
-// not the path itself. The second test catches a link further up the path,
+// link when the handle is a reparse point that stands for another name (a
+// junction, a symbolic link, a mount point) or when the handle's final path
+// is not the path itself. The second test catches a link further up the path,
 // which the system follows whatever the flag, and a Unix symbolic link under
 // Wine, which Wine follows even at the end of the path and reports as a
 // reparse point only when it leads to a folder.

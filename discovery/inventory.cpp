@@ -43,12 +43,60 @@ int readWholeInteger(const char *field, int *value)
     return 1;
 }
 
+// The third field: its leading number (blanks before it skipped; a sign is
+// read and a negative number counts as 0), then, when an underscore follows
+// at once, the number after it. Whatever else follows ("+10", "-b08") is
+// ignored; no number gives 0.
+JrePatch readPatchField(const char *field)
+{
+    JrePatch patch = {0, 0};
+    size_t length = strlen(field);
+    DecimalNumber micro;
+    parseDecimal(field, length, DECIMAL_SKIP_SPACE | DECIMAL_SIGN, 0, INT_MAX, &micro);
+    patch.micro = static_cast<int>(micro.value);
+    // Without digits the end is 0: "_251" is update 251 of micro 0.
+    size_t at = micro.digits ? micro.end : 0;
+    if (at < length && field[at] == '_') {
+        DecimalNumber update;
+        parseDecimal(field + at + 1, length - at - 1, 0, 0, INT_MAX, &update);
+        patch.update = static_cast<int>(update.value);
+    }
+    return patch;
+}
+
+// The version text for the log: up to the first line break, without the
+// blanks around it, cut to the capacity.
+void keepVersionText(char *dest, const char *text)
+{
+    size_t begin = 0;
+    while (text[begin] == ' ' || text[begin] == '\t') begin++;
+    size_t end = begin;
+    while (text[end] != '\0' && text[end] != '\r' && text[end] != '\n') end++;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) end--;
+    size_t length = end - begin;
+    if (length > JRE_VERSION_TEXT_CAPACITY - 1) length = JRE_VERSION_TEXT_CAPACITY - 1;
+    memcpy(dest, text + begin, length);
+    dest[length] = '\0';
+}
+
+int compareNumbers(long long higherFirstA, long long higherFirstB)
+{
+    // The difference is formed in 64 bits so that extreme components (a
+    // registry key may be named anything) cannot overflow and flip the order.
+    long long difference = higherFirstB - higherFirstA;
+    if (difference > INT_MAX) return INT_MAX;
+    if (difference < -INT_MAX) return -INT_MAX;
+    return static_cast<int>(difference);
+}
+
 }  // namespace
 
 int jreParseVersion(char *text)
 {
     JreEntry *slot = jreCandidate();
     if (!slot || !text) return 0;
+    // Kept before the tokenizer cuts the text into fields.
+    keepVersionText(slot->version, text);
     char *cursor = nullptr;
     char *field = nextToken(text, ".", &cursor);
     int taken = 0;
@@ -59,9 +107,7 @@ int jreParseVersion(char *text)
             taken = 2;
             field = nextToken(nullptr, ".", &cursor);
             if (field) {
-                char *underscore = strchr(field, '_');
-                if (underscore) *underscore = '.';
-                slot->patch = strtod(field, nullptr);
+                slot->patch = readPatchField(field);
                 taken = 3;
             }
         } else if (!field) {
@@ -70,28 +116,16 @@ int jreParseVersion(char *text)
             taken = 2;
         }
     }
-    if (taken < 3) slot->patch = 0.0;
+    if (taken < 3) slot->patch = JrePatch{0, 0};
     return taken >= 2;
 }
 
 int jreCompare(const JreEntry &a, const JreEntry &b)
 {
-    // The difference is formed in 64 bits so that extreme components (a
-    // registry key may be named anything) cannot overflow and flip the order.
-    long long difference = 0;
-    if (a.major != b.major) {
-        difference = static_cast<long long>(b.major) - a.major;
-    } else if (a.minor != b.minor) {
-        difference = static_cast<long long>(b.minor) - a.minor;
-    } else {
-        double d = b.patch - a.patch;
-        if (d > 0.0) return 1;
-        if (d < 0.0) return -1;
-        return 0;
-    }
-    if (difference > INT_MAX) return INT_MAX;
-    if (difference < -INT_MAX) return -INT_MAX;
-    return static_cast<int>(difference);
+    if (a.major != b.major) return compareNumbers(a.major, b.major);
+    if (a.minor != b.minor) return compareNumbers(a.minor, b.minor);
+    if (a.patch.micro != b.patch.micro) return compareNumbers(a.patch.micro, b.patch.micro);
+    return compareNumbers(a.patch.update, b.patch.update);
 }
 
 int jreCheckDuplicate()
@@ -105,6 +139,7 @@ int jreCheckDuplicate()
             entry.major = candidate->major;
             entry.minor = candidate->minor;
             entry.patch = candidate->patch;
+            memcpy(entry.version, candidate->version, sizeof entry.version);
         }
         return 0;
     }

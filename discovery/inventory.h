@@ -3,11 +3,24 @@
 // merging of runtimes found twice, and the order (highest version first).
 #pragma once
 
+enum { JRE_VERSION_TEXT_CAPACITY = 64 };
+
+// The third field of a version, as Java numbers it: the number before an
+// underscore and the update after it. 1.8.0_251 has micro 0 and update 251,
+// 11.0.20 micro 20 and update 0. Both order as numbers.
+struct JrePatch {
+    int micro;
+    int update;
+};
+
 struct JreEntry {
     int major;
     int minor;
-    double patch;
+    JrePatch patch;
     char *javawDir;  // folder holding javaw.exe; owned by the list once committed
+    // The version as it was found (1.8.0_392), for the log: the parsed text up
+    // to its first line break, without surrounding blanks, cut to fit.
+    char version[JRE_VERSION_TEXT_CAPACITY];
 };
 
 struct JreList {
@@ -28,16 +41,19 @@ int jreListInit();
 JreEntry *jreCandidate();
 
 // Parses a version text (changed in place) into the candidate slot: fields at
-// dots, runs of dots counting as one; field one and two are whole integers,
-// field three is read as a real number after its first underscore became a
-// decimal point ("0_251" gives 0.251). 1 when at least two fields were read,
-// or when the text is exactly one integer field, which stands for that major
-// with minor 0 and patch 0.0 (Java 9 and later print "17" and "21" for the
+// dots, runs of dots counting as one; field one and two are whole integers;
+// field three is its leading number (micro) and, after an underscore right
+// behind it, the number that follows (update): "0_251" gives 0 and 251, "2"
+// gives 2 and 0, "1+10" 1 and 0. 1 when at least two fields were read, or
+// when the text is exactly one integer field, which stands for that major
+// with minor 0 and patch 0 (Java 9 and later print "17" and "21" for the
 // first release of a line). 0 otherwise; the slot may then hold a major.
+// The slot's version text is the text as given (see JreEntry).
 int jreParseVersion(char *text);
 
 // Negative when a ranks before b (a has the higher version), positive when
-// after, 0 for equal versions. Patches compare as real numbers, exactly.
+// after, 0 for equal versions: major, minor, micro, then update, each as a
+// number, so 1.8.0_45 < 1.8.0_251 and 11.0.2 < 11.0.20.
 int jreCompare(const JreEntry &a, const JreEntry &b);
 
 // 1 when no entry has the candidate's javawDir (byte for byte). Otherwise 0,

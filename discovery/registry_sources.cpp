@@ -45,7 +45,7 @@ int registryAddFolder(char *folder)
     JreEntry *candidate = jreCandidate();
     candidate->javawDir = folder;
     printf("  Found JRE: %s\n", folder);
-    printf("    version %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
+    printf("    version %s\n", candidate->version);
     if (jreCheckDuplicate() && jreCommit()) return 1;
     free(folder);
     return 0;

@@ -45,6 +45,6 @@ void jreSearch()
     printf("Summary:\n");
     for (int i = 0; i < jreList.count; i++) {
         const JreEntry &entry = jreList.entries[i];
-        printf("JRE version %i.%i.%.2f at %s\n", entry.major, entry.minor, entry.patch, entry.javawDir);
+        printf("JRE version %s at %s\n", entry.version, entry.javawDir);
     }
 }

@@ -122,7 +122,7 @@ int addParsedFolder(char *folder)
 {
     JreEntry *candidate = jreCandidate();
     candidate->javawDir = folder;
-    printf("    version parsed to %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
+    printf("    version parsed to %s\n", candidate->version);
     return addCandidate();
 }
 
@@ -326,7 +326,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 JreEntry *candidate = jreCandidate();
                 candidate->javawDir = folder;
                 printf("\n");
-                printf("    version %i.%i.%.2f\n", candidate->major, candidate->minor, candidate->patch);
+                printf("    version %s\n", candidate->version);
                 committed = addCandidate();
             } else {
                 printf("\n");

@@ -33,6 +33,14 @@ size_t commandLinePrefixLength(const char *commandLine)
     return static_cast<size_t>(tail - commandLine) + sizeof javawTail - 1;
 }
 
+// Number of backslashes at the end of the first length characters of text.
+static size_t trailingBackslashes(const char *text, size_t length)
+{
+    size_t count = 0;
+    while (count < length && text[length - 1 - count] == '\\') count++;
+    return count;
+}
+
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
                            size_t pathLength)
 {
@@ -44,21 +52,28 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
     for (const char *p = templ; *p;) {
         const char *piece = p;
         size_t pieceLength = 1;
+        size_t doubled = 0;
         if (p[0] == '%' && p[1] == 's') {
             piece = path;
             pieceLength = pathLength;
             p += 2;
+            // Backslashes right before a double quote escape it: each one is
+            // doubled, so that the quote still closes the quoted span (a
+            // folder path ends with one) and nothing after it joins the span.
+            if (p[0] == '"') doubled = trailingBackslashes(path, pathLength);
         } else if (p[0] == '%' && p[1] == '%') {
             p += 2;
         } else {
             p++;
         }
-        if (pieceLength > room - length) {
+        if (pieceLength > room - length || doubled > room - length - pieceLength) {
             dest[used] = '\0';
             return 0;
         }
         memcpy(out + length, piece, pieceLength);
         length += pieceLength;
+        memset(out + length, '\\', doubled);
+        length += doubled;
     }
     out[length] = '\0';
     return 1;

@@ -20,8 +20,10 @@ size_t commandLinePrefixLength(const char *commandLine);
 // Appends the argument template to dest with every "%s" replaced by the first
 // pathLength characters of path and every "%%" by one percent sign; every other
 // character, a lone or trailing percent sign included, is copied as it stands.
-// The template is never used as a print format. 0 when the result does not
-// fit; dest is then left unchanged.
+// Where a "%s" is followed by a double quote, the backslashes that end the
+// inserted path are doubled, as the Windows argument rules need for a quoted
+// argument ending in backslashes. The template is never used as a print
+// format. 0 when the result does not fit; dest is then left unchanged.
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
                            size_t pathLength);
 

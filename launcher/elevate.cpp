@@ -190,11 +190,12 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     formatConsentQuestion(question, sizeof question, cfg);
     if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
-        return 0;
+        return 1;
     }
 
+    // Every way out before the application starts ends with 1.
     if (!chooseInstallFolder(installPath, capacity, cfg->jdir, userCanElevate())) return 1;
-    if (installPath[0] == '\0') return 0;
+    if (installPath[0] == '\0') return 1;
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
     if (!formatInstallerParameters(parameters, sizeof parameters, installPath)) {
@@ -233,7 +234,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         printf("Requesting admin priveleges(%s)\n", parameters);
         started = startElevated(parameters, &process);
     }
-    if (started != INSTALLER_STARTED) return 0;
+    if (started != INSTALLER_STARTED) return 1;
 
     DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {

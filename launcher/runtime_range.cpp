@@ -8,12 +8,34 @@
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
 
-int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg)
+int runtimeFit(int major, int minor, const LaunchConfig *cfg)
 {
     bool aboveMin = major > cfg->jminMajor || (major == cfg->jminMajor && minor >= cfg->jminMinor);
     bool belowMax = cfg->jmaxMajor == -1 || major < cfg->jmaxMajor ||
                     (major == cfg->jmaxMajor && minor <= cfg->jmaxMinor);
-    return aboveMin && belowMax;
+    if (!aboveMin) return RUNTIME_BELOW_MINIMUM;
+    if (!belowMax) return RUNTIME_ABOVE_MAXIMUM;
+    return RUNTIME_FITS;
+}
+
+int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg)
+{
+    return runtimeFit(major, minor, cfg) == RUNTIME_FITS;
+}
+
+int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg)
+{
+    if (capacity > 0) dest[0] = '\0';
+    switch (runtimeFit(entry->major, entry->minor, cfg)) {
+    case RUNTIME_BELOW_MINIMUM:
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: below the minimum %i.%i", entry->version,
+                          entry->javawDir, cfg->jminMajor, cfg->jminMinor);
+    case RUNTIME_ABOVE_MAXIMUM:
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: above the maximum %i.%i", entry->version,
+                          entry->javawDir, cfg->jmaxMajor, cfg->jmaxMinor);
+    default:
+        return 0;
+    }
 }
 
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)

@@ -19,6 +19,14 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
     printf("\n");
 
     int index = firstAdequateRuntime(&jreList, cfg);
+    // Every entry before the pick (all of them when there is none) is outside
+    // the range: the log says why each was not taken.
+    int passedOver = index < 0 ? jreList.count : index;
+    for (int i = 0; i < passedOver; i++) {
+        char line[EXE_DIR_CAPACITY + 256];
+        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg);
+        printf("%s\n", line);
+    }
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];
     if (cfg->jmaxMajor == -1) {

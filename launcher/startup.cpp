@@ -1,11 +1,11 @@
 #include "launcher/startup.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <windows.h>
 
 #include "common/make_dirs.h"
 #include "common/plain_path.h"
@@ -73,42 +73,147 @@ static int attachStandardOutput(HANDLE file)
     return 1;
 }
 
-int redirectOutput(const char *dir, const char *logName)
+enum LinkRule {
+    NO_LINK_FOLLOWED,  // beside the program or the runtime: folders others may have made
+    LINKS_FOLLOWED,    // in the user's own application data, where only the user puts links
+};
+
+// Points standard output at the file at path, created or emptied. Beside the
+// program, never through a link: a program started with more rights than the
+// folder's owner has would otherwise write (and first empty) whatever file
+// the link leads to. A LogOpening, with the system error in *error.
+static int openLog(const char *path, int linkRule, unsigned long *error)
 {
-    char logPath[EXE_DIR_CAPACITY];
-    int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
-    // A cut path would name some other file; the log is then not redirected,
-    // as when it cannot be created.
-    if (length < 0 || (size_t)length >= sizeof logPath) return LOG_NOT_OPENED;
-    // Never through a link: a program started with more rights than the
-    // folder's owner has would otherwise write (and first empty) whatever
-    // file the link leads to.
     int kind = PATH_MISSING;
-    DWORD error = 0;
-    HANDLE file = rewritePlainFile(logPath, FILE_SHARE_READ | FILE_SHARE_WRITE, &kind, &error);
+    DWORD failure = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (linkRule == NO_LINK_FOLLOWED) {
+        file = rewritePlainFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, &kind, &failure);
+    } else {
+        file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) failure = GetLastError();
+    }
+    *error = failure;
     if (file == INVALID_HANDLE_VALUE) return kind == PATH_LINK ? LOG_AT_A_LINK : LOG_NOT_OPENED;
-    if (!attachStandardOutput(file)) return LOG_NOT_OPENED;
+    if (!attachStandardOutput(file)) {
+        *error = GetLastError();
+        return LOG_NOT_OPENED;
+    }
     // Unbuffered, so that the log is complete up to the last line even when
     // the process is ended from outside.
     setvbuf(stdout, NULL, _IONBF, 0);
-    printf("Output redirected to %s\n", logPath);
     return LOG_OPENED;
 }
 
-void redirectInstallerOutput(const char *dir, const char *logName, const char *installFolder)
+int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, const char *folder,
+                        const char *logName)
 {
-    if (redirectOutput(dir, logName) != LOG_AT_A_LINK) return;
-    // The program's folder is not a safe place for the log: the log goes
-    // beside the runtime, into the install folder, made for it without
-    // following links, provided that installer mode accepts that folder at
-    // all.
-    char reason[INSTALL_FOLDER_REASON_CAPACITY];
-    char folder[INSTALL_FOLDER_MAX_LENGTH + 2];
-    if (!checkInstallFolder(installFolder, reason, sizeof reason) || !textCopy(folder, sizeof folder, installFolder) ||
-        (!textEndsWith(folder, '\\') && !textAppend(folder, sizeof folder, "\\")))
-        return;
-    if (makeDirsWithoutLinks(folder) != MAKE_DIRS_OK) return;
-    if (redirectOutput(folder, logName) == LOG_OPENED)
-        printf("The log beside the program (%s%s) would pass a link; it is kept beside the runtime.\n", dir,
-               logName);
+    if (capacity == 0) return 0;
+    int fits = localAppData[0] != '\0' &&
+               (folder[0] != '\0' ? textFormat(dest, capacity, "%s\\%s\\%s", localAppData, folder, logName)
+                                  : textFormat(dest, capacity, "%s\\%s", localAppData, logName));
+    if (!fits) dest[0] = '\0';
+    return fits;
+}
+
+// Why the log is not beside the program, for the first line of the log.
+static void describeFailure(char *dest, size_t capacity, const char *logPath, int opening, unsigned long error)
+{
+    if (opening == LOG_AT_A_LINK) textFormat(dest, capacity, "%s is reached through a link, which is not followed", logPath);
+    else textFormat(dest, capacity, "%s cannot be written (0x%lx)", logPath, error);
+}
+
+// The log in the user's own application data, %LOCALAPPDATA%\<folder>\.
+static int openFallbackLog(const char *logName, const char *fallbackFolder, const char *why)
+{
+    char localAppData[EXE_DIR_CAPACITY];
+    DWORD found = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
+    if (found == 0 || found >= sizeof localAppData) return LOG_NOT_OPENED;
+    char fallbackPath[EXE_DIR_CAPACITY];
+    if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName))
+        return LOG_NOT_OPENED;
+    char folders[EXE_DIR_CAPACITY];
+    textCopy(folders, sizeof folders, fallbackPath);
+    unsigned long error = 0;
+    if (!makeDirs(folders) || openLog(fallbackPath, LINKS_FOLLOWED, &error) != LOG_OPENED) return LOG_NOT_OPENED;
+    printf("Output redirected to %s (%s)\n", fallbackPath, why);
+    return LOG_OPENED;
+}
+
+// The log beside the program: 1 and the first line when it is open there;
+// 0 with logPath, the outcome and the error otherwise.
+static int openLogBesideProgram(const char *dir, const char *logName, char *logPath, int *opening,
+                                unsigned long *error)
+{
+    int length = snprintf(logPath, EXE_DIR_CAPACITY, "%s%s", dir, logName);
+    // A cut path would name some other file; the log is then not redirected,
+    // as when it cannot be created.
+    if (length < 0 || (size_t)length >= EXE_DIR_CAPACITY) {
+        *opening = LOG_NOT_OPENED;
+        return -1;
+    }
+    *opening = openLog(logPath, NO_LINK_FOLLOWED, error);
+    if (*opening != LOG_OPENED) return 0;
+    printf("Output redirected to %s\n", logPath);
+    return 1;
+}
+
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder)
+{
+    char logPath[EXE_DIR_CAPACITY];
+    int opening = LOG_NOT_OPENED;
+    unsigned long error = 0;
+    if (openLogBesideProgram(dir, logName, logPath, &opening, &error) != 0) return;
+    // Beside the program it cannot be: in the user's own application data.
+    char why[EXE_DIR_CAPACITY + 64];
+    describeFailure(why, sizeof why, logPath, opening, error);
+    openFallbackLog(logName, fallbackFolder, why);
+}
+
+void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
+                             const char *installFolder)
+{
+    char logPath[EXE_DIR_CAPACITY];
+    int opening = LOG_NOT_OPENED;
+    unsigned long error = 0;
+    if (openLogBesideProgram(dir, logName, logPath, &opening, &error) != 0) return;
+    char why[EXE_DIR_CAPACITY + 64];
+    describeFailure(why, sizeof why, logPath, opening, error);
+    if (opening == LOG_AT_A_LINK) {
+        // The program's folder is not a safe place for the log: it goes
+        // beside the runtime, into the install folder, made for it without
+        // following links, provided that installer mode accepts that folder
+        // at all.
+        char reason[INSTALL_FOLDER_REASON_CAPACITY];
+        char folder[INSTALL_FOLDER_MAX_LENGTH + 2];
+        char besideRuntime[sizeof folder + EXE_NAME_CAPACITY];
+        unsigned long besideError = 0;
+        if (checkInstallFolder(installFolder, reason, sizeof reason) && textCopy(folder, sizeof folder, installFolder) &&
+            (textEndsWith(folder, '\\') || textAppend(folder, sizeof folder, "\\")) &&
+            textFormat(besideRuntime, sizeof besideRuntime, "%s%s", folder, logName) &&
+            makeDirsWithoutLinks(folder) == MAKE_DIRS_OK &&
+            openLog(besideRuntime, NO_LINK_FOLLOWED, &besideError) == LOG_OPENED) {
+            printf("Output redirected to %s (%s)\n", besideRuntime, why);
+            return;
+        }
+    }
+    openFallbackLog(logName, fallbackFolder, why);
+}
+
+int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,
+                    int minute, int second)
+{
+    return textFormat(dest, capacity, "Quill launcher %s, started %04d-%02d-%02d %02d:%02d:%02d (local time)", version,
+                      year, month, day, hour, minute, second);
+}
+
+void printStartLine(const char *version)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char line[256];
+    formatStartLine(line, sizeof line, version, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                    now.wSecond);
+    printf("%s\n", line);
 }

@@ -28,19 +28,38 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
 int isInstallerInvocation(int argc, char **argv);
 
 enum LogOpening {
-    LOG_NOT_OPENED = 0,  // the log cannot be created; standard output stays as it was
+    LOG_NOT_OPENED = 0,  // the log cannot be created there
     LOG_OPENED = 1,
     LOG_AT_A_LINK = 2,   // the log's path is, or passes, a link, which is not followed
 };
 
 // Points standard output at dir joined with logName, a file created or
-// emptied without following links (common/plain_path.h), and logs "Output
-// redirected to <path>" as its first line. A LogOpening.
-int redirectOutput(const char *dir, const char *logName);
+// emptied without following links (common/plain_path.h). When that file
+// cannot be written (a program folder the user may not write, such as one
+// under Program Files), or only through a link, the log goes to
+// %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
+// needed; the first line of the log says where it is, and why it is not
+// beside the program.
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder);
 
-// Installer mode's log: beside the program as redirectOutput makes it, or,
-// where the program's folder is not a safe place for it (a link on the way,
-// or at the log's own name), beside the runtime: in installFolder (when
-// installer mode accepts that folder), which is made for it without
-// following links.
-void redirectInstallerOutput(const char *dir, const char *logName, const char *installFolder);
+// Installer mode's log: as redirectOutput, but where the program's folder is
+// not a safe place for it (a link on the way, or at the log's own name), the
+// log goes beside the runtime first: into installFolder (when installer mode
+// accepts that folder), which is made for it without following links.
+void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
+                             const char *installFolder);
+
+// The other place of the log: <localAppData>\<folder>\<logName>, or
+// <localAppData>\<logName> for an empty folder. 0 when localAppData is empty
+// or the path does not fit capacity bytes; dest is then empty.
+int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, const char *folder,
+                        const char *logName);
+
+// The second line of every log: the launcher's version and the local date and
+// time, "Quill launcher 1.0.0, started 2024-03-05 14:07:09 (local time)".
+// 0 when it had to be cut.
+int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,
+                    int minute, int second);
+
+// Prints the second line with the current local time.
+void printStartLine(const char *version);

@@ -1,7 +1,6 @@
 """Fixtures shared by the end-to-end tests: one 64-bit and one 32-bit Wine
-prefix per test worker, each with its Wine server kept alive for the run, and
-a private Xvfb display."""
-import os
+prefix per test worker, each with its Wine server kept alive for the run, a
+private Xvfb display, and the project's test HTTP servers."""
 import re
 
 import pytest
@@ -65,21 +64,36 @@ def artifacts(request):
 @pytest.fixture
 def app_dir(prefix64, request):
     """An empty folder on the prefix's C: drive for a packed launcher."""
-    name = re.sub(r"[^A-Za-z0-9_]+", "_", request.node.name)[:60]
-    folder = prefix64.drive_c / "apps" / name
-    if folder.exists():
-        import shutil
-        shutil.rmtree(folder)
-    folder.mkdir(parents=True)
-    return folder
+    return harness.fresh_app_dir(prefix64, re.sub(r"[^A-Za-z0-9_]+", "_", request.node.name)[:60])
 
 
 @pytest.fixture
-def runtime_server():
+def http_server():
+    """Starts test HTTP servers for the test and stops every one of them when
+    it ends, passed or failed:
+
+        server = http_server(payload, Reply(close_after=1000))   # replies queued
+        server = http_server(payload, kind=ReusableServer, host=host)
+
+    kind is HttpTestServer or a subclass; further keywords go to it."""
+    started = []
+
+    def start(payload=b"", *replies, kind=HttpTestServer, **options):
+        server = kind(payload, **options).start()
+        started.append(server)
+        server.queue(*replies)
+        return server
+
+    yield start
+    for server in started:
+        server.stop()
+
+
+@pytest.fixture
+def runtime_server(http_server):
     """The project's test HTTP server holding a small runtime archive (the
     stand-in as jre/bin/javaw.exe); its SHA-256 is in .digest."""
     payload = installer_support.runtime_zip()
-    served = HttpTestServer(payload).start()
+    served = http_server(payload)
     served.digest = installer_support.sha256(payload)
-    yield served
-    served.stop()
+    return served

@@ -22,8 +22,12 @@ class Discovery:
         self.text = text
         # Discovery's own lines; the driver's start with "DRIVER ".
         self.log = [line for line in text.split("\n") if not line.startswith("DRIVER ")]
-        self.entries = [(int(m.group(1)), int(m.group(2)), float(m.group(3)), m.group(4))
-                        for m in re.finditer(r"^DRIVER entry \d+ (-?\d+) (-?\d+) (\S+) (.*)$", text, re.M)]
+        # (major, minor, micro, update, javawDir); the version text as found
+        # goes to self.versions.
+        matches = list(re.finditer(r"^DRIVER entry \d+ (-?\d+) (-?\d+) (-?\d+) (-?\d+) <(.*?)> (.*)$", text, re.M))
+        self.entries = [(int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4)), m.group(6))
+                        for m in matches]
+        self.versions = [m.group(5) for m in matches]
         self.probes = [(m.group(1), int(m.group(2)))
                        for m in re.finditer(r"^DRIVER probe (.*) returned (\d+)$", text, re.M)]
         count = re.search(r"^DRIVER count=(\d+) capacity=(\d+)$", text, re.M)

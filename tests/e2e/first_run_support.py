@@ -13,7 +13,6 @@ from io import BytesIO
 from pathlib import Path
 
 import harness
-from http_test_server import HttpTestServer
 
 CONSENT_TITLE = "Download required"
 BROWSER_TITLE = "Browse for Folder"
@@ -128,9 +127,6 @@ class FirstRun(harness.StartedProgram):
     def inst_log_path(self):
         return self.app_dir / "quill_inst_log.txt"
 
-    def log(self):
-        return harness.read_log(self.log_path, wait=5)
-
     def inst_log(self):
         return harness.read_log(self.inst_log_path, wait=5) if self.inst_log_path.exists() else []
 
@@ -223,17 +219,24 @@ class FirstRun(harness.StartedProgram):
                                      (seen, self.proc.poll()))
             time.sleep(0.1)
 
-    def refused_in_a_box(self, folder=None, on_consent=None):
-        """Consent OK (after on_consent(), when given, has run), the folder
-        chosen (the preselection when None) and OK, then the error box that
-        the launcher shows instead of running the installer copy, answered
-        with OK: (the box's texts, the launcher's exit status)."""
+    # --- runs answered with OK ------------------------------------------------------
+    def start_to_browser(self, on_consent=None):
+        """Starts the launcher, answers the consent box with OK (after
+        on_consent(), when given, has run) and waits for the folder browser;
+        what browser() returns."""
         self.start()
         self.consent_box()
         if on_consent:
             on_consent()
         self.click("OK", title=CONSENT_TITLE)
-        self.browser()
+        return self.browser()
+
+    def refused_in_a_box(self, folder=None, on_consent=None):
+        """As start_to_browser, then the folder chosen (the preselection when
+        None) and OK, then the error box that the launcher shows instead of
+        running the installer copy, answered with OK: (the box's texts, the
+        launcher's exit status)."""
+        self.start_to_browser(on_consent)
         if folder is not None:
             self.select_folder(folder)
         self.click("OK", title=BROWSER_TITLE)
@@ -244,14 +247,10 @@ class FirstRun(harness.StartedProgram):
         self.click("OK", title="Error")
         return texts, self.wait_exit(timeout=30)
 
-    # --- a whole run answered with OK everywhere ------------------------------------
     def install_and_launch(self, folder=None, launch_label="Launch Numo"):
         """Consent OK, the folder (the preselection when None) and OK, then
         Launch once the runtime is ready; returns the launcher's exit status."""
-        self.start()
-        self.consent_box()
-        self.click("OK", title=CONSENT_TITLE)
-        self.browser()
+        self.start_to_browser()
         if folder is not None:
             self.select_folder(folder)
         self.click("OK", title=BROWSER_TITLE)
@@ -275,10 +274,6 @@ def standin_report(lines):
         if m and m.group(1) not in report:
             report[m.group(1)] = m.group(2)
     return report
-
-
-def start_server(payload):
-    return HttpTestServer(payload).start()
 
 
 def block_write_probe(prefix, install_folder):

@@ -202,6 +202,25 @@ def sha256_file(path):
     return hashlib.sha256(Path(path).read_bytes()).hexdigest()
 
 
+def djb2(texts):
+    """The launcher's settings hash: djb2 over the bytes of the texts in
+    turn, kept to 32 bits."""
+    h = 5381
+    for text in texts:
+        for b in text:
+            h = (h * 33 + b) & 0xFFFFFFFF
+    return h
+
+
+def fresh_app_dir(prefix, name):
+    """An empty folder C:\\apps\\<name> in the prefix, for a packed launcher."""
+    folder = prefix.drive_c / "apps" / name
+    if folder.exists():
+        shutil.rmtree(folder)
+    folder.mkdir(parents=True)
+    return folder
+
+
 def pack(out, jar=None, strings=None, example_host=None, icon=None, extra_args=()):
     """Packs a launcher with tools/quill-pack. strings maps id -> bytes or str."""
     args = [str(QUILL_PACK), "--out", str(out)]
@@ -242,9 +261,15 @@ def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
 
 class StartedProgram:
     """For a helper that keeps the Popen of a program it started (prefix.start)
-    in self.proc: waiting for its end, and ending it when a test gives up."""
+    in self.proc: waiting for its end, ending it when a test gives up, and
+    reading the log it writes to self.log_path."""
     proc = None
     exit_timeout = 60
+    log_path = None
+
+    def log(self):
+        """The lines of the program's log, waiting up to five seconds for it."""
+        return read_log(self.log_path, wait=5)
 
     def wait_exit(self, timeout=None):
         try:

@@ -7,6 +7,9 @@ byte it sends is under the test's control.
     server.requests                               # exact bytes of each request
     server.stop()
 
+Tests take it from the http_server fixture (conftest.py), which stops every
+server it started when the test ends, however it ends.
+
 Each accepted connection reads one request (up to the empty line), records its
 bytes, and answers with the next queued Reply, or with server.default when the
 queue is empty. A Reply describes the answer: status line, which header fields,

@@ -14,6 +14,8 @@ import zipfile
 from io import BytesIO
 from pathlib import Path
 
+import pytest
+
 import harness
 from http_test_server import HttpTestServer, Reply, bind_loopback
 
@@ -45,6 +47,13 @@ def classic_theme(prefix):
         yield prefix
     finally:
         prefix.reg_delete(THEME_KEY, "ThemeActive")
+
+
+@pytest.fixture
+def wine(wine64):
+    """The 64-bit prefix (as wine64) with the theme off for the test."""
+    with classic_theme(wine64):
+        yield wine64
 
 
 def sha256(data):
@@ -215,9 +224,6 @@ class Installer(harness.StartedProgram):
     def log_path(self):
         return self.app_dir / "quill_inst_log.txt"
 
-    def log(self):
-        return harness.read_log(self.log_path, wait=5)
-
     def save_log(self):
         if self.log_path.exists():
             shutil.copyfile(self.log_path, self.artifacts / "quill_inst_log.txt")
@@ -320,6 +326,23 @@ class Installer(harness.StartedProgram):
             return
         DOC_IMAGES.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(client_png, DOC_IMAGES / ("installer-%s.png" % status_name))
+
+
+@pytest.fixture
+def installer_runs(display, artifacts):
+    """Makes installer runs, installer_runs(prefix, app_dir, host, **Installer
+    options); after the test kills what is left of each and keeps its log."""
+    made = []
+
+    def make(prefix, app_dir, host, **options):
+        run = Installer(prefix, display, artifacts, app_dir, host, **options)
+        made.append(run)
+        return run
+
+    yield make
+    for run in made:
+        run.kill()
+        run.save_log()
 
 
 def status_row_colours(client_png):

@@ -13,11 +13,12 @@ import harness
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
 
 
-def register_runtime(prefix, version, home, **standin_settings):
+def register_runtime(prefix, version, home, view=64, **standin_settings):
     """A stand-in runtime at home\\bin, registered under the JavaSoft key named
-    by version in the 64-bit view. Returns its bin folder (Unix path)."""
+    by version in the 64-bit view (or in the given one; None: the prefix's
+    own, the only one of a 32-bit prefix). Returns its bin folder (Unix path)."""
     bin_dir = harness.install_standin(prefix, home, **standin_settings)
-    prefix.reg_add(JRE_KEY + "\\" + version, "JavaHome", home, view=64)
+    prefix.reg_add(JRE_KEY + "\\" + version, "JavaHome", home, view=view)
     return bin_dir
 
 
@@ -42,6 +43,24 @@ def temp_folder(prefix):
         windows = out.rstrip("\\") + "\\"
         _temp_cache[prefix.path] = (windows, prefix.unix_path(windows))
     return _temp_cache[prefix.path]
+
+
+# The name of one run's folder below the application's temporary folder.
+RUN_FOLDER = r"[0-9a-f]{1,8}-[0-9a-f]{1,8}"
+
+
+def run_path(temp_windows, app_folder, tail):
+    """The pattern of <temp><app_folder>\\<run folder>\\<tail>, the path one
+    run extracts its JAR to."""
+    return re.compile(re.escape(temp_windows + app_folder + "\\") + RUN_FOLDER + re.escape("\\" + tail))
+
+
+def run_folders(temp_unix, app_folder):
+    """The run folders and their locks left in <temp>/<app_folder>."""
+    folder = Path(temp_unix) / app_folder
+    if not folder.is_dir():
+        return []
+    return sorted(p.name for p in folder.iterdir() if re.fullmatch(RUN_FOLDER + r"(\.lock)?", p.name))
 
 
 class Run:

@@ -5,18 +5,12 @@ import pytest
 
 import harness
 import installer_support as S
-from http_test_server import HttpTestServer, Reply
+from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
 
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
 
 
 sha256 = S.sha256
-
-
-@pytest.fixture
-def wine(wine64):
-    with S.classic_theme(wine64):
-        yield wine64
 
 
 @pytest.fixture
@@ -31,76 +25,57 @@ def spoiled(data):
     return data[:at] + bytes([data[at] ^ 0x5A]) + data[at + 1:]
 
 
-def start_installer(prefix, display, artifacts, app_dir, server, strings):
-    run = S.Installer(prefix, display, artifacts, app_dir, server.host, strings=strings)
-    return run.start()
+def test_corrupted_archive_is_never_unpacked_and_retry_downloads_it_whole(wine, http_server, installer_runs,
+                                                                         app_dir, archive):
+    server = http_server(spoiled(archive))
+    run = installer_runs(wine, app_dir, server.host, strings={16: sha256(archive), 17: sha256(archive)}).start()
+    window, found = run.wait_status("Download corrupted!")
+    assert (found["button"]["text"], found["button"]["enabled"]) == ("Retry", "1"), found
+    shot = run.screenshot("corrupted", window)
+    assert S.status_row_colours(shot).get(S.ERROR, 0) >= 20, "status text not red"
+    assert not (run.folder_unix / "jre").exists(), "a spoiled archive was unpacked"
+    log = run.log()
+    wanted = "Downloaded archive is corrupted: SHA-256 %s, expected %s!" % (sha256(spoiled(archive)),
+                                                                          sha256(archive))
+    assert wanted in log, log[-20:]
+    assert not any(line.startswith("Make directory") for line in log), log
 
-
-def test_corrupted_archive_is_never_unpacked_and_retry_downloads_it_whole(wine, display, artifacts, app_dir,
-                                                                         archive):
-    server = HttpTestServer(spoiled(archive), default=Reply()).start()
-    run = start_installer(wine, display, artifacts, app_dir, server, {16: sha256(archive), 17: sha256(archive)})
-    try:
-        window, found = run.wait_status("Download corrupted!")
-        assert (found["button"]["text"], found["button"]["enabled"]) == ("Retry", "1"), found
-        shot = run.screenshot("corrupted", window)
-        assert S.status_row_colours(shot).get(S.ERROR, 0) >= 20, "status text not red"
-        assert not (run.folder_unix / "jre").exists(), "a spoiled archive was unpacked"
-        log = run.log()
-        wanted = "Downloaded archive is corrupted: SHA-256 %s, expected %s!" % (sha256(spoiled(archive)),
-                                                                              sha256(archive))
-        assert wanted in log, log[-20:]
-        assert not any(line.startswith("Make directory") for line in log), log
-
-        server.payload = archive  # the server is mended
-        run.click("Retry")
-        window, found = run.wait_status("JRE is ready!", timeout=60)
-        run.click(found["button"]["text"])
-        assert run.wait_exit() == 0
-        assert (run.folder_unix / "jre" / "bin" / "javaw.exe").read_bytes() == STANDIN_JAVAW
-        # The second request asks for the whole archive again, without a Range line.
-        assert len(server.requests) == 2, server.requests
-        assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
-        assert "Downloaded archive verified (SHA-256 %s)." % sha256(archive) in run.log()
-    finally:
-        run.kill()
-        run.save_log()
-        server.stop()
+    server.payload = archive  # the server is mended
+    run.click("Retry")
+    window, found = run.wait_status("JRE is ready!", timeout=60)
+    run.click(found["button"]["text"])
+    assert run.wait_exit() == 0
+    assert (run.folder_unix / "jre" / "bin" / "javaw.exe").read_bytes() == STANDIN_JAVAW
+    # The second request asks for the whole archive again, without a Range line.
+    assert len(server.requests) == 2, server.requests
+    assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
+    assert "Downloaded archive verified (SHA-256 %s)." % sha256(archive) in run.log()
 
 
 @pytest.mark.parametrize("arch", [32, 64])
-def test_the_digest_of_the_running_windows_decides(request, display, artifacts, arch, archive):
+def test_the_digest_of_the_running_windows_decides(request, http_server, installer_runs, arch, archive):
     """32-bit Windows checks against string 16, 64-bit Windows against 17."""
     prefix = request.getfixturevalue("wine%d" % arch)
     app_dir = prefix.drive_c / "apps" / ("digest-arch%d" % arch)
     app_dir.mkdir(parents=True, exist_ok=True)
-    server = HttpTestServer(archive, default=Reply()).start()
+    server = http_server(archive)
     right, wrong = sha256(archive), sha256(b"some other archive")
     strings = {16: right, 17: wrong} if arch == 32 else {16: wrong, 17: right}
-    run = start_installer(prefix, display, artifacts, app_dir, server, strings)
-    try:
-        window, found = run.wait_status("JRE is ready!", timeout=60)
-        run.click(found["button"]["text"])
-        assert run.wait_exit() == 0
-        assert (run.folder_unix / "jre" / "bin" / "javaw.exe").read_bytes() == STANDIN_JAVAW
-    finally:
-        run.kill()
-        run.save_log()
-        server.stop()
+    run = installer_runs(prefix, app_dir, server.host, strings=strings).start()
+    window, found = run.wait_status("JRE is ready!", timeout=60)
+    run.click(found["button"]["text"])
+    assert run.wait_exit() == 0
+    assert (run.folder_unix / "jre" / "bin" / "javaw.exe").read_bytes() == STANDIN_JAVAW
 
 
-def test_installer_mode_without_a_digest_installs_nothing(wine, display, artifacts, app_dir, archive):
-    server = HttpTestServer(archive, default=Reply()).start()
-    run = start_installer(wine, display, artifacts, app_dir, server, {})
-    try:
-        assert run.wait_exit(timeout=60) == 1
-        log = [line for line in run.log() if line]
-        assert "No SHA-256 of the runtime archive configured (string 17), so nothing is installed." in log, log
-        assert log[-2:] == ["JRE download aborted!", "main() returning with exit code 1"], log
-        assert server.requests == []
-    finally:
-        run.kill()
-        server.stop()
+def test_installer_mode_without_a_digest_installs_nothing(wine, http_server, installer_runs, app_dir, archive):
+    server = http_server(archive)
+    run = installer_runs(wine, app_dir, server.host, strings={}).start()
+    assert run.wait_exit(timeout=60) == 1
+    log = [line for line in run.log() if line]
+    assert "No SHA-256 of the runtime archive configured (string 17), so nothing is installed." in log, log
+    assert log[-2:] == ["JRE download aborted!", "main() returning with exit code 1"], log
+    assert server.requests == []
 
 
 @pytest.mark.parametrize("digest", [None, "", "ab" * 31, "xy" * 32])
@@ -118,11 +93,12 @@ def test_launcher_without_a_wellformed_digest_offers_no_download(wine64, app_dir
         display.screenshot(artifacts / "no-jre-found.png")
         code, text = harness.uidriver(wine64, "click", "--title", "No JRE found", "--button", "OK")
         assert code == 0, text
-        assert proc.wait(timeout=60) == 0
+        # The application did not run: a failure for whoever started it.
+        assert proc.wait(timeout=60) == 1
     finally:
         if proc.poll() is None:
             proc.kill()
     log = [line for line in harness.read_log(app_dir / "quill_log.txt") if line]
     assert "No SHA-256 of the runtime archive configured (string 17), so no download is offered." in log, log
     assert "No JRE available, exiting." in log
-    assert log[-1] == "main() returning with exit code 0"
+    assert log[-1] == "main() returning with exit code 1"

@@ -24,42 +24,42 @@ KILLED = re.compile(r"    Killed the child process \(exit code (0|259)\)")
 # (name, stand-in settings, expected version or None, lines the log must hold in
 # this order, whether javaw must have been started)
 PROBE_CASES = [
-    ("file_with_line_break", dict(java_version=b"1.8.0_251\n"), (1, 8, 0.251),
-     ['    java_version file says "1.8.0_251', '"', "    version parsed to 1.8.0.25"], False),
-    ("file_without_line_break", dict(java_version=b"1.8"), (1, 8, 0.0),
-     ['    java_version file says "1.8"', "    version parsed to 1.8.0.00"], False),
-    ("file_single_number", dict(java_version=b"17"), (17, 0, 0.0),
-     ['    java_version file says "17"', "    version parsed to 17.0.0.00"], False),
-    ("file_over_127_bytes", dict(java_version=b"11.0.2" + b" " * 121 + b"TAIL"), (11, 0, 2.0),
-     ['    java_version file says "11.0.2' + " " * 121 + '"', "    version parsed to 11.0.2.00"], False),
-    ("file_1_8_line_break_runs_javaw", dict(java_version=b"1.8\n", version_output=OPENJDK_11), (11, 0, 2.0),
+    ("file_with_line_break", dict(java_version=b"1.8.0_251\n"), (1, 8, 0, 251),
+     ['    java_version file says "1.8.0_251', '"', "    version parsed to 1.8.0_251"], False),
+    ("file_without_line_break", dict(java_version=b"1.8"), (1, 8, 0, 0),
+     ['    java_version file says "1.8"', "    version parsed to 1.8"], False),
+    ("file_single_number", dict(java_version=b"17"), (17, 0, 0, 0),
+     ['    java_version file says "17"', "    version parsed to 17"], False),
+    ("file_over_127_bytes", dict(java_version=b"11.0.2" + b" " * 121 + b"TAIL"), (11, 0, 2, 0),
+     ['    java_version file says "11.0.2' + " " * 121 + '"', "    version parsed to 11.0.2"], False),
+    ("file_1_8_line_break_runs_javaw", dict(java_version=b"1.8\n", version_output=OPENJDK_11), (11, 0, 2, 0),
      ['    java_version file says "1.8', '"',
       "    Could not be parsed, running java -versionopenjdk version \"11.0.2\" 2019-01-15"], True),
-    ("file_unparsable_runs_javaw", dict(java_version=b"MSI", version_output=ORACLE_8), (1, 8, 0.251),
+    ("file_unparsable_runs_javaw", dict(java_version=b"MSI", version_output=ORACLE_8), (1, 8, 0, 251),
      ['    java_version file says "MSI"', '    Could not be parsed, running java -versionjava version "1.8.0_251"'],
      True),
-    ("oracle_output", dict(version_output=ORACLE_8), (1, 8, 0.251),
+    ("oracle_output", dict(version_output=ORACLE_8), (1, 8, 0, 251),
      ['java version "1.8.0_251"', "Java(TM) SE Runtime Environment (build 1.8.0_251-b08)",
-      "Java HotSpot(TM) Client VM (build 25.251-b08, mixed mode)", "", "    version 1.8.0.25"], True),
-    ("openjdk_output_on_stdout", dict(version_output=OPENJDK_11, version_stream="stdout"), (11, 0, 2.0),
+      "Java HotSpot(TM) Client VM (build 25.251-b08, mixed mode)", "", "    version 1.8.0_251"], True),
+    ("openjdk_output_on_stdout", dict(version_output=OPENJDK_11, version_stream="stdout"), (11, 0, 2, 0),
      ['openjdk version "11.0.2" 2019-01-15', "OpenJDK Runtime Environment 18.9 (build 11.0.2+9)",
-      "OpenJDK 64-Bit Server VM 18.9 (build 11.0.2+9, mixed mode)", "", "    version 11.0.2.00"], True),
-    ("openjdk_21_single_number", dict(version_output=b'openjdk version "21" 2023-09-19\n'), (21, 0, 0.0),
-     ['openjdk version "21" 2023-09-19', "", "    version 21.0.0.00"], True),
-    ("split_inside_prefix", dict(version_pieces=[b"java ver", 100, b'sion "1.8.0_251"\n']), (1, 8, 0.251),
-     ['java version "1.8.0_251"', "", "    version 1.8.0.25"], True),
-    ("split_inside_version", dict(version_pieces=[b'java version "1.8.0', 100, b'_251"\n']), (1, 8, 0.251),
-     ['java version "1.8.0_251"', "", "    version 1.8.0.25"], True),
+      "OpenJDK 64-Bit Server VM 18.9 (build 11.0.2+9, mixed mode)", "", "    version 11.0.2"], True),
+    ("openjdk_21_single_number", dict(version_output=b'openjdk version "21" 2023-09-19\n'), (21, 0, 0, 0),
+     ['openjdk version "21" 2023-09-19', "", "    version 21"], True),
+    ("split_inside_prefix", dict(version_pieces=[b"java ver", 100, b'sion "1.8.0_251"\n']), (1, 8, 0, 251),
+     ['java version "1.8.0_251"', "", "    version 1.8.0_251"], True),
+    ("split_inside_version", dict(version_pieces=[b'java version "1.8.0', 100, b'_251"\n']), (1, 8, 0, 251),
+     ['java version "1.8.0_251"', "", "    version 1.8.0_251"], True),
     ("split_everywhere", dict(version_pieces=[b"java", 100, b" ", 100, b'version "11', 100, b".0.2", 100, b'"\n']),
-     (11, 0, 2.0), ['java version "11.0.2"', "", "    version 11.0.2.00"], True),
+     (11, 0, 2, 0), ['java version "11.0.2"', "", "    version 11.0.2"], True),
     ("picked_up_first_line",
      dict(version_output=b'Picked up _JAVA_OPTIONS: -Xmx512m\njava version "1.8.0_251"\n'), None,
      ["Picked up _JAVA_OPTIONS: -Xmx512m", 'java version "1.8.0_251"', "",
       "    Invalid Java version output (mismatch).", KILLED], True),
     ("two_blanks", dict(version_output=b'java  version "1.8.0_251"\n'), None,
      ['java  version "1.8.0_251"', "", "    Invalid Java version output (mismatch).", KILLED], True),
-    ("version_63_characters", dict(version_output=b'java version "1.8.0_' + b"1" * 57 + b'"\n'), (1, 8, 0.111),
-     ["", "    version 1.8.0.11"], True),
+    ("version_63_characters", dict(version_output=b'java version "1.8.0_' + b"1" * 57 + b'"\n'), (1, 8, 0, 2147483647),
+     ["", "    version 1.8.0_" + "1" * 57], True),
     ("version_64_characters", dict(version_output=b'java version "1.8.0_' + b"1" * 58 + b'"\n'), None,
      ["", "    Invalid Java version output (too long).", KILLED], True),
     ("mangled_version", dict(version_output=b'java version "21-ea"\n'), None,
@@ -87,11 +87,8 @@ def test_probe(wine64, name, settings, version, lines, started):
     if version is None:
         assert found.probes == [(home + "\\bin", 0)] and found.entries == [], found
     else:
-        major, minor, patch = version
         assert found.probes == [(home + "\\bin", 1)], found
-        assert len(found.entries) == 1, found
-        got = found.entries[0]
-        assert got[:2] == (major, minor) and got[2] == pytest.approx(patch, abs=1e-3) and got[3] == home + "\\bin", found
+        assert found.entries == [version + (home + "\\bin",)], found
     if "mangled" in name or version is not None:
         # A child that delivered its version is neither waited for nor ended.
         assert not any(line.startswith("    Killed") for line in found.log), found
@@ -140,7 +137,7 @@ def test_probe_gives_up_a_reader_it_cannot_join(wine64):
                             "    Failed to join the timed out pipe reader thread!",
                             "    Leaving the pipe reader thread running; its record stays allocated"]), found
     assert found.probes == [(stuck + "\\bin", 0), (good + "\\bin", 1)], found
-    assert [e[3] for e in found.entries] == [good + "\\bin"], found
+    assert [e[4] for e in found.entries] == [good + "\\bin"], found
     assert found.seconds < 3.5, found
 
 
@@ -149,7 +146,7 @@ def test_probe_same_folder_twice_keeps_one_entry(wine64):
     harness.install_standin(wine64, home, java_version=b"1.8.0_251")
     found = probe(wine64, home + "\\bin", home + "\\bin")
     assert found.probes == [(home + "\\bin", 1), (home + "\\bin", 0)], found
-    assert found.log.count("    version parsed to 1.8.0.25") == 2, found
+    assert found.log.count("    version parsed to 1.8.0_251") == 2, found
     assert len(found.entries) == 1, found
 
 
@@ -187,24 +184,24 @@ def test_registry_views_and_roots_each_found_once(disc64):
     disc64.reg_import(reg_text([(HKLM, JDK_KEY, "11.0.2", homes["hklm32"]),
                                 (HKLM, JDK_KEY, "1.7.0_81", homes["both"])]), view=32)
     found = search(disc64)
-    got = sorted((e[3], e[0], e[1], round(e[2], 3)) for e in found.entries)
-    assert got == sorted([(homes["hklm64"] + "\\bin", 1, 8, 0.251), (homes["hklm32"] + "\\bin", 11, 0, 2.0),
-                          (homes["hkcu"] + "\\bin", 1, 6, 0.45), (homes["both"] + "\\bin", 1, 7, 0.81)]), found
+    got = sorted((e[4],) + e[:4] for e in found.entries)
+    assert got == sorted([(homes["hklm64"] + "\\bin", 1, 8, 0, 251), (homes["hklm32"] + "\\bin", 11, 0, 2, 0),
+                          (homes["hkcu"] + "\\bin", 1, 6, 0, 45), (homes["both"] + "\\bin", 1, 7, 0, 81)]), found
     # HKEY_CURRENT_USER\SOFTWARE is one key in both views: read twice, merged.
     assert found.has_lines(["Searching HKEY_CURRENT_USER\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0.45",
+                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45",
                             "Searching HKEY_CURRENT_USER\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0.45",
+                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45",
                             "  Not a JRE: HKEY_CURRENT_USER\\%s\\1.6.0_45\\" % JRE_KEY]), found
     # HKEY_LOCAL_MACHINE\SOFTWARE has two views: each runtime is in one of them.
     assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hklm64"], "    version 1.8.0.25",
+                            "  Found JRE: %s\\bin" % homes["hklm64"], "    version 1.8.0_251",
                             "Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
                             "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY,
-                            "  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0.80",
+                            "  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_80",
                             "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY]), found
     # The 32-bit view's find of the same folder raises its version.
-    assert found.has_lines(["  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0.81",
+    assert found.has_lines(["  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_81",
                             "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\1.7.0_81\\" % JDK_KEY]), found
 
 
@@ -230,11 +227,11 @@ def test_registry_subkey_names_and_values(disc64):
     assert "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\1.8\\" % JRE_KEY in log, found
     assert "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\1.7\\" % JRE_KEY in log, found
     # A one-number key name is the first release of that line.
-    assert found.has_lines(["  Found JRE: %s\\seventeen\\bin" % root, "    version 17.0.0.00"]), found
+    assert found.has_lines(["  Found JRE: %s\\seventeen\\bin" % root, "    version 17"]), found
     # A JavaHome ending in a backslash gives a doubled backslash before bin.
-    assert found.has_lines(["  Found JRE: %s\\slash\\\\bin" % root, "    version 1.6.0.45"]), found
-    assert found.has_lines(["  Found JRE: %s\\binary\\bin" % root, "    version 1.5.0.22"]), found
-    assert sorted(e[3] for e in found.entries) == sorted(
+    assert found.has_lines(["  Found JRE: %s\\slash\\\\bin" % root, "    version 1.6.0_45"]), found
+    assert found.has_lines(["  Found JRE: %s\\binary\\bin" % root, "    version 1.5.0_22"]), found
+    assert sorted(e[4] for e in found.entries) == sorted(
         [root + "\\seventeen\\bin", root + "\\eight\\bin", root + "\\slash\\\\bin", root + "\\binary\\bin"]), found
 
 
@@ -245,15 +242,15 @@ def test_registry_32bit_windows_finds_each_runtime_twice(disc32):
     disc32.reg_import(reg_text([(HKLM, JRE_KEY, "1.8.0_251", root + "\\jre8"),
                                 (HKLM, JDK_KEY, "11.0.2", root + "\\jdk11")]))
     found = search(disc32)
-    for key, subkey, folder, version in ((JRE_KEY, "1.8.0_251", root + "\\jre8\\bin", "1.8.0.25"),
-                                         (JDK_KEY, "11.0.2", root + "\\jdk11\\bin", "11.0.2.00")):
+    for key, subkey, folder, version in ((JRE_KEY, "1.8.0_251", root + "\\jre8\\bin", "1.8.0_251"),
+                                         (JDK_KEY, "11.0.2", root + "\\jdk11\\bin", "11.0.2")):
         assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + key,
                                 "  Found JRE: " + folder, "    version " + version,
                                 "Searching HKEY_LOCAL_MACHINE\\" + key,
                                 "  Found JRE: " + folder, "    version " + version,
                                 "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\%s\\" % (key, subkey)]), found
-    assert found.summary() == ["JRE version 11.0.2.00 at %s\\jdk11\\bin" % root,
-                               "JRE version 1.8.0.25 at %s\\jre8\\bin" % root], found
+    assert found.summary() == ["JRE version 11.0.2 at %s\\jdk11\\bin" % root,
+                               "JRE version 1.8.0_251 at %s\\jre8\\bin" % root], found
 
 
 def test_path_value_with_empty_elements_quotes_and_trailing_backslash(disc64):
@@ -267,7 +264,7 @@ def test_path_value_with_empty_elements_quotes_and_trailing_backslash(disc64):
     probed = [line for line in found.log if line.startswith("  Unidentified JRE")]
     assert probed == ["  Unidentified JRE %s\\jdk\\bin, Checking version:" % root,
                       "  Unidentified JRE %s\\other\\bin, Checking version:" % root], found
-    assert sorted(e[3] for e in found.entries) == [root + "\\jdk\\bin", root + "\\other\\bin"], found
+    assert sorted(e[4] for e in found.entries) == [root + "\\jdk\\bin", root + "\\other\\bin"], found
 
 
 def test_path_from_the_real_environment(disc64):
@@ -277,7 +274,7 @@ def test_path_from_the_real_environment(disc64):
     found = search(disc64, env={"WINEPATH": root + "\\jre\\bin"})
     value = [line for line in found.log if line.startswith("Value: ")]
     assert value and value[0].startswith("Value: %s\\jre\\bin;" % root), found
-    assert [e[3] for e in found.entries] == [root + "\\jre\\bin"], found
+    assert [e[4] for e in found.entries] == [root + "\\jre\\bin"], found
 
 
 def test_home_variables(disc64):
@@ -297,7 +294,7 @@ def test_home_variables(disc64):
                             "  Unidentified JRE %s\\jrepath\\bin, Checking version:" % root]), found
     # Two folders in JDK_PATH are one folder that does not exist.
     assert found.has_lines(["Searching JDK_PATH", "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
-    assert sorted(e[3] for e in found.entries) == sorted(
+    assert sorted(e[4] for e in found.entries) == sorted(
         [root + "\\listed\\bin", root + "\\jrepath\\bin", root + "\\jre\\bin"]), found
 
 
@@ -311,10 +308,10 @@ def test_registry_and_environment_find_merge_and_summary_is_sorted(disc64):
                                 (HKLM, JDK_KEY, "11.0.2", root + "\\mid")]), view=64)
     found = search(disc64, sets=["PATH=%s\\old\\bin;%s\\shared\\bin;%s\\new\\bin" % (root, root, root)])
     # The registry's 1.8 and the file's 1.8.0_251 for one folder: one entry.
-    assert found.summary() == ["JRE version 17.0.9.00 at %s\\new\\bin" % root,
-                               "JRE version 11.0.2.00 at %s\\mid\\bin" % root,
-                               "JRE version 1.8.0.25 at %s\\shared\\bin" % root,
-                               "JRE version 1.6.0.45 at %s\\old\\bin" % root], found
+    assert found.summary() == ["JRE version 17.0.9 at %s\\new\\bin" % root,
+                               "JRE version 11.0.2 at %s\\mid\\bin" % root,
+                               "JRE version 1.8.0_251 at %s\\shared\\bin" % root,
+                               "JRE version 1.6.0_45 at %s\\old\\bin" % root], found
     assert found.has_lines(["", "Sorting (highest first)", "", "Summary:"]), found
 
 

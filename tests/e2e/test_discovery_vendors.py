@@ -33,36 +33,38 @@ def release_text(version):
             'JAVA_VERSION_DATE="2023-10-17"\nMODULES="java.base java.desktop"\nOS_ARCH="x86_64"\n' % (version, version))
 
 
+def msi_layout(name, view, root, home, vendor, kind, key_version, jvm, version):
+    """A LAYOUTS row for a runtime of the vendors' shared MSI layout: searched
+    below SOFTWARE\\<vendor>\\<kind>, its Path ends with a backslash, so the
+    folder found ends with a doubled one before bin."""
+    return (name, view, root, home, lambda h: msi_keys(root, vendor, kind, key_version, jvm, h),
+            "SOFTWARE\\%s\\%s" % (vendor, kind), version, "\\\\bin")
+
+
 # (name, view, root, home below C:\, .reg text maker, key searched, expected version text, folder suffix)
 LAYOUTS = [
     ("oracle_jdk_21", 64, HKLM, "Program Files\\Java\\jdk-21",
      lambda h: "[%s\\SOFTWARE\\JavaSoft\\JDK]\n%s\n[%s\\SOFTWARE\\JavaSoft\\JDK\\21]\n%s%s\n" % (
          HKLM, reg_value("CurrentVersion", "21"), HKLM, reg_value("JavaHome", h), reg_value("MicroVersion", "0")),
-     "SOFTWARE\\JavaSoft\\JDK", "21.0.0.00", "\\bin"),
+     "SOFTWARE\\JavaSoft\\JDK", "21", "\\bin"),
     ("oracle_jre_10", 64, HKLM, "Program Files\\Java\\jre-10.0.2",
      lambda h: "[%s\\SOFTWARE\\JavaSoft\\JRE\\10.0.2]\n%s\n" % (HKLM, reg_value("JavaHome", h)),
-     "SOFTWARE\\JavaSoft\\JRE", "10.0.2.00", "\\bin"),
-    ("adoptium_jdk_x64", 64, HKLM, "Program Files\\Eclipse Adoptium\\jdk-17.0.9.9-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Adoptium", "JDK", "17.0.9.9", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JDK", "17.0.9.00", "\\\\bin"),
-    ("adoptium_jre_x86", 32, HKLM, "Program Files (x86)\\Eclipse Adoptium\\jre-11.0.21.9-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Adoptium", "JRE", "11.0.21.9", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JRE", "11.0.21.00", "\\\\bin"),
-    ("adoptium_8_per_user", 64, HKCU, "Users\\me\\AppData\\Local\\Programs\\Eclipse Adoptium\\jdk-8.0.392.8-hotspot",
-     lambda h: msi_keys(HKCU, "Eclipse Adoptium", "JDK", "8.0.392.8", "hotspot", h),
-     "SOFTWARE\\Eclipse Adoptium\\JDK", "1.8.0.39", "\\\\bin"),
-    ("eclipse_foundation", 64, HKLM, "Program Files\\Eclipse Foundation\\jdk-16.0.2.7-hotspot",
-     lambda h: msi_keys(HKLM, "Eclipse Foundation", "JDK", "16.0.2.7", "hotspot", h),
-     "SOFTWARE\\Eclipse Foundation\\JDK", "16.0.2.00", "\\\\bin"),
-    ("adoptopenjdk_openj9", 64, HKLM, "Program Files\\AdoptOpenJDK\\jdk-11.0.11.9-openj9",
-     lambda h: msi_keys(HKLM, "AdoptOpenJDK", "JDK", "11.0.11.9", "openj9", h),
-     "SOFTWARE\\AdoptOpenJDK\\JDK", "11.0.11.00", "\\\\bin"),
-    ("semeru", 64, HKLM, "Program Files\\Semeru\\jdk-17.0.8.7-openj9",
-     lambda h: msi_keys(HKLM, "Semeru", "JDK", "17.0.8.7", "openj9", h),
-     "SOFTWARE\\Semeru\\JDK", "17.0.8.00", "\\\\bin"),
-    ("microsoft", 64, HKLM, "Program Files\\Microsoft\\jdk-17.0.9.8-hotspot",
-     lambda h: msi_keys(HKLM, "Microsoft", "JDK", "17.0.9.8", "hotspot", h),
-     "SOFTWARE\\Microsoft\\JDK", "17.0.9.00", "\\\\bin"),
+     "SOFTWARE\\JavaSoft\\JRE", "10.0.2", "\\bin"),
+    msi_layout("adoptium_jdk_x64", 64, HKLM, "Program Files\\Eclipse Adoptium\\jdk-17.0.9.9-hotspot",
+               "Eclipse Adoptium", "JDK", "17.0.9.9", "hotspot", "17.0.9.9"),
+    msi_layout("adoptium_jre_x86", 32, HKLM, "Program Files (x86)\\Eclipse Adoptium\\jre-11.0.21.9-hotspot",
+               "Eclipse Adoptium", "JRE", "11.0.21.9", "hotspot", "11.0.21.9"),
+    msi_layout("adoptium_8_per_user", 64, HKCU,
+               "Users\\me\\AppData\\Local\\Programs\\Eclipse Adoptium\\jdk-8.0.392.8-hotspot",
+               "Eclipse Adoptium", "JDK", "8.0.392.8", "hotspot", "1.8.0_392"),
+    msi_layout("eclipse_foundation", 64, HKLM, "Program Files\\Eclipse Foundation\\jdk-16.0.2.7-hotspot",
+               "Eclipse Foundation", "JDK", "16.0.2.7", "hotspot", "16.0.2.7"),
+    msi_layout("adoptopenjdk_openj9", 64, HKLM, "Program Files\\AdoptOpenJDK\\jdk-11.0.11.9-openj9",
+               "AdoptOpenJDK", "JDK", "11.0.11.9", "openj9", "11.0.11.9"),
+    msi_layout("semeru", 64, HKLM, "Program Files\\Semeru\\jdk-17.0.8.7-openj9",
+               "Semeru", "JDK", "17.0.8.7", "openj9", "17.0.8.7"),
+    msi_layout("microsoft", 64, HKLM, "Program Files\\Microsoft\\jdk-17.0.9.8-hotspot",
+               "Microsoft", "JDK", "17.0.9.8", "hotspot", "17.0.9.8"),
 ]
 
 
@@ -92,7 +94,7 @@ def test_vendor_key_without_a_runtime_or_version(disc64):
     assert "  Not a JRE: %s\\17.0.9.9\\hotspot\\MSI\\" % key in found.log, found
     assert "  Not a JRE: %s\\latest\\" % key in found.log, found
     assert "  Not a JRE: %s\\21.0.1.12\\" % key in found.log, found
-    assert found.summary() == ["JRE version 11.0.2.00 at %s\\good\\\\bin" % root], found
+    assert found.summary() == ["JRE version 11.0.2.9 at %s\\good\\\\bin" % root], found
 
 
 def test_zulu_takes_its_version_from_the_release_file(disc64):
@@ -104,9 +106,9 @@ def test_zulu_takes_its_version_from_the_release_file(disc64):
     folder = home + "\\\\bin"
     assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu",
                             "  Unidentified JRE %s, Checking version:" % folder,
-                            '    release file says "17.0.9"', "    version parsed to 17.0.9.00",
+                            '    release file says "17.0.9"', "    version parsed to 17.0.9",
                             "Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu"]), found
-    assert found.summary() == ["JRE version 17.0.9.00 at " + folder], found
+    assert found.summary() == ["JRE version 17.0.9 at " + folder], found
     assert harness.standin_starts(bin_dir) == [], found
 
 
@@ -116,7 +118,7 @@ def test_zulu_without_release_file_is_probed(disc64):
     disc64.reg_import("[%s\\SOFTWARE\\Azul Systems\\Zulu\\zulu-8]\n%s\n" % (
         HKLM, reg_value("InstallationPath", home)), view=64)
     found = search(disc64)
-    assert found.summary() == ["JRE version 1.8.0.39 at %s\\bin" % home], found
+    assert found.summary() == ["JRE version 1.8.0_392 at %s\\bin" % home], found
     assert len(harness.standin_starts(bin_dir)) == 1, found
 
 
@@ -134,8 +136,8 @@ def test_vendor_and_javasoft_keys_of_one_folder_merge(disc64):
     found = search(disc64)
     # One entry per folder, with the highest version any find gave it; the
     # Java 8 vendor key counts as 1.8.0_392, as the runtime itself does.
-    assert found.summary() == ["JRE version 17.0.9.00 at %s\\\\bin" % jdk17,
-                               "JRE version 1.8.0.39 at %s\\\\bin" % jdk8], found
+    assert found.summary() == ["JRE version 17.0.9.9 at %s\\\\bin" % jdk17,
+                               "JRE version 1.8.0_392 at %s\\\\bin" % jdk8], found
     assert "  Not a JRE: HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI\\" in found.log, found
     assert found.count == 2, found
 
@@ -147,20 +149,20 @@ def test_vendor_keys_on_32bit_windows_found_twice_and_merged(disc32):
     found = search(disc32)
     folder = home + "\\\\bin"
     key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK"
-    assert found.has_lines(["Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.00",
-                            "Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.00",
+    assert found.has_lines(["Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9",
+                            "Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9",
                             "  Not a JRE: %s\\17.0.9.9\\hotspot\\MSI\\" % key]), found
-    assert found.summary() == ["JRE version 17.0.9.00 at " + folder], found
+    assert found.summary() == ["JRE version 17.0.9.9 at " + folder], found
 
 
 # --- the release file in the version probe -------------------------------------
 
 RELEASE_CASES = [
     # (name, release bytes, version text or None for a fall-back, log lines)
-    ("java_17", release_text("17.0.9"), "17.0.9.00", ['    release file says "17.0.9"', "    version parsed to 17.0.9.00"]),
-    ("java_8", 'JAVA_VERSION="1.8.0_392"\r\nOS_NAME="Windows"\r\n', "1.8.0.39",
-     ['    release file says "1.8.0_392"', "    version parsed to 1.8.0.39"]),
-    ("java_21_single_number", 'JAVA_VERSION="21"', "21.0.0.00", ['    release file says "21"']),
+    ("java_17", release_text("17.0.9"), "17.0.9", ['    release file says "17.0.9"', "    version parsed to 17.0.9"]),
+    ("java_8", 'JAVA_VERSION="1.8.0_392"\r\nOS_NAME="Windows"\r\n', "1.8.0_392",
+     ['    release file says "1.8.0_392"', "    version parsed to 1.8.0_392"]),
+    ("java_21_single_number", 'JAVA_VERSION="21"', "21", ['    release file says "21"']),
     ("no_java_version_line", 'IMPLEMENTOR="Vendor"\nJAVA_VERSION_DATE="2023-10-17"\n', None,
      ["    release file could not be parsed"]),
     ("unquoted", "JAVA_VERSION=17.0.9\n", None, ["    release file could not be parsed"]),
@@ -185,7 +187,7 @@ def test_release_file_through_path(disc64, name, release, version, lines):
     if version is None:
         # The probe falls back to javaw -version.
         assert len(starts) == 1, (starts, found)
-        assert found.summary() == ["JRE version 1.6.0.45 at %s\\bin" % home], found
+        assert found.summary() == ["JRE version 1.6.0_45 at %s\\bin" % home], found
     else:
         assert starts == [], (starts, found)
         assert found.summary() == ["JRE version %s at %s\\bin" % (version, home)], found
@@ -199,10 +201,10 @@ def test_release_file_through_java_home_and_java_version_first(disc64):
     both_bin = install_home(disc64, both, release=release_text("17.0.9"), java_version=b"11.0.2")
     found = search(disc64, env={"JAVA_HOME": plain + "\\", "JDK_PATH": both})
     assert found.has_lines(["Searching JAVA_HOME", "  Unidentified JRE %s\\bin, Checking version:" % plain,
-                            '    release file says "17.0.9"', "    version parsed to 17.0.9.00"]), found
+                            '    release file says "17.0.9"', "    version parsed to 17.0.9"]), found
     # The java_version file answers first; the release file is not read then.
     assert found.has_lines(["Searching JDK_PATH", "  Unidentified JRE %s\\bin, Checking version:" % both,
-                            '    java_version file says "11.0.2"', "    version parsed to 11.0.2.00",
+                            '    java_version file says "11.0.2"', "    version parsed to 11.0.2",
                             "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
     assert harness.standin_starts(plain_bin) == [] and harness.standin_starts(both_bin) == [], found
 
@@ -212,5 +214,5 @@ def test_unparsable_java_version_then_release_file(disc64):
     bin_dir = install_home(disc64, home, release=release_text("17.0.9"), java_version=b"MSI")
     found = search(disc64, sets=["PATH=" + home + "\\bin"])
     assert found.has_lines(['    java_version file says "MSI"', '    release file says "17.0.9"',
-                            "    version parsed to 17.0.9.00"]), found
+                            "    version parsed to 17.0.9"]), found
     assert harness.standin_starts(bin_dir) == [], found

@@ -7,7 +7,7 @@ import random
 import pytest
 
 from download_support import (DriverRun, first_request, lines_in_order, ranged_request, run_driver, sha256)
-from http_test_server import HttpTestServer, Reply, build_reply, free_loopback_address
+from http_test_server import Reply, build_reply, free_loopback_address
 
 PAYLOAD = random.Random(5).randbytes(5000)
 SOCKET_LINES = ["Initialising Winsock... ", "Initialised.", "Socket created."]
@@ -15,10 +15,8 @@ CLOSE_LINES = ["Socket closed.", "Disposing Winsock... ", "Disposed."]
 
 
 @pytest.fixture
-def server():
-    test_server = HttpTestServer(PAYLOAD).start()
-    yield test_server
-    test_server.stop()
+def server(http_server):
+    return http_server(PAYLOAD)
 
 
 def only_event(run):
@@ -187,28 +185,27 @@ def test_header_split_at_every_offset(prefix64, server):
     assert run.text.count("\n0/5000\n") >= 1, run
 
 
-def test_stop_within_one_chunk_then_resume_byte_identical(prefix64):
+def test_stop_within_one_chunk_then_resume_byte_identical(prefix64, http_server):
     payload = os.urandom(300000)
-    with HttpTestServer(payload) as server:
-        # Small pieces, so that one receive holds one piece: what the stop
-        # lets through after the driver saw 20000 bytes is then one chunk.
-        server.queue(Reply(trickle=(256, 0.01)))
-        run = run_driver(prefix64, server.host, ["running", "start", "stopat:20000", "running", "wait", "state",
-                                                 "resume", "running", "wait", "state", "cleanup:0"])
-        print(run)
-        # A second dlStart while the first download runs is refused.
-        assert run.step_results("START") == [1, 0], run
-        assert "Multiple simultaneous downloads not implemented!" in run.lines, run
-        stopped, done = run.events
-        stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
-        assert stopped["event"] == "DL_STOPPED" and stopped["value"] == 0, stopped
-        assert 20000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
-        assert stopped["received"] < len(payload), stopped
-        assert [l for l in run.lines if l.startswith("DRIVER RUNNING")] == [
-            "DRIVER RUNNING 1", "DRIVER RUNNING 0", "DRIVER RUNNING 1"], run
-        assert run.states[0]["sha256"] == sha256(payload[:stopped["received"]]), run.states
-        assert server.requests[1] == ranged_request(server.host, stopped["received"], len(payload)), server.requests
-        assert done["event"] == "DL_COMPLETE" and run.states[1]["sha256"] == sha256(payload), run
+    # Small pieces, so that one receive holds one piece: what the stop
+    # lets through after the driver saw 20000 bytes is then one chunk.
+    server = http_server(payload, Reply(trickle=(256, 0.01)))
+    run = run_driver(prefix64, server.host, ["running", "start", "stopat:20000", "running", "wait", "state",
+                                             "resume", "running", "wait", "state", "cleanup:0"])
+    print(run)
+    # A second dlStart while the first download runs is refused.
+    assert run.step_results("START") == [1, 0], run
+    assert "Multiple simultaneous downloads not implemented!" in run.lines, run
+    stopped, done = run.events
+    stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
+    assert stopped["event"] == "DL_STOPPED" and stopped["value"] == 0, stopped
+    assert 20000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
+    assert stopped["received"] < len(payload), stopped
+    assert [l for l in run.lines if l.startswith("DRIVER RUNNING")] == [
+        "DRIVER RUNNING 1", "DRIVER RUNNING 0", "DRIVER RUNNING 1"], run
+    assert run.states[0]["sha256"] == sha256(payload[:stopped["received"]]), run.states
+    assert server.requests[1] == ranged_request(server.host, stopped["received"], len(payload)), server.requests
+    assert done["event"] == "DL_COMPLETE" and run.states[1]["sha256"] == sha256(payload), run
 
 
 def test_stop_when_the_last_byte_arrives_then_resume_completes_without_request(prefix64, server):

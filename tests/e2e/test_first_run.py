@@ -14,7 +14,7 @@ otherwise. Wine differences met here:
   back its process handle: there is no elevation prompt. So the elevated and
   the unelevated roads differ here only in how the copy is started and in the
   launcher's log line, and the case "the user refuses elevation" ("User
-  refused elevation.", exit status 0) cannot be produced.
+  refused elevation.", exit status 1) cannot be produced.
 - Both copies run as the same user, so the case that the launcher's own
   registration of the runtime is for (an elevated copy that ran as another
   user and wrote that user's QUILL_PATH) cannot be produced either; the
@@ -35,7 +35,7 @@ import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
                                ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun,
                                block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
-                               runtime_archive, start_line, standin_report, start_server)
+                               runtime_archive, standin_report, start_line)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
 PRESELECTED_CHAIN_END = "/<Program Files>"
@@ -56,10 +56,8 @@ def archive(artifacts):
 
 
 @pytest.fixture
-def server(archive):
-    served = start_server(archive.read_bytes())
-    yield served
-    served.stop()
+def server(http_server, archive):
+    return http_server(archive.read_bytes())
 
 
 @pytest.fixture
@@ -67,8 +65,20 @@ def jar(artifacts):
     return make_jar(artifacts / "app.jar", payload_bytes=30000, seed=8)
 
 
-def first_run(machine, display, app_dir, artifacts, server, jar, archive, strings=None):
-    return FirstRun(machine, display, app_dir, artifacts, server, jar, strings=strings, archive=archive)
+@pytest.fixture
+def first_run(machine, display, app_dir, artifacts, server, jar, archive):
+    """Makes runs of a launcher on the machine, packed for the test's server,
+    first_run(strings=None); after the test ends what is still running."""
+    made = []
+
+    def make(strings=None):
+        run = FirstRun(machine, display, app_dir, artifacts, server, jar, strings=strings, archive=archive)
+        made.append(run)
+        return run
+
+    yield make
+    for run in made:
+        run.kill()
 
 
 def norm(path):
@@ -76,62 +86,87 @@ def norm(path):
     return re.sub(r"\\+", r"\\", path).lower()
 
 
+def printed_log(run):
+    log = run.log()
+    print("log:\n" + "\n".join(log))
+    return log
+
+
+def printed_logs(run):
+    """The launcher's log and the installer copy's, both printed."""
+    log, inst = run.log(), run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst))
+    return log, inst
+
+
+def check_installation_failed(status, log):
+    """The installer copy ended with 1, and the launcher, told so, with 1 too."""
+    assert status == 1
+    assert "Installer completed with exit code 1" in log
+    assert "Installation did not complete successfully." in log
+
+
+def check_no_installer_copy(run, log, server):
+    """The launcher ended without starting an installer copy: no start line
+    (elevated or not), no installer log, nothing downloaded."""
+    assert start_line(log) is None, log
+    assert not run.inst_log_path.exists(), "an installer copy was started"
+    assert server.requests == [], server.requests
+
+
 def check_application_ran_with(run, log, runtime_bin, jar):
     """The stand-in in runtime_bin ran the extracted application."""
     report = standin_report(log)
     print("stand-in report:", report)
     assert norm(report.get("exe", "")) == norm(runtime_bin + "\\javaw.exe"), report
-    assert report.get("jar", "").endswith("\\Numo_Numo\\temp file.jar"), report
+    # Extracted into a folder of the run's own below the application's folder.
+    assert re.search(r"\\Numo_Numo\\[0-9a-f]{1,8}-[0-9a-f]{1,8}\\temp file\.jar$", report.get("jar", "")), report
     assert report.get("size") == jar.stat().st_size, report
     assert report.get("sha256") == hashlib.sha256(jar.read_bytes()).hexdigest(), report
     assert DOWNLOADED_GREETING in log, log[-20:]
 
 
-def test_full_flow(machine, display, app_dir, artifacts, server, jar, archive):
+def test_full_flow(machine, first_run, server, jar):
     # The elevated road: the user cannot write the folder (see the module's
     # notes on Wine).
     block_write_probe(machine, DEFAULT_FOLDER)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+    run = first_run()
     run.start()
-    try:
-        window, texts, buttons = run.consent_box()
-        print("consent box:", window, texts, buttons)
-        assert window["title"] == CONSENT_TITLE
-        assert texts == [consent_text("Numo", server.host)]
-        assert buttons == ["OK", "Cancel"]
-        run.click("OK", title=CONSENT_TITLE)
+    window, texts, buttons = run.consent_box()
+    print("consent box:", window, texts, buttons)
+    assert window["title"] == CONSENT_TITLE
+    assert texts == [consent_text("Numo", server.host)]
+    assert buttons == ["OK", "Cancel"]
+    run.click("OK", title=CONSENT_TITLE)
 
-        window, controls, chain = run.browser()
-        statics = [c["text"] for c in controls if c["class"] == "Static" and c.get("visible") == "1" and c["text"]]
-        print("browser:", window["title"], statics, chain)
-        assert statics == [BROWSER_PROMPT]
-        # %ProgramW6432% is C:\Program Files in a 64-bit prefix; Wine names
-        # the drive item " (C:)" (an empty volume label).
-        assert chain.endswith("(C:)>" + PRESELECTED_CHAIN_END), chain
-        assert [c["text"] for c in controls if c["class"] == "Button"][-2:] == ["OK", "Cancel"]
-        run.click("OK", title=BROWSER_TITLE)
+    window, controls, chain = run.browser()
+    statics = [c["text"] for c in controls if c["class"] == "Static" and c.get("visible") == "1" and c["text"]]
+    print("browser:", window["title"], statics, chain)
+    assert statics == [BROWSER_PROMPT]
+    # %ProgramW6432% is C:\Program Files in a 64-bit prefix; Wine names
+    # the drive item " (C:)" (an empty volume label).
+    assert chain.endswith("(C:)>" + PRESELECTED_CHAIN_END), chain
+    assert [c["text"] for c in controls if c["class"] == "Button"][-2:] == ["OK", "Cancel"]
+    run.click("OK", title=BROWSER_TITLE)
 
-        run.progress_window()
-        window, found = run.wait_ready()
-        run.screenshot("ready", window)
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
-    finally:
-        run.kill()
+    run.progress_window()
+    window, found = run.wait_ready()
+    run.screenshot("ready", window)
+    run.click("Launch Numo", cls=PROGRESS_CLASS)
+    status = run.wait_exit()
 
-    log = run.log()
-    inst = run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
+    log, inst = printed_logs(run)
     assert status == 0
     assert "User selected directory C:\\Program Files" in log
     assert ("Cannot write C:\\Program Files\\Bracken\\quill_write_probe.tmp without elevation (0x50)."
             in log)
-    assert start_line(log) == 'Requesting admin priveleges(_installJRE_ "C:\\Program Files\\Bracken\\\\")'
+    assert start_line(log) == ELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
     # After the copy's exit the launcher looks at its own user's QUILL_PATH:
     # the copy (the same user under Wine) has recorded the folder already.
     exited = log.index("Installer completed with exit code 0")
-    assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", log[exited:exited + 3]
+    assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", \
+        log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
 
     # What the installer copy received and did: the runtime below the
@@ -147,17 +182,12 @@ def test_full_flow(machine, display, app_dir, artifacts, server, jar, archive):
     assert server.requests[0].startswith(b"GET /Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=")
 
 
-def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_dir, artifacts, server, jar,
-                                                         archive):
+def test_second_run_finds_the_runtime_through_quill_path(machine, first_run, server, jar):
     # The unprivileged install: the user can write the folder (as every
     # folder under Wine), so the copy is started without elevation.
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    try:
-        assert run.install_and_launch() == 0
-    finally:
-        run.kill()
-    first_log = run.log()
-    print("first run log:\n" + "\n".join(first_log))
+    run = first_run()
+    assert run.install_and_launch() == 0
+    first_log = printed_log(run)
     assert start_line(first_log) == UNELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
     assert "Installer completed with exit code 0" in first_log
     assert "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin." in first_log
@@ -166,15 +196,12 @@ def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_d
     recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
     print("QUILL_PATH:", recorded)
     assert recorded == "C:\\Program Files\\Bracken\\jre\\bin", recorded
-    assert not machine.unix_path(DEFAULT_FOLDER + "\\quill_write_probe.tmp").exists(), "the probe was left"
+    assert not machine.unix_path(DEFAULT_FOLDER + "\\" + PROBE_NAME).exists(), "the probe was left"
 
     # The same launcher again: no box of any kind (a box would hold the run
     # until the time-out), the runtime found and started at once.
     run.start()
-    try:
-        status = run.wait_exit(timeout=60)
-    finally:
-        run.kill()
+    status = run.wait_exit(timeout=60)
     log = run.log()
     print("second run log:\n" + "\n".join(log))
     assert status == 0
@@ -186,27 +213,23 @@ def test_second_run_finds_the_runtime_through_quill_path(machine, display, app_d
     assert len(server.requests) == 1, "the second run downloaded again"
 
 
-def test_launcher_records_the_runtime_when_the_copy_could_not(machine, display, app_dir, artifacts, server, jar,
-                                                             archive):
+def test_launcher_records_the_runtime_when_the_copy_could_not(machine, first_run, jar):
     # The copy builds QUILL_PATH from its own environment, which it inherits
     # from the launcher: a value there too long to take one more folder makes
     # its registration fail. The launcher then reads its user's value from the
     # registry (which holds none) and records the folder itself, once.
     appended = ";C:\\Program Files\\Bracken\\jre\\bin"
     too_long = "D:\\" + "x" * (32768 - 3 - len(appended))
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    try:
-        run.start(env={"QUILL_PATH": too_long})
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        run.wait_ready()
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
-    finally:
-        run.kill()
+    run = first_run()
+    run.start(env={"QUILL_PATH": too_long})
+    run.consent_box()
+    run.click("OK", title=CONSENT_TITLE)
+    run.browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+    run.wait_ready()
+    run.click("Launch Numo", cls=PROGRESS_CLASS)
+    status = run.wait_exit()
     log, inst = run.log(), run.inst_log()
     print("launcher log (long lines cut):\n" + "\n".join(line[:200] for line in log))
     assert status == 0
@@ -220,22 +243,17 @@ def test_launcher_records_the_runtime_when_the_copy_could_not(machine, display, 
 
 
 @pytest.mark.parametrize("elevated", [True, False], ids=["runas", "unelevated"])
-def test_installer_copy_that_cannot_be_started_is_explained(machine, display, app_dir, artifacts, server, jar,
-                                                            archive, elevated):
+def test_installer_copy_that_cannot_be_started_is_explained(machine, first_run, server, elevated):
     # The program file is renamed while the consent box is up (Wine lets a
     # running program's file be renamed), so that the copy's start fails with
     # "file not found", as it would for a program on a mapped drive that the
     # elevated side cannot see.
     if elevated:
         block_write_probe(machine, DEFAULT_FOLDER)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    try:
-        texts, status = run.refused_in_a_box(on_consent=lambda: run.exe.rename(run.exe.with_name("Renamed.exe")))
-    finally:
-        run.kill()
-    log = run.log()
-    print("log:\n" + "\n".join(log))
-    assert status == 0
+    run = first_run()
+    texts, status = run.refused_in_a_box(on_consent=lambda: run.exe.rename(run.exe.with_name("Renamed.exe")))
+    log = printed_log(run)
+    assert status == 1
     failure = "ShellExecuteEx failed (0x2)!" if elevated else "CreateProcess failed (0x2)!"
     assert failure in log
     assert log[log.index(failure) - 1] == (ELEVATED_START if elevated else UNELEVATED_START) % \
@@ -248,127 +266,90 @@ def test_installer_copy_that_cannot_be_started_is_explained(machine, display, ap
 
 
 @pytest.mark.parametrize("answer", ["Cancel", "close"])
-def test_consent_refused(machine, display, app_dir, artifacts, server, jar, archive, answer):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
+def test_consent_refused(first_run, server, answer):
+    run = first_run()
     run.start()
-    try:
-        run.consent_box()
-        if answer == "close":
-            status, text = run.driver("close", "--title", CONSENT_TITLE)
-            assert status == 0, text
-        else:
-            run.click("Cancel", title=CONSENT_TITLE)
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log = run.log()
-    print("log:\n" + "\n".join(log))
-    assert status == 0
-    assert "User rejected download, exiting." in log
-    assert not any(line.startswith(("User selected", "User cancelled")) for line in log)
-    assert start_line(log) is None
-    assert run.absent(BROWSER_TITLE, 1)
-    assert not run.inst_log_path.exists()
-    assert server.requests == []
-
-
-def test_cancel_in_browser(machine, display, app_dir, artifacts, server, jar, archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    run.start()
-    try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("Cancel", title=BROWSER_TITLE)
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log = run.log()
-    print("log:\n" + "\n".join(log))
-    assert status == 0
-    assert "User cancelled folder selection." in log
-    assert start_line(log) is None
-    assert not run.inst_log_path.exists(), "an installer copy was started"
-    assert server.requests == []
-
-
-def test_installer_window_closed_before_launch(machine, display, app_dir, artifacts, server, jar, archive):
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive)
-    run.start()
-    try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        # Closed when the runtime is already unpacked: the launcher must not
-        # use it all the same.
-        window, _ = run.wait_ready()
-        run.screenshot("ready-then-closed", window)
-        status, text = run.driver("close", "--class", PROGRESS_CLASS)
+    run.consent_box()
+    if answer == "close":
+        status, text = run.driver("close", "--title", CONSENT_TITLE)
         assert status == 0, text
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
+    else:
+        run.click("Cancel", title=CONSENT_TITLE)
+    status = run.wait_exit(timeout=30)
+    log = printed_log(run)
+    # The application did not run: the launcher says so to whoever started it.
     assert status == 1
-    assert "Installer completed with exit code 1" in log
-    assert "Installation did not complete successfully." in log
+    assert "User rejected download, exiting." in log
+    assert not any(line.startswith(("User selected", "User cancelled", "Requesting admin")) for line in log)
+    assert run.absent(BROWSER_TITLE, 1)
+    check_no_installer_copy(run, log, server)
+
+
+def test_cancel_in_browser(first_run, server):
+    run = first_run()
+    run.start_to_browser()
+    run.click("Cancel", title=BROWSER_TITLE)
+    status = run.wait_exit(timeout=30)
+    log = printed_log(run)
+    assert status == 1
+    assert "User cancelled folder selection." in log
+    check_no_installer_copy(run, log, server)
+
+
+def test_installer_window_closed_before_launch(first_run):
+    run = first_run()
+    run.start_to_browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+    # Closed when the runtime is already unpacked: the launcher must not
+    # use it all the same.
+    window, _ = run.wait_ready()
+    run.screenshot("ready-then-closed", window)
+    status, text = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, text
+    status = run.wait_exit(timeout=30)
+    log, inst = printed_logs(run)
+    check_installation_failed(status, log)
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
 
 
-def test_installer_copy_stops_at_its_required_file_check(machine, display, app_dir, artifacts, server, jar,
-                                                         archive):
+def run_to_the_copys_required_file_box(first_run, app_dir):
+    """A run whose installer copy stops at its required-file check: the file
+    is there when the launcher checks it and gone before the consent is
+    given. Returns the run and the copy's box (window, controls)."""
     needed = app_dir / "needed.txt"
     needed.write_text("present when the launcher starts\n")
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
+    run = first_run(strings={2: "needed.txt"})
     run.start()
-    try:
-        run.consent_box()
-        # The launcher has passed its own check; the copy will not find the file.
-        needed.unlink()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        window, controls = run.wait_window(title="Error")
-        run.screenshot("installer-required-file", window)
-        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
-        print("installer's box:", texts)
-        assert texts == ["The required file needed.txt cannot be found.\r\nMost likely, you have not extracted the "
-                         "application\r\nfrom the zip archive. Please unzip the application\r\nbefore running it."]
-        run.click("OK", title="Error")
-        status = run.wait_exit(timeout=30)
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
-    assert status == 1
-    assert "Installer completed with exit code 1" in log
-    assert "Installation did not complete successfully." in log
+    run.consent_box()
+    # The launcher has passed its own check; the copy will not find the file.
+    needed.unlink()
+    run.click("OK", title=CONSENT_TITLE)
+    run.browser()
+    run.click("OK", title=BROWSER_TITLE)
+    window, controls = run.wait_window(title="Error")
+    return run, window, controls
+
+
+def test_installer_copy_stops_at_its_required_file_check(first_run, app_dir, server):
+    run, window, controls = run_to_the_copys_required_file_box(first_run, app_dir)
+    run.screenshot("installer-required-file", window)
+    texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
+    print("installer's box:", texts)
+    assert texts == ["The required file needed.txt cannot be found.\r\nMost likely, you have not extracted the "
+                     "application\r\nfrom the zip archive. Please unzip the application\r\nbefore running it."]
+    run.click("OK", title="Error")
+    status = run.wait_exit(timeout=30)
+    log, inst = printed_logs(run)
+    check_installation_failed(status, log)
     assert server.requests == []
 
 
-def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, display, app_dir, artifacts, server,
-                                                                 jar, archive):
+def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, first_run, app_dir):
     # The shortest road to a running copy: it stops at its required-file check.
-    needed = app_dir / "needed.txt"
-    needed.write_text("present when the launcher starts\n")
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={2: "needed.txt"})
-    run.start()
-    try:
-        run.consent_box()
-        needed.unlink()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.wait_window(title="Error")
-        run.click("OK", title="Error")
-        assert run.wait_exit(timeout=30) == 1
-    finally:
-        run.kill()
+    run, _, _ = run_to_the_copys_required_file_box(first_run, app_dir)
+    run.click("OK", title="Error")
+    assert run.wait_exit(timeout=30) == 1
     assert "Installer completed with exit code 1" in run.log()
     inst = run.inst_log()
     print("installer log:\n" + "\n".join(inst))
@@ -405,7 +386,7 @@ FOLDER_CASES = {
 
 
 @pytest.mark.parametrize("case", sorted(FOLDER_CASES))
-def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar, archive, case):
+def test_install_folder_cases(machine, first_run, jar, case):
     chosen, jdir, install_folder, parameters, copy_argument, runtime_bin, elevated = FOLDER_CASES[case]
     remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
     if chosen != "C:\\":
@@ -414,24 +395,16 @@ def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar,
         machine.unix_path(chosen).mkdir(parents=True)
     if elevated:
         block_write_probe(machine, install_folder)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
-    try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        chain = run.select_folder(chosen)
-        print("tree after selecting %s: %s" % (chosen, chain))
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        window, _ = run.wait_ready()
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
-    finally:
-        run.kill()
-    log, inst = run.log(), run.inst_log()
-    print("launcher log:\n" + "\n".join(log))
-    print("installer log:\n" + "\n".join(inst))
+    run = first_run(strings={12: jdir})
+    run.start_to_browser()
+    chain = run.select_folder(chosen)
+    print("tree after selecting %s: %s" % (chosen, chain))
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+    window, _ = run.wait_ready()
+    run.click("Launch Numo", cls=PROGRESS_CLASS)
+    status = run.wait_exit()
+    log, inst = printed_logs(run)
     try:
         assert status == 0
         assert "User selected directory %s" % chosen in log
@@ -450,7 +423,7 @@ def test_install_folder_cases(machine, display, app_dir, artifacts, server, jar,
             remove_tree(machine, "C:\\Quill Cases")
 
 
-def test_folder_too_long_for_the_parameters_is_refused(machine, display, app_dir, artifacts, server, jar, archive):
+def test_folder_too_long_for_the_parameters_is_refused(machine, first_run, server):
     # A chosen folder of 246 characters (the browser returns at most MAX_PATH)
     # and a jdir of 251: 246 + 251 + 1 = 498 characters, more than the 495 that
     # the 512-byte parameters text holds.
@@ -458,29 +431,23 @@ def test_folder_too_long_for_the_parameters_is_refused(machine, display, app_dir
     jdir = "\\" + "j" * 250
     remove_tree(machine, "C:\\" + "d" * 60)
     machine.unix_path(chosen).mkdir(parents=True)
-    run = first_run(machine, display, app_dir, artifacts, server, jar, archive, strings={12: jdir})
+    run = first_run(strings={12: jdir})
     try:
-        run.start()
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
+        run.start_to_browser()
         print("tree:", run.select_folder(chosen))
         run.click("OK", title=BROWSER_TITLE)
         status = run.wait_exit(timeout=30)
     finally:
         run.kill()
         remove_tree(machine, "C:\\" + "d" * 60)
-    log = run.log()
-    print("log:\n" + "\n".join(log))
+    log = printed_log(run)
     install_folder = chosen + jdir + "\\"
     assert len(chosen) == 246 and len(install_folder) == 498
     assert status == 1
     assert "User selected directory %s" % chosen in log
     assert ("The install folder is too long for the installer's command line (498 characters): %s"
             % install_folder) in log
-    assert start_line(log) is None
-    assert not run.inst_log_path.exists(), "an installer copy was started"
-    assert server.requests == []
+    check_no_installer_copy(run, log, server)
 
 
 def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts, server, jar, archive):
@@ -491,15 +458,12 @@ def test_browser_preselects_nothing_on_32_bit_windows(wine32, display, artifacts
     shutil.rmtree(app, ignore_errors=True)
     app.mkdir(parents=True)
     run = FirstRun(wine32, display, app, artifacts, server, jar, archive=archive)
-    run.start()
     try:
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        _, _, chain = run.browser()
+        _, _, chain = run.start_to_browser()
         print("tree selection:", chain)
         assert "Program Files" not in chain, chain
         run.click("Cancel", title=BROWSER_TITLE)
-        assert run.wait_exit(timeout=30) == 0
+        assert run.wait_exit(timeout=30) == 1
     finally:
         run.kill()
     assert "User cancelled folder selection." in run.log()

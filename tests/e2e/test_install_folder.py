@@ -71,7 +71,8 @@ def test_installer_mode_refuses_the_folder_before_anything_else(request, wine64,
     print("exit %d, log:\n%s" % (result.returncode, "\n".join(lines)))
     assert result.returncode == 1
     # Nothing but the refusal: no settings read, no window, no download.
-    assert lines[1:] == ["Running in installer mode.", 'Installation path: "%s"' % folder,
+    assert lines[1].startswith("Quill launcher "), lines[1]
+    assert lines[2:] == ["Running in installer mode.", 'Installation path: "%s"' % folder,
                          "The install folder %s is refused: %s." % (folder, reason),
                          "main() returning with exit code 1"], lines
     assert runtime_server.requests == []

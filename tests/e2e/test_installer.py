@@ -24,7 +24,8 @@ import pytest
 
 import harness
 import installer_support as S
-from http_test_server import HttpTestServer, Reply, free_loopback_address
+from http_test_server import Reply, free_loopback_address
+from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
 
 FOLDER = "C:\\Quill Test\\Bracken\\"
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
@@ -35,29 +36,16 @@ sha256 = S.sha256
 
 
 @pytest.fixture
-def wine(wine64):
-    with S.classic_theme(wine64):
-        yield wine64
-
-
-@pytest.fixture
-def runs(wine, display, artifacts, app_dir):
-    """Makes installer runs; kills what is left and keeps each log."""
-    made = []
-
+def runs(wine, app_dir, installer_runs):
+    """Makes installer runs in the 64-bit prefix with the theme off."""
     def make(host, **kwargs):
         # The settings name the digest of what the test's server serves (a
         # test that serves a spoiled archive on purpose names its digest too,
         # so that the spoiled bytes reach the unpacker).
         kwargs.setdefault("digest", SERVED_DIGESTS.get(host, "0" * 64))
-        run = S.Installer(wine, display, artifacts, app_dir, host, **kwargs)
-        made.append(run)
-        return run
+        return installer_runs(wine, app_dir, host, **kwargs)
 
-    yield make
-    for run in made:
-        run.kill()
-        run.save_log()
+    return make
 
 
 @pytest.fixture
@@ -68,11 +56,16 @@ def small_zip():
 SERVED_DIGESTS = {}  # host -> SHA-256 of the payload its server serves
 
 
-def serve(payload, *replies, default=None):
-    server = HttpTestServer(payload, default=default or Reply()).start()
-    server.queue(*replies)
-    SERVED_DIGESTS[server.host] = sha256(payload)
-    return server
+@pytest.fixture
+def serve(http_server):
+    """Starts a test server (as http_server does) and notes the payload's
+    digest for the runs made for that server."""
+    def start(payload, *replies, **options):
+        server = http_server(payload, *replies, **options)
+        SERVED_DIGESTS[server.host] = sha256(payload)
+        return server
+
+    return start
 
 
 def kb_figures(texts, total_kb):
@@ -127,123 +120,111 @@ def installed_javaw(run):
 
 # --- the window -----------------------------------------------------------------
 
-def test_window_before_the_first_event_then_close(runs, small_zip):
+def test_window_before_the_first_event_then_close(runs, serve, small_zip):
     # The reply header is held back, so the window stays at its first status.
     server = serve(small_zip, Reply(split=(4,), split_delay=6.0))
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_window()
-        print(window, found)
-        assert window["class"] == S.WINDOW_CLASS and len(window["class"]) == 32, window
-        assert window["title"] == S.WINDOW_TITLE, window
-        assert window["client"] == "320,72", window
-        x, y, w, h = (int(v) for v in window["rect"].split(","))
-        assert (x, y) == ((1024 - w) // 2, (768 - h) // 2), window["rect"]
-        rows = {name: found[name]["rect"] for name in ("static", "msctls_progress32", "button")}
-        assert rows == {"static": "0,0,320,24", "msctls_progress32": "0,24,320,24", "button": "0,48,320,24"}, found
-        assert found["static"]["text"] == "Connecting...", found
-        assert button(found) == ("Please wait", False), found
-        state = run.probe()[0]
-        print(state)
-        assert (state["pos"], state["text"]) == (0, "Connecting..."), state
-        shot = run.screenshot("connecting", window)
-        assert_colours(shot, S.WAITING)
-        assert S.bar_row_colours(shot).get(S.WAITING, 0) == 0, "an empty bar"
-        run.keep_for_docs(shot, "connecting")
-        # Closing before the first event: the installation is aborted.
-        run.close()
-        assert run.wait_exit() == 1
-        lines = run.log()
-        assert "JRE download aborted!" in lines and lines[-2] == "main() returning with exit code 1", lines[-6:]
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    window, found = run.wait_window()
+    print(window, found)
+    assert window["class"] == S.WINDOW_CLASS and len(window["class"]) == 32, window
+    assert window["title"] == S.WINDOW_TITLE, window
+    assert window["client"] == "320,72", window
+    x, y, w, h = (int(v) for v in window["rect"].split(","))
+    assert (x, y) == ((1024 - w) // 2, (768 - h) // 2), window["rect"]
+    rows = {name: found[name]["rect"] for name in ("static", "msctls_progress32", "button")}
+    assert rows == {"static": "0,0,320,24", "msctls_progress32": "0,24,320,24", "button": "0,48,320,24"}, found
+    assert found["static"]["text"] == "Connecting...", found
+    assert button(found) == ("Please wait", False), found
+    state = run.probe()[0]
+    print(state)
+    assert (state["pos"], state["text"]) == (0, "Connecting..."), state
+    shot = run.screenshot("connecting", window)
+    assert_colours(shot, S.WAITING)
+    assert S.bar_row_colours(shot).get(S.WAITING, 0) == 0, "an empty bar"
+    run.keep_for_docs(shot, "connecting")
+    # Closing before the first event: the installation is aborted.
+    run.close()
+    assert run.wait_exit() == 1
+    lines = run.log()
+    assert "JRE download aborted!" in lines and lines[-2] == "main() returning with exit code 1", lines[-6:]
 
 
-def test_whole_run_statuses_bar_and_registration(runs, wine):
+def test_whole_run_statuses_bar_and_registration(runs, serve, wine):
     payload = S.runtime_zip(total=5_000_000, files=MANY_FILES)
     assert len(payload) == 5_000_000
     server = serve(payload, Reply(trickle=(250_000, 0.15)))
-    try:
-        run = runs(server.host).start()
-        states = run.probe(watch=90, interval=10, until="JRE is ready!")
-        texts = [s["text"] for s in states]
-        print("\n".join("%(ms)6d %(text)s | %(button)s %(enabled)d | %(low)d..%(high)d @%(pos)d %(colour)s" % s
-                        for s in states))
-        downloading = [s for s in states if s["text"].startswith("Downloaded ")]
-        extracting = [s for s in states if s["text"] == "Extracting..."]
-        # The statuses come in this order (a short one may pass between samples).
-        order = ["Connecting...", "Downloaded", "Initializing unzipper...", "Extracting...", "JRE is ready!"]
-        ranks = [next(i for i, o in enumerate(order) if t.startswith(o)) for t in texts]
-        assert ranks == sorted(ranks), texts
-        assert texts[-1] == "JRE is ready!", texts
-        # Downloading: the bar's range follows the 5,000,000-byte total, the
-        # text the received kilobytes; Pause is offered.
-        assert downloading and all((s["low"], s["high"]) == (0, 5000) for s in downloading), downloading
-        figures = kb_figures(texts, 5000)
-        assert len(set(figures)) >= 3 and figures == sorted(figures) and figures[-1] <= 5000, figures
-        assert all(s["pos"] <= int(s["text"].split()[1].split("/")[0]) for s in downloading), downloading
-        assert all((s["button"], s["enabled"], s["colour"]) == ("Pause", 1, "0080c0") for s in downloading)
-        # Extracting: the range is the archive's entry count, the button waits.
-        entries = 5 + MANY_FILES
-        assert extracting and all((s["low"], s["high"]) == (0, entries) for s in extracting), extracting
-        assert all((s["button"], s["enabled"], s["colour"]) == ("Please wait", 0, "808080") for s in extracting)
-        ready = states[-1]
-        assert (ready["button"], ready["enabled"], ready["colour"]) == ("Launch Numo", 1, "008060"), ready
-        assert ready["pos"] == ready["high"] == entries, ready
+    run = runs(server.host).start()
+    states = run.probe(watch=90, interval=10, until="JRE is ready!")
+    texts = [s["text"] for s in states]
+    print("\n".join("%(ms)6d %(text)s | %(button)s %(enabled)d | %(low)d..%(high)d @%(pos)d %(colour)s" % s
+                    for s in states))
+    downloading = [s for s in states if s["text"].startswith("Downloaded ")]
+    extracting = [s for s in states if s["text"] == "Extracting..."]
+    # The statuses come in this order (a short one may pass between samples).
+    order = ["Connecting...", "Downloaded", "Initializing unzipper...", "Extracting...", "JRE is ready!"]
+    ranks = [next(i for i, o in enumerate(order) if t.startswith(o)) for t in texts]
+    assert ranks == sorted(ranks), texts
+    assert texts[-1] == "JRE is ready!", texts
+    # Downloading: the bar's range follows the 5,000,000-byte total, the
+    # text the received kilobytes; Pause is offered.
+    assert downloading and all((s["low"], s["high"]) == (0, 5000) for s in downloading), downloading
+    figures = kb_figures(texts, 5000)
+    assert len(set(figures)) >= 3 and figures == sorted(figures) and figures[-1] <= 5000, figures
+    assert all(s["pos"] <= int(s["text"].split()[1].split("/")[0]) for s in downloading), downloading
+    assert all((s["button"], s["enabled"], s["colour"]) == ("Pause", 1, "0080c0") for s in downloading)
+    # Extracting: the range is the archive's entry count, the button waits.
+    entries = 5 + MANY_FILES
+    assert extracting and all((s["low"], s["high"]) == (0, entries) for s in extracting), extracting
+    assert all((s["button"], s["enabled"], s["colour"]) == ("Please wait", 0, "808080") for s in extracting)
+    ready = states[-1]
+    assert (ready["button"], ready["enabled"], ready["colour"]) == ("Launch Numo", 1, "008060"), ready
+    assert ready["pos"] == ready["high"] == entries, ready
 
-        window, found = run.wait_status("JRE is ready!")
-        shot = run.screenshot("ready", window)
-        assert_colours(shot, S.READY, S.READY)
-        run.keep_for_docs(shot, "ready")
-        # The runtime path is recorded before Launch is offered.
-        assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == FOLDER + "jre\\bin"
+    window, found = run.wait_status("JRE is ready!")
+    shot = run.screenshot("ready", window)
+    assert_colours(shot, S.READY, S.READY)
+    run.keep_for_docs(shot, "ready")
+    # The runtime path is recorded before Launch is offered.
+    assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == FOLDER + "jre\\bin"
 
-        run.click("Launch Numo")
-        assert run.wait_exit() == 0
-        assert installed_javaw(run) == STANDIN_JAVAW
-        lines = run.log()
-        assert '"%sjre\\bin"' % FOLDER in lines, lines[-8:]
-        assert "JRE download aborted!" not in lines
-        assert lines[-2] == "main() returning with exit code 0", lines[-6:]
-        assert len(server.requests) == 1 and not S.has_range(server.requests[0]), server.requests
-    finally:
-        server.stop()
+    run.click("Launch Numo")
+    assert run.wait_exit() == 0
+    assert installed_javaw(run) == STANDIN_JAVAW
+    lines = run.log()
+    assert '"%sjre\\bin"' % FOLDER in lines, lines[-8:]
+    assert "JRE download aborted!" not in lines
+    assert lines[-2] == "main() returning with exit code 0", lines[-6:]
+    assert len(server.requests) == 1 and not S.has_range(server.requests[0]), server.requests
 
 
-def test_screenshots_while_downloading_and_extracting(runs):
+def test_screenshots_while_downloading_and_extracting(runs, serve):
     payload = S.runtime_zip(total=3_000_000, files=3000)
     server = serve(payload, Reply(trickle=(100_000, 0.2)))
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
-        shot = screenshot_showing(run, "downloading", window, S.ACTION)
-        assert_colours(shot, S.ACTION, S.ACTION)
-        run.keep_for_docs(shot, "downloading")
-        window, found = run.wait_status("Extracting...", timeout=60)
-        shot = screenshot_showing(run, "extracting", window, S.WAITING)
-        assert_colours(shot, S.WAITING)
-        assert button(found) == ("Please wait", False), found
-        run.keep_for_docs(shot, "extracting")
-        finish_with_launch(run)
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
+    shot = screenshot_showing(run, "downloading", window, S.ACTION)
+    assert_colours(shot, S.ACTION, S.ACTION)
+    run.keep_for_docs(shot, "downloading")
+    window, found = run.wait_status("Extracting...", timeout=60)
+    shot = screenshot_showing(run, "extracting", window, S.WAITING)
+    assert_colours(shot, S.WAITING)
+    assert button(found) == ("Please wait", False), found
+    run.keep_for_docs(shot, "extracting")
+    finish_with_launch(run)
 
 
-def test_launch_label_of_a_long_name(runs, small_zip):
+def test_launch_label_of_a_long_name(runs, serve, small_zip):
     # The settings keep at most 63 characters of the name (string 1 is read
     # with a limit of 64), so a 200-character name reaches the window cut to
     # 63; the window's own cut at 128 characters is shown by the unit tests.
     name = "".join(chr(ord("a") + i % 26) for i in range(200))
     server = serve(small_zip)
-    try:
-        run = runs(server.host, strings={1: name}).start()
-        window, found = run.wait_status("JRE is ready!", timeout=60)
-        print(found["button"])
-        assert button(found) == ("Launch " + name[:63], True), found
-        run.click("Launch " + name[:63])
-        assert run.wait_exit() == 0
-    finally:
-        server.stop()
+    run = runs(server.host, strings={1: name}).start()
+    window, found = run.wait_status("JRE is ready!", timeout=60)
+    print(found["button"])
+    assert button(found) == ("Launch " + name[:63], True), found
+    run.click("Launch " + name[:63])
+    assert run.wait_exit() == 0
 
 
 # --- QUILL_PATH ----------------------------------------------------------------------
@@ -254,102 +235,87 @@ def test_launch_label_of_a_long_name(runs, small_zip):
     ("D:\\Old\\jre\\bin", "C:\\Program Files\\Bracken\\", "D:\\Old\\jre\\bin;C:\\Program Files\\Bracken\\jre\\bin"),
     ("D:\\Old\\jre\\bin", "C:\\R", "D:\\Old\\jre\\bin;C:\\R\\jre\\bin"),
 ], ids=["unset", "empty", "set-folder-with-backslash", "set-folder-without-backslash"])
-def test_quill_path_is_appended(runs, wine, small_zip, old, folder, expected):
+def test_quill_path_is_appended(runs, serve, wine, small_zip, old, folder, expected):
     server = serve(small_zip)
-    try:
-        run = runs(server.host, folder=folder).start(env={"QUILL_PATH": old})
+    run = runs(server.host, folder=folder).start(env={"QUILL_PATH": old})
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    value = wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+    print("QUILL_PATH =", value)
+    assert value == expected
+    kind = wine.reg("query", "HKEY_CURRENT_USER\\Environment", "/v", "QUILL_PATH").stdout.decode()
+    assert "REG_SZ" in kind and "REG_EXPAND_SZ" not in kind, kind
+    # Launch extends the folder the same way.
+    bin_folder = folder.rstrip("\\") + "\\jre\\bin"
+    assert '"%s"' % bin_folder in run.log()
+    assert installed_javaw(run) == STANDIN_JAVAW
+
+
+def test_installing_twice_appends_twice(runs, serve, wine, small_zip):
+    server = serve(small_zip)
+    for attempt in (1, 2):
+        # The second installer starts with the first one's value in its
+        # environment (Wine takes it from the registry, as a new process
+        # on Windows gets it after the change was announced).
+        run = runs(server.host, folder="C:\\Twice\\", fresh=attempt == 1).start()
         finish_with_launch(run)
         assert run.proc.returncode == 0
-        value = wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
-        print("QUILL_PATH =", value)
-        assert value == expected
-        kind = wine.reg("query", "HKEY_CURRENT_USER\\Environment", "/v", "QUILL_PATH").stdout.decode()
-        assert "REG_SZ" in kind and "REG_EXPAND_SZ" not in kind, kind
-        # Launch extends the folder the same way.
-        bin_folder = folder.rstrip("\\") + "\\jre\\bin"
-        assert '"%s"' % bin_folder in run.log()
-        assert installed_javaw(run) == STANDIN_JAVAW
-    finally:
-        server.stop()
+        print("after run", attempt, wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH"))
+    assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == \
+        "C:\\Twice\\jre\\bin;C:\\Twice\\jre\\bin"
 
 
-def test_installing_twice_appends_twice(runs, wine, small_zip):
-    server = serve(small_zip)
-    try:
-        for attempt in (1, 2):
-            # The second installer starts with the first one's value in its
-            # environment (Wine takes it from the registry, as a new process
-            # on Windows gets it after the change was announced).
-            run = runs(server.host, folder="C:\\Twice\\", fresh=attempt == 1).start()
-            finish_with_launch(run)
-            assert run.proc.returncode == 0
-            print("after run", attempt, wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH"))
-        assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == \
-            "C:\\Twice\\jre\\bin;C:\\Twice\\jre\\bin"
-    finally:
-        server.stop()
-
-
-def test_old_value_is_the_installers_own_not_the_registrys(runs, wine, small_zip):
+def test_old_value_is_the_installers_own_not_the_registrys(runs, serve, wine, small_zip):
     # The registry changes while the installer runs; the value written is
     # built from the environment the installer started with.
     server = serve(small_zip, Reply(trickle=(50_000, 0.2)))
-    try:
-        run = runs(server.host, folder="C:\\R\\").start(env={"QUILL_PATH": "D:\\Env\\jre\\bin"})
-        run.wait_status(lambda t: t.startswith("Downloaded "))
-        wine.reg_add("HKEY_CURRENT_USER\\Environment", "QUILL_PATH", "E:\\Changed\\jre\\bin")
-        finish_with_launch(run)
-        assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == "D:\\Env\\jre\\bin;C:\\R\\jre\\bin"
-    finally:
-        server.stop()
+    run = runs(server.host, folder="C:\\R\\").start(env={"QUILL_PATH": "D:\\Env\\jre\\bin"})
+    run.wait_status(lambda t: t.startswith("Downloaded "))
+    wine.reg_add("HKEY_CURRENT_USER\\Environment", "QUILL_PATH", "E:\\Changed\\jre\\bin")
+    finish_with_launch(run)
+    assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == "D:\\Env\\jre\\bin;C:\\R\\jre\\bin"
 
 
-def test_value_too_long_is_not_written(runs, wine, small_zip):
+def test_value_too_long_is_not_written(runs, serve, wine, small_zip):
     appended = ";C:\\R\\jre\\bin"
     old = "D:\\" + "x" * (32_768 - 3 - len(appended))  # one character beyond 32,767 with the new entry
     assert len(old + appended) == 32_768
     server = serve(small_zip)
-    try:
-        run = runs(server.host, folder="C:\\R\\").start(env={"QUILL_PATH": old})
-        finish_with_launch(run)
-        assert run.proc.returncode == 0, "the window goes on whatever the registration's result"
-        assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") is None
-        assert "The new QUILL_PATH value would be longer than 32767 characters; not written." in run.log()
-    finally:
-        server.stop()
+    run = runs(server.host, folder="C:\\R\\").start(env={"QUILL_PATH": old})
+    finish_with_launch(run)
+    assert run.proc.returncode == 0, "the window goes on whatever the registration's result"
+    assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") is None
+    assert "The new QUILL_PATH value would be longer than 32767 characters; not written." in run.log()
 
 
 # --- Pause and Resume -------------------------------------------------------------------
 
-def test_pause_and_resume_a_trickled_download(runs):
+def test_pause_and_resume_a_trickled_download(runs, serve):
     payload = S.runtime_zip(padding=1_000_000)
     server = serve(payload, Reply(trickle=(20_000, 0.05)))
-    try:
-        run = runs(server.host).start()
-        run.wait_status(lambda t: t.startswith("Downloaded ") and int(t.split()[1].split("/")[0]) >= 100)
-        run.click("Pause")
-        window, found = run.wait_status("Download paused.")
-        assert button(found) == ("Resume", True), found
-        shot = run.screenshot("paused", window)
-        assert_colours(shot, S.ACTION, S.ACTION)
-        run.keep_for_docs(shot, "paused")
-        time.sleep(1.0)
-        assert run.status_text() == "Download paused.", "nothing arrives while paused"
-        assert len(server.requests) == 1
-        run.click("Resume")
-        finish_with_launch(run)
-        assert run.proc.returncode == 0
-        first, resumed = server.requests
-        held, total = S.range_of(resumed)
-        print("resumed at", held, "of", total)
-        assert not S.has_range(first) and 100_000 <= held < total == len(payload), server.requests
-        # The archive put together from the two replies unpacks to the very
-        # files it was made of.
-        assert installed_javaw(run) == STANDIN_JAVAW
-        padding = (run.folder_unix / "jre" / "lib" / "padding.bin").read_bytes()
-        assert sha256(padding) == sha256(S.padding_bytes(1_000_000)), "padding differs"
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    run.wait_status(lambda t: t.startswith("Downloaded ") and int(t.split()[1].split("/")[0]) >= 100)
+    run.click("Pause")
+    window, found = run.wait_status("Download paused.")
+    assert button(found) == ("Resume", True), found
+    shot = run.screenshot("paused", window)
+    assert_colours(shot, S.ACTION, S.ACTION)
+    run.keep_for_docs(shot, "paused")
+    time.sleep(1.0)
+    assert run.status_text() == "Download paused.", "nothing arrives while paused"
+    assert len(server.requests) == 1
+    run.click("Resume")
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    first, resumed = server.requests
+    held, total = S.range_of(resumed)
+    print("resumed at", held, "of", total)
+    assert not S.has_range(first) and 100_000 <= held < total == len(payload), server.requests
+    # The archive put together from the two replies unpacks to the very
+    # files it was made of.
+    assert installed_javaw(run) == STANDIN_JAVAW
+    padding = (run.folder_unix / "jre" / "lib" / "padding.bin").read_bytes()
+    assert sha256(padding) == sha256(S.padding_bytes(1_000_000)), "padding differs"
 
 
 # --- download failures --------------------------------------------------------------------
@@ -363,235 +329,199 @@ FAILURES = [
 
 
 @pytest.mark.parametrize("name,failure,text", FAILURES, ids=[f[0] for f in FAILURES])
-def test_download_failure_after_data_then_retry_resumes(runs, small_zip, name, failure, text):
+def test_download_failure_after_data_then_retry_resumes(runs, serve, small_zip, name, failure, text):
     # 100,000 bytes arrive, the connection drops; the retry meets the failure;
     # the next retry asks for the rest and completes.
     server = serve(small_zip, Reply(close_after=100_000), failure)
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status("Disconnected!")
-        assert button(found) == ("Retry", True), found
-        run.click("Retry")
-        window, found = run.wait_status(text)
-        assert button(found) == ("Retry", True), found
-        shot = run.screenshot(name, window)
-        assert_colours(shot, S.ERROR, S.ERROR)
-        if name == "http-404":
-            run.keep_for_docs(shot, "download-failed")
-        run.click("Retry")
-        finish_with_launch(run)
-        assert run.proc.returncode == 0
-        ranges = [S.range_of(r) for r in server.requests]
-        print(ranges)
-        assert ranges == [None, (100_000, len(small_zip)), (100_000, len(small_zip))], ranges
-        assert installed_javaw(run) == STANDIN_JAVAW
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    window, found = run.wait_status("Disconnected!")
+    assert button(found) == ("Retry", True), found
+    run.click("Retry")
+    window, found = run.wait_status(text)
+    assert button(found) == ("Retry", True), found
+    shot = run.screenshot(name, window)
+    assert_colours(shot, S.ERROR, S.ERROR)
+    if name == "http-404":
+        run.keep_for_docs(shot, "download-failed")
+    run.click("Retry")
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    ranges = [S.range_of(r) for r in server.requests]
+    print(ranges)
+    assert ranges == [None, (100_000, len(small_zip)), (100_000, len(small_zip))], ranges
+    assert installed_javaw(run) == STANDIN_JAVAW
 
 
-def test_404_on_the_first_reply_then_retry_asks_for_the_whole_archive(runs, small_zip):
-    server = serve(small_zip, Reply(status=404))
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status("HTTP error 404!")
-        shot = run.screenshot("first-404", window)
-        assert_colours(shot, S.ERROR)
-        run.click("Retry")
-        finish_with_launch(run)
-        assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
-    finally:
-        server.stop()
-
-
-def test_not_enough_memory_for_the_declared_length(runs, small_zip):
+# A first reply that fails before any data arrives: the retry asks for the
+# whole archive again. (name, reply, status text)
+FIRST_REPLY_FAILURES = [
+    ("404_on_the_first_reply", Reply(status=404), "HTTP error 404!"),
     # A 32-bit process cannot get 2,147,483,647 bytes in one piece.
-    server = serve(small_zip, Reply(length=" 2147483647", body=b""))
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status("Not enough memory!")
-        assert button(found) == ("Retry", True), found
-        assert_colours(run.screenshot("memory", window), S.ERROR)
-        run.click("Retry")
-        finish_with_launch(run)
-        assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
-    finally:
-        server.stop()
+    ("not_enough_memory_for_the_declared_length", Reply(length=" 2147483647", body=b""), "Not enough memory!"),
+]
 
 
-def test_connection_refused_then_retry_resumes(runs, small_zip):
+@pytest.mark.parametrize("name,failure,text", FIRST_REPLY_FAILURES, ids=[f[0] for f in FIRST_REPLY_FAILURES])
+def test_failed_first_reply_then_retry_asks_for_the_whole_archive(runs, serve, small_zip, name, failure, text):
+    server = serve(small_zip, failure)
+    run = runs(server.host).start()
+    window, found = run.wait_status(text)
+    assert button(found) == ("Retry", True), found
+    assert_colours(run.screenshot(name, window), S.ERROR)
+    run.click("Retry")
+    finish_with_launch(run)
+    assert [S.range_of(r) for r in server.requests] == [None, None], server.requests
+
+
+def test_connection_refused_then_retry_resumes(runs, serve, small_zip):
     reserved, host = free_loopback_address()
     reserved.close()
-    server = S.ReusableServer(small_zip, host=host).start()
-    server.queue(Reply(close_after=120_000))
-    try:
-        run = runs(host, digest=sha256(small_zip)).start()
-        run.wait_status("Disconnected!")
-        server.stop()
-        run.click("Retry")
-        window, found = run.wait_status("Could not connect to the server!")
-        assert button(found) == ("Retry", True), found
-        assert_colours(run.screenshot("connect", window), S.ERROR, S.ERROR)
-        requests = list(server.requests)
-        server = S.ReusableServer(small_zip, host=host).start()
-        run.click("Retry")
-        finish_with_launch(run)
-        ranges = [S.range_of(r) for r in requests + server.requests]
-        assert ranges == [None, (120_000, len(small_zip))], ranges
-    finally:
-        server.stop()
+    server = serve(small_zip, Reply(close_after=120_000), kind=S.ReusableServer, host=host)
+    run = runs(host).start()
+    run.wait_status("Disconnected!")
+    server.stop()
+    run.click("Retry")
+    window, found = run.wait_status("Could not connect to the server!")
+    assert button(found) == ("Retry", True), found
+    assert_colours(run.screenshot("connect", window), S.ERROR, S.ERROR)
+    requests = list(server.requests)
+    server = serve(small_zip, kind=S.ReusableServer, host=host)
+    run.click("Retry")
+    finish_with_launch(run)
+    ranges = [S.range_of(r) for r in requests + server.requests]
+    assert ranges == [None, (120_000, len(small_zip))], ranges
 
 
-def test_disconnect_then_retry_resumes(runs, small_zip):
+def test_disconnect_then_retry_resumes(runs, serve, small_zip):
     server = serve(small_zip, Reply(close_after=150_000))
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status("Disconnected!")
-        assert button(found) == ("Retry", True), found
-        state = run.probe()[0]
-        print(state)
-        # The bar was last redrawn within a hundredth of the total (and one
-        # chunk) before the 150,000th byte.
-        assert (state["high"], state["colour"]) == (len(small_zip) // 1000, "ff0000"), state
-        assert 150 - (len(small_zip) // 100 + 2048) // 1000 - 1 <= state["pos"] <= 150, state
-        shot = run.screenshot("disconnected", window)
-        assert_colours(shot, S.ERROR, S.ERROR)
-        run.keep_for_docs(shot, "disconnected")
-        run.click("Retry")
-        finish_with_launch(run)
-        assert [S.range_of(r) for r in server.requests] == [None, (150_000, len(small_zip))], server.requests
-        assert installed_javaw(run) == STANDIN_JAVAW
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    window, found = run.wait_status("Disconnected!")
+    assert button(found) == ("Retry", True), found
+    state = run.probe()[0]
+    print(state)
+    # The bar was last redrawn within a hundredth of the total (and one
+    # chunk) before the 150,000th byte.
+    assert (state["high"], state["colour"]) == (len(small_zip) // 1000, "ff0000"), state
+    assert 150 - (len(small_zip) // 100 + 2048) // 1000 - 1 <= state["pos"] <= 150, state
+    shot = run.screenshot("disconnected", window)
+    assert_colours(shot, S.ERROR, S.ERROR)
+    run.keep_for_docs(shot, "disconnected")
+    run.click("Retry")
+    finish_with_launch(run)
+    assert [S.range_of(r) for r in server.requests] == [None, (150_000, len(small_zip))], server.requests
+    assert installed_javaw(run) == STANDIN_JAVAW
 
 
 # --- unpacking failures -------------------------------------------------------------------
 
-def test_truncated_archive_cannot_be_unzipped_and_retry_uses_the_same_bytes(runs, small_zip):
+def test_truncated_archive_cannot_be_unzipped_and_retry_uses_the_same_bytes(runs, serve, small_zip):
     truncated = small_zip[:len(small_zip) // 2]
     server = serve(truncated)
-    try:
-        run = runs(server.host).start()
-        window, found = run.wait_status("Could not unzip the archive!", timeout=60)
-        assert button(found) == ("Retry", True), found
-        shot = run.screenshot("unzip-failed", window)
-        assert_colours(shot, S.ERROR, S.ERROR)
-        run.keep_for_docs(shot, "unzip-failed")
-        run.click("Retry")
-        # The same bytes fail the same way, and nothing is downloaded again.
-        harness.wait_for(lambda: run.log().count("Failed to initialize zip archive!") == 2, what="a second unzip")
-        window, found = run.wait_status("Could not unzip the archive!")
-        assert button(found) == ("Retry", True), found
-        assert len(server.requests) == 1, server.requests
-        run.close()
-        assert run.wait_exit() == 1
-        assert "JRE download aborted!" in run.log()
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    window, found = run.wait_status("Could not unzip the archive!", timeout=60)
+    assert button(found) == ("Retry", True), found
+    shot = run.screenshot("unzip-failed", window)
+    assert_colours(shot, S.ERROR, S.ERROR)
+    run.keep_for_docs(shot, "unzip-failed")
+    run.click("Retry")
+    # The same bytes fail the same way, and nothing is downloaded again.
+    harness.wait_for(lambda: run.log().count("Failed to initialize zip archive!") == 2, what="a second unzip")
+    window, found = run.wait_status("Could not unzip the archive!")
+    assert button(found) == ("Retry", True), found
+    assert len(server.requests) == 1, server.requests
+    run.close()
+    assert run.wait_exit() == 1
+    assert "JRE download aborted!" in run.log()
 
 
-def test_blocked_file_cannot_be_overwritten_then_retry_unpacks_the_same_bytes(runs, small_zip):
+def test_blocked_file_cannot_be_overwritten_then_retry_unpacks_the_same_bytes(runs, serve, small_zip):
     server = serve(small_zip)
-    try:
-        run = runs(server.host)
-        blocker = run.folder_unix / "jre" / "bin" / "javaw.exe"
-        blocker.mkdir(parents=True)
-        (blocker / "keep.txt").write_text("a folder where a file belongs")
-        run.start()
-        window, found = run.wait_status("Failed to overwrite files!", timeout=60)
-        assert button(found) == ("Retry", True), found
-        assert_colours(run.screenshot("overwrite-failed", window), S.ERROR)
-        shutil.rmtree(blocker)
-        run.click("Retry")
-        finish_with_launch(run)
-        assert run.proc.returncode == 0
-        assert len(server.requests) == 1, "unpacked again from the bytes held"
-        assert installed_javaw(run) == STANDIN_JAVAW
-    finally:
-        server.stop()
+    run = runs(server.host)
+    blocker = run.folder_unix / "jre" / "bin" / "javaw.exe"
+    blocker.mkdir(parents=True)
+    (blocker / "keep.txt").write_text("a folder where a file belongs")
+    run.start()
+    window, found = run.wait_status("Failed to overwrite files!", timeout=60)
+    assert button(found) == ("Retry", True), found
+    assert_colours(run.screenshot("overwrite-failed", window), S.ERROR)
+    shutil.rmtree(blocker)
+    run.click("Retry")
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    assert len(server.requests) == 1, "unpacked again from the bytes held"
+    assert installed_javaw(run) == STANDIN_JAVAW
 
 
 # --- closing -------------------------------------------------------------------------------
 
-def test_closing_while_downloading_stops_the_download(runs):
+def test_closing_while_downloading_stops_the_download(runs, serve):
     payload = S.runtime_zip(padding=2_000_000)
     server = serve(payload, Reply(trickle=(10_000, 0.1)))  # would take 20 s
-    try:
-        run = runs(server.host).start()
-        run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
-        shot = run.screenshot("before-close")
-        run.close()
-        started = time.time()
-        assert run.wait_exit(timeout=30) == 1
-        print("ended %.1f s after the close" % (time.time() - started))
-        lines = run.log()
-        # The worker was stopped and ended its attempt (closing its socket)
-        # before the program's end, not cut off by it.
-        last_progress = max(i for i, l in enumerate(lines) if l.endswith("/%d" % len(payload)))
-        tail = lines[last_progress + 1:]
-        print(tail)
-        assert tail.index("Socket closed.") < tail.index("JRE download aborted!"), tail
-        assert "Download complete." not in lines
-        assert lines[-2] == "main() returning with exit code 1"
-        assert not (run.folder_unix / "jre").exists()
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
+    shot = run.screenshot("before-close")
+    run.close()
+    started = time.time()
+    assert run.wait_exit(timeout=30) == 1
+    print("ended %.1f s after the close" % (time.time() - started))
+    lines = run.log()
+    # The worker was stopped and ended its attempt (closing its socket)
+    # before the program's end, not cut off by it.
+    last_progress = max(i for i, l in enumerate(lines) if l.endswith("/%d" % len(payload)))
+    tail = lines[last_progress + 1:]
+    print(tail)
+    assert tail.index("Socket closed.") < tail.index("JRE download aborted!"), tail
+    assert "Download complete." not in lines
+    assert lines[-2] == "main() returning with exit code 1"
+    assert not (run.folder_unix / "jre").exists()
 
 
-def test_closing_when_ready_is_still_an_abort(runs, wine, small_zip):
+def test_closing_when_ready_is_still_an_abort(runs, serve, wine, small_zip):
     server = serve(small_zip)
-    try:
-        run = runs(server.host).start()
-        run.wait_status("JRE is ready!", timeout=60)
-        run.close()
-        assert run.wait_exit() == 1
-        assert "JRE download aborted!" in run.log()
-        # What was done before the close stays done.
-        assert installed_javaw(run) == STANDIN_JAVAW
-        assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == FOLDER + "jre\\bin"
-    finally:
-        server.stop()
+    run = runs(server.host).start()
+    run.wait_status("JRE is ready!", timeout=60)
+    run.close()
+    assert run.wait_exit() == 1
+    assert "JRE download aborted!" in run.log()
+    # What was done before the close stays done.
+    assert installed_javaw(run) == STANDIN_JAVAW
+    assert wine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH") == FOLDER + "jre\\bin"
 
 
 # --- the required file -----------------------------------------------------------------------
 
-def test_required_file_is_checked_in_installer_mode(runs, small_zip, app_dir):
+def test_required_file_is_checked_in_installer_mode(runs, serve, small_zip, app_dir):
     server = serve(small_zip)
-    try:
-        run = runs(server.host, strings={2: "needed.dat"}).start()
-        status, text = harness.uidriver(run.prefix, "dump", "--title", "Error")
-        print(text)
-        window, controls = harness.parse_dump(text)
-        assert status == 0 and any("The required file needed.dat cannot be found." in c["text"] for c in controls)
-        harness.uidriver(run.prefix, "click", "--title", "Error", "--button", "OK")
-        assert run.wait_exit() == 1
-        assert server.requests == [], "no download without the required file"
-        assert "JRE download aborted!" not in run.log()
+    run = runs(server.host, strings={2: "needed.dat"}).start()
+    status, text = harness.uidriver(run.prefix, "dump", "--title", "Error")
+    print(text)
+    window, controls = harness.parse_dump(text)
+    assert status == 0 and any("The required file needed.dat cannot be found." in c["text"] for c in controls)
+    harness.uidriver(run.prefix, "click", "--title", "Error", "--button", "OK")
+    assert run.wait_exit() == 1
+    assert server.requests == [], "no download without the required file"
+    assert "JRE download aborted!" not in run.log()
 
-        (app_dir / "needed.dat").write_text("here")
-        run = runs(server.host, strings={2: "needed.dat"}).start()
-        finish_with_launch(run)
-        assert run.proc.returncode == 0 and len(server.requests) == 1
-    finally:
-        server.stop()
+    (app_dir / "needed.dat").write_text("here")
+    run = runs(server.host, strings={2: "needed.dat"}).start()
+    finish_with_launch(run)
+    assert run.proc.returncode == 0 and len(server.requests) == 1
 
 
 # --- a large archive (worker events must not flood the window) ----------------------------------
 
-def test_200_mb_archive_shows_progress_and_completes(runs):
+def test_200_mb_archive_shows_progress_and_completes(runs, serve):
     payload = S.big_runtime_zip()
     total_kb = len(payload) // 1000
-    server = S.StreamingServer(payload).start()
-    try:
-        run = runs(server.host, digest=sha256(payload)).start()
-        states = run.probe(watch=240, interval=20, until=["JRE is ready!", "Disconnected!", "Download error!"])
-        texts = [s["text"] for s in states]
-        figures = kb_figures(texts, total_kb)
-        print("%d states, %d kilobyte figures: %s ... %s" % (len(states), len(figures), figures[:5], figures[-5:]))
-        assert len(set(figures)) >= 3, figures
-        assert figures == sorted(figures), figures
-        assert texts[-1] == "JRE is ready!", texts[-5:]
-        finish_with_launch(run)
-        assert run.proc.returncode == 0
-        assert installed_javaw(run) == STANDIN_JAVAW
-    finally:
-        server.stop()
+    server = serve(payload, kind=S.StreamingServer)
+    run = runs(server.host).start()
+    states = run.probe(watch=240, interval=20, until=["JRE is ready!", "Disconnected!", "Download error!"])
+    texts = [s["text"] for s in states]
+    figures = kb_figures(texts, total_kb)
+    print("%d states, %d kilobyte figures: %s ... %s" % (len(states), len(figures), figures[:5], figures[-5:]))
+    assert len(set(figures)) >= 3, figures
+    assert figures == sorted(figures), figures
+    assert texts[-1] == "JRE is ready!", texts[-5:]
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    assert installed_javaw(run) == STANDIN_JAVAW

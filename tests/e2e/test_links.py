@@ -216,10 +216,11 @@ def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_
     lines = harness.read_log(log_path)
     print("log beside the runtime:\n" + "\n".join(lines))
     assert code == 0
-    assert lines[0] == "Output redirected to %squill_inst_log.txt" % folder
+    # The first line says where the log is and why; the second is the start line.
     program_dir = argv0[:argv0.rindex("\\") + 1]
-    assert lines[1] == ("The log beside the program (%squill_inst_log.txt) would pass a link; it is kept beside the "
-                        "runtime." % program_dir)
+    assert lines[0] == ("Output redirected to %squill_inst_log.txt (%squill_inst_log.txt is reached through a link, "
+                        "which is not followed)" % (folder, program_dir)), lines[0]
+    assert lines[1].startswith("Quill launcher "), lines[1]
     assert lines[2] == "Running in installer mode."
     assert "Success." in lines and lines[-2] == "main() returning with exit code 0"
     assert (wine.unix_path(folder) / "jre" / "bin" / "javaw.exe").read_bytes() == STANDIN_JAVAW
@@ -232,7 +233,8 @@ def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_
 
 def test_launcher_log_is_not_written_through_a_link(wine, app_dir):
     # Launcher mode opens its log the same way; with a link in the log's
-    # place the run goes on without a log file, its output where it was.
+    # place the log goes to the user's own application data instead, and the
+    # file behind the link is left as it was.
     harness.install_standin(wine, "C:\\Quill Link Cases\\jre8")
     wine.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\11.0", "JavaHome",
                  "C:\\Quill Link Cases\\jre8", view=64)
@@ -240,14 +242,21 @@ def test_launcher_log_is_not_written_through_a_link(wine, app_dir):
     victim.parent.mkdir(parents=True)
     victim.write_text("an important file\n")
     before, _ = L.tree_digest(victim.parent)
+    local = wine.run(["cmd", "/c", "echo", "%LOCALAPPDATA%"]).stdout.decode("cp1252").strip()
+    fallback = local + "\\Numo\\quill_log.txt"
+    L.remove(wine.unix_path(fallback).parent)
     exe = harness.pack(app_dir / "Numo.exe", example_host="127.0.0.9")
     L.make_link(app_dir / "quill_log.txt", victim)
     out = app_dir / "stdout.txt"
     result = wine.run([exe], cwd=app_dir, stdout_path=out)
-    text = out.read_bytes().decode("cp1252", "replace")
-    print(text[-600:])
+    lines = [line for line in harness.read_log(wine.unix_path(fallback)) if line]
+    print("\n".join(lines[:3] + lines[-2:]))
+    L.remove(wine.unix_path(fallback).parent)
     assert result.returncode == 0
     assert L.tree_digest(victim.parent)[0] == before
     assert (app_dir / "quill_log.txt").is_symlink()
-    assert "Running in launcher mode." in text and "Output redirected" not in text
-    assert text.rstrip().endswith("main() returning with exit code 0")
+    assert out.read_bytes() == b""
+    assert lines[0] == ("Output redirected to %s (%s\\quill_log.txt is reached through a link, which is not "
+                        "followed)" % (fallback, wine.c_path(app_dir)))
+    assert lines[2] == "Running in launcher mode."
+    assert lines[-1] == "main() returning with exit code 0"

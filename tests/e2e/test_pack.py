@@ -11,6 +11,8 @@ import pytest
 
 import harness
 import pack_support as ps
+from harness import djb2
+from launch_support import register_runtime
 from pack_support import quill_pack
 
 HOST = "127.0.0.9"  # never contacted by these tests
@@ -272,8 +274,69 @@ def test_bad_input_is_refused_and_the_output_left_alone(tmp_path, case, extra, s
 def test_missing_out_and_unwritable_out(tmp_path):
     result = quill_pack("--example", HOST)
     assert result.returncode == 2 and "--out is required" in result.stderr, result
-    result = quill_pack("--out", tmp_path / "no" / "such" / "folder" / "x.exe", "--example", HOST)
-    assert result.returncode == 1 and "cannot create" in result.stderr, result
+    # An output that cannot be written at all is a usage error that names the
+    # path as given: a folder, or a file in a folder that does not exist.
+    bad_outputs = [
+        (tmp_path / "no" / "such" / "folder" / "x.exe", ": the folder %s/ does not exist" % (tmp_path / "no" / "such" / "folder")),
+        (tmp_path, " is a folder; name the launcher file to write"),
+        (str(tmp_path) + "/", " is a folder; name the launcher file to write"),
+    ]
+    for out, message in bad_outputs:
+        result = quill_pack("--out", out, "--example", HOST)
+        print(out, result)
+        assert result.returncode == 2, result
+        assert result.stderr == "quill-pack: error: --out %s%s\n" % (out, message), result
+    assert sorted(os.listdir(tmp_path)) == [], os.listdir(tmp_path)
+    # A folder that exists but takes no new file: the write fails (status 1),
+    # and the message names the launcher, not the packer's temporary file.
+    locked = tmp_path / "locked"
+    locked.mkdir()
+    subprocess.run(["chattr", "+i", str(locked)], check=True)
+    try:
+        result = quill_pack("--out", locked / "Numo.exe", "--example", HOST)
+    finally:
+        subprocess.run(["chattr", "-i", str(locked)], check=True)
+    print(result)
+    assert result.returncode == 1, result
+    assert result.stderr.startswith("quill-pack: error: cannot write %s: " % (locked / "Numo.exe")), result
+    assert ".quill-pack-" not in result.stderr, result
+    assert os.listdir(locked) == []
+
+
+# The traps of a settings file: each case is (id, file text, exit status,
+# standard error, strings the launcher must hold).
+SETTINGS_FILE_TRAPS = [
+    ("without_name", "jmin = 11\njmax = 17\ntemp = app.jar\n", 2,
+     "quill-pack: error: {conf}: name is required: without a name (string 1) the launcher ignores every other "
+     "setting and runs with its defaults\n", None),
+    ("without_jmax", "name = Numo\njmin = 11\n", 0,
+     "quill-pack: note: {conf}: no jmax, so any runtime from jmin up is taken (written as -1 -1)\n",
+     {1: b"Numo", 4: b"11", 5: b"0", 6: b"-1", 7: b"-1"}),
+    ("jmin_8", "name = Numo\njmin = 8\njmax = -1\n", 0,
+     "quill-pack: warning: {conf}:2: jmin 8 means version 8.0, which no Java runtime has: Java 8 and older are "
+     "numbered 1.x (Java 8 is 1.8)\n", {4: b"8", 5: b"0", 6: b"-1", 7: b"-1"}),
+    ("jmax_6_and_no_trap_for_1_8", "name = Numo\njmin = 1.8\njmax = 6.0\n", 0,
+     "quill-pack: warning: {conf}:3: jmax 6 means version 6.0, which no Java runtime has: Java 8 and older are "
+     "numbered 1.x (Java 6 is 1.6)\n", {4: b"1", 5: b"8", 6: b"6", 7: b"0"}),
+    ("all_well", "name = Numo\njmin = 1.8\njmax = 17\n", 0, "", {4: b"1", 5: b"8", 6: b"17", 7: b"0"}),
+]
+
+
+@pytest.mark.parametrize("case", SETTINGS_FILE_TRAPS, ids=[c[0] for c in SETTINGS_FILE_TRAPS])
+def test_settings_file_traps(tmp_path, case):
+    name, text, status, stderr, strings = case
+    conf = tmp_path / "app.conf"
+    conf.write_text(text)
+    out = tmp_path / "Numo.exe"
+    result = quill_pack("--out", out, "--config", conf)
+    print(result)
+    assert result.returncode == status, result
+    assert result.stderr == stderr.format(conf=conf), result
+    if strings is None:
+        assert not out.exists()
+    else:
+        got = ps.strings_of(pe(out))
+        assert {i: got.get(i) for i in strings} == strings, got
 
 
 def test_string_longer_than_read_is_packed_with_a_warning(tmp_path):
@@ -412,7 +475,7 @@ def test_version_information_fields(prefix64, tmp_path):
     assert dump.version["FileDescription"] == b"Quill Java application launcher"  # kept from the template
     assert dump.fixed == {"file": "2.5.1.0", "product": "2.5.1.0"}, dump.fixed
     conf = tmp_path / "v.conf"
-    conf.write_text("product-name = From File\nproduct-version = 3\n")
+    conf.write_text("name = Numo\njmax = -1\nproduct-name = From File\nproduct-version = 3\n")
     pack_ok("--out", out, "--config", conf)
     dump = ps.resdump(prefix64, out)
     assert dump.version["ProductName"] == b"From File" and dump.fixed["product"] == "3.0.0.0", dump
@@ -437,14 +500,6 @@ def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
 
 # --- a packed launcher at work ----------------------------------------------------------
 
-def djb2(texts):
-    h = 5381
-    for text in texts:
-        for b in text:
-            h = (h * 33 + b) & 0xFFFFFFFF
-    return h
-
-
 def url_encode(text):
     safe = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"
     return "".join(chr(b) if b in safe else "%%%02X" % b for b in text)
@@ -453,9 +508,7 @@ def url_encode(text):
 @pytest.fixture
 def runtime64(wine64):
     """A registered stand-in runtime 1.8, so that a launcher run needs no box."""
-    harness.install_standin(wine64, "C:\\pack\\jre8")
-    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
-                   "C:\\pack\\jre8", view=64)
+    register_runtime(wine64, "1.8", "C:\\pack\\jre8")
     return wine64
 
 

@@ -3,24 +3,20 @@ import os
 import pty
 import re
 import select
+import shutil
 import subprocess
 import time
 
 import pytest
 
 import harness
+from harness import djb2
+from launch_support import make_jar, register_runtime
 
 EXAMPLE_HOST = "127.0.0.9"  # never contacted by these tests
 LOG = "quill_log.txt"
 INSTALL_LOG = "quill_inst_log.txt"
-
-
-def djb2(texts):
-    h = 5381
-    for text in texts:
-        for b in text:
-            h = (h * 33 + b) & 0xFFFFFFFF
-    return h
+ARCHS = [32, 64]  # a test parametrized over "arch" runs on both Windows
 
 
 EXAMPLE_HASH_TEXTS = [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"-1", b"\\Bracken",
@@ -28,21 +24,19 @@ EXAMPLE_HASH_TEXTS = [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"-1
 
 
 @pytest.fixture
-def runtime64(wine64):
-    """A registered stand-in runtime, so that a launcher-mode run ends without
-    any box (version 11.0 fits every range the settings tests set)."""
-    harness.install_standin(wine64, "C:\\startup\\jre8")
-    wine64.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\11.0", "JavaHome",
-                   "C:\\startup\\jre8", view=64)
-    return wine64
+def arch():
+    """The Windows a test runs on: 64-bit, unless it is parametrized over ARCHS."""
+    return 64
 
 
 @pytest.fixture
-def runtime32(wine32):
-    harness.install_standin(wine32, "C:\\startup\\jre8")
-    wine32.reg_add("HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8", "JavaHome",
-                   "C:\\startup\\jre8")
-    return wine32
+def runtime(request, arch):
+    """The prefix of the test's Windows with a registered stand-in runtime, so
+    that a launcher-mode run ends without any box (version 11.0 fits every
+    range the settings tests set)."""
+    prefix = request.getfixturevalue("wine%d" % arch)
+    register_runtime(prefix, "11.0", "C:\\startup\\jre8", view=64 if arch == 64 else None)
+    return prefix
 
 
 def run_to_file(prefix, exe, args=(), env=None):
@@ -57,25 +51,45 @@ def log_lines(folder, name=LOG):
     return [line for line in harness.read_log(folder / name) if line != ""]
 
 
+def start_writing_to(prefix, exe, fd):
+    """Starts the launcher with its standard output on the descriptor fd,
+    which is closed here so that only the launcher holds it."""
+    proc = subprocess.Popen(["wine", str(exe)], env=prefix.env(), cwd=exe.parent, stdin=subprocess.DEVNULL,
+                            stdout=fd, stderr=subprocess.DEVNULL)
+    os.close(fd)
+    return proc
+
+
+START_LINE = re.compile(r"Quill launcher 1\.0\.0, started (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \(local time\)")
+
+
+def assert_start_line(line):
+    """The second line of every log: the version and the local time of the start."""
+    import datetime
+    match = START_LINE.fullmatch(line)
+    assert match, line
+    started = datetime.datetime.strptime(match.group(1), "%Y-%m-%d %H:%M:%S")
+    assert abs((datetime.datetime.now() - started).total_seconds()) < 300, (line, datetime.datetime.now())
+
+
 # --- logging and output ----------------------------------------------------------
 
-def test_log_begins_with_redirect_line_and_ends_with_exit_code(runtime64, app_dir):
+def test_log_begins_with_redirect_line_and_ends_with_exit_code(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    status, stdout = run_to_file(runtime64, exe)
+    status, stdout = run_to_file(runtime, exe)
     assert status == 0
     assert stdout == b"", "standard output should have been replaced by the log, got %r" % stdout
     lines = log_lines(app_dir)
-    assert lines[0] == "Output redirected to %s%s" % (runtime64.c_path(app_dir) + "\\", LOG), lines[:3]
-    assert lines[1] == "Running in launcher mode.", lines[:3]
+    assert lines[0] == "Output redirected to %s%s" % (runtime.c_path(app_dir) + "\\", LOG), lines[:3]
+    assert_start_line(lines[1])
+    assert lines[2] == "Running in launcher mode.", lines[:3]
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
 
-def test_pipe_as_standard_output_is_replaced_by_the_log(runtime64, app_dir):
+def test_pipe_as_standard_output_is_replaced_by_the_log(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
     read_end, write_end = os.pipe()
-    proc = subprocess.Popen(["wine", str(exe)], env=runtime64.env(), cwd=app_dir, stdin=subprocess.DEVNULL,
-                            stdout=write_end, stderr=subprocess.DEVNULL)
-    os.close(write_end)
+    proc = start_writing_to(runtime, exe, write_end)
     assert proc.wait(timeout=120) == 0
     # Wait for the process, not for end of file: a Wine helper may hold the pipe.
     got = b""
@@ -89,12 +103,10 @@ def test_pipe_as_standard_output_is_replaced_by_the_log(runtime64, app_dir):
     assert log_lines(app_dir)[0].startswith("Output redirected to ")
 
 
-def test_console_output_stays_on_the_console(runtime64, app_dir):
+def test_console_output_stays_on_the_console(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
     master, slave = pty.openpty()
-    proc = subprocess.Popen(["wine", str(exe)], env=runtime64.env(), cwd=app_dir, stdin=subprocess.DEVNULL,
-                            stdout=slave, stderr=subprocess.DEVNULL)
-    os.close(slave)
+    proc = start_writing_to(runtime, exe, slave)
     # Read while the launcher runs: a full terminal buffer would stop its
     # writes (and the launcher) before it could end.
     got = b""
@@ -129,10 +141,52 @@ def test_console_output_stays_on_the_console(runtime64, app_dir):
     assert not (app_dir / LOG).exists(), "no log file is made when output goes to a console"
 
 
-def test_each_start_truncates_the_log_of_its_mode(runtime64, app_dir):
+@pytest.mark.parametrize("mode", ["launcher", "installer"])
+def test_log_of_a_read_only_program_folder_goes_to_local_app_data(runtime, app_dir, mode):
+    # As for a standard user in Program Files: nothing can be created beside
+    # the program, so the log goes to %LOCALAPPDATA%\<program name>\.
+    local = runtime.run(["cmd", "/c", "echo", "%LOCALAPPDATA%"]).stdout.decode("cp1252").strip()
+    log_name = LOG if mode == "launcher" else INSTALL_LOG
+    fallback = local + "\\Numo\\" + log_name
+    fallback_unix = runtime.unix_path(fallback)
+    if fallback_unix.parent.exists():
+        shutil.rmtree(fallback_unix.parent)
+    # The installer copy stops at the missing required file (its box answered).
+    strings = {} if mode == "launcher" else {2: b"missing.jar"}
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, jar=make_jar(app_dir / "app.jar"),
+                       strings=strings)
+    (app_dir / "app.jar").unlink()
+    out = harness.E2E_ROOT / ("stdout-readonly-%s-%s.txt" % (mode, harness.WORKER))
+    args = [exe] if mode == "launcher" else [exe, "_installJRE_", "C:\\Quill Runtime\\"]
+    subprocess.run(["chattr", "+i", str(app_dir)], check=True)
+    try:
+        proc = runtime.start(args, cwd=app_dir, stdout_path=out)
+        if mode == "installer":
+            answer_required_file_box(runtime, proc)
+        status = proc.wait(timeout=120)
+        beside = list(app_dir.iterdir())
+    finally:
+        subprocess.run(["chattr", "-i", str(app_dir)], check=True)
+
+    assert status == (0 if mode == "launcher" else 1), status
+    assert sorted(p.name for p in beside) == ["Numo.exe"], beside
+    assert out.read_bytes() == b"", out.read_bytes()
+    lines = [line for line in harness.read_log(fallback_unix) if line]
+    print("\n".join(lines))
+    # The first line says where the log is and why, the second is the start line.
+    assert re.fullmatch(re.escape("Output redirected to %s (%s\\%s cannot be written (" % (
+        fallback, runtime.c_path(app_dir), log_name)) + r"0x[0-9a-f]+\)\)", lines[0]), lines[0]
+    assert_start_line(lines[1])
+    assert lines[2] == "Running in %s mode." % mode, lines[:4]
+    if mode == "launcher":
+        assert "Java application has terminated with exit code 0." in lines, lines
+    assert lines[-1] == "main() returning with exit code %d" % status, lines[-3:]
+
+
+def test_each_start_truncates_the_log_of_its_mode(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
     for _ in range(2):
-        assert run_to_file(runtime64, exe)[0] == 0
+        assert run_to_file(runtime, exe)[0] == 0
     lines = log_lines(app_dir)
     assert lines.count("Running in launcher mode.") == 1, lines
     assert sum(line.startswith("main() returning") for line in lines) == 1, lines
@@ -161,33 +215,34 @@ def test_mode_choice(wine64, app_dir, args, installer):
     if installer:
         assert not (app_dir / LOG).exists()
         lines = log_lines(app_dir, INSTALL_LOG)
-        assert lines[1:3] == ["Running in installer mode.", 'Installation path: "%s"' % args[1]], lines[:4]
+        assert_start_line(lines[1])
+        assert lines[2:4] == ["Running in installer mode.", 'Installation path: "%s"' % args[1]], lines[:4]
         assert not any("ignored" in line for line in lines), lines
     else:
         assert not (app_dir / INSTALL_LOG).exists()
-        assert log_lines(app_dir)[1] == "Running in launcher mode."
+        assert log_lines(app_dir)[2] == "Running in launcher mode."
     assert log_lines(app_dir, INSTALL_LOG if installer else LOG)[-1] == "main() returning with exit code 1"
 
 
-def test_the_two_modes_keep_separate_logs(runtime64, app_dir):
+def test_the_two_modes_keep_separate_logs(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings={2: b"here.jar"})
     (app_dir / "here.jar").write_bytes(b"x")
-    assert run_to_file(runtime64, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     (app_dir / "here.jar").unlink()
-    proc = runtime64.start([exe, "_installJRE_", "C:\\Some Folder\\"], cwd=app_dir)
-    assert answer_required_file_box(runtime64, proc) == 1
-    assert log_lines(app_dir)[1] == "Running in launcher mode."
+    proc = runtime.start([exe, "_installJRE_", "C:\\Some Folder\\"], cwd=app_dir)
+    assert answer_required_file_box(runtime, proc) == 1
+    assert log_lines(app_dir)[2] == "Running in launcher mode."
     assert log_lines(app_dir)[-1] == "main() returning with exit code 0"
     install = log_lines(app_dir, INSTALL_LOG)
-    assert install[1:3] == ["Running in installer mode.", 'Installation path: "C:\\Some Folder\\"'], install
+    assert install[2:4] == ["Running in installer mode.", 'Installation path: "C:\\Some Folder\\"'], install
     assert install[-1] == "main() returning with exit code 1"
 
 
-def test_overlong_program_name_ends_the_run_with_a_message(runtime64, app_dir):
+def test_overlong_program_name_ends_the_run_with_a_message(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    argv0 = runtime64.c_path(app_dir) + "\\" + "n" * 300 + ".exe"
+    argv0 = runtime.c_path(app_dir) + "\\" + "n" * 300 + ".exe"
     out = app_dir / "stdout.txt"
-    result = runtime64.run([harness.FIXTURES / "argv0run.exe", runtime64.c_path(exe), argv0], stdout_path=out)
+    result = runtime.run([harness.FIXTURES / "argv0run.exe", runtime.c_path(exe), argv0], stdout_path=out)
     assert result.returncode == 1, result
     text = out.read_bytes().decode()
     assert "The program path is too long (%d characters)!" % len(argv0) in text, text
@@ -201,9 +256,9 @@ def settings_lines(lines):
     return lines[start + 1:start + 11]
 
 
-def test_example_settings_and_request_path(runtime64, app_dir):
+def test_example_settings_and_request_path(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    assert run_to_file(runtime64, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     lines = log_lines(app_dir)
     assert "Process is running on 64 bit windows." in lines
     assert settings_lines(lines) == [
@@ -214,24 +269,19 @@ def test_example_settings_and_request_path(runtime64, app_dir):
     ]
 
 
-def test_32_bit_windows_reads_strings_8_and_9(runtime32, tmp_path):
-    app_dir = runtime32.drive_c / "apps" / "arch32"
-    app_dir.mkdir(parents=True, exist_ok=True)
+# The download address: strings 8 and 9 on 32-bit Windows, 10 and 11 on 64-bit.
+@pytest.mark.parametrize("arch,url", [
+    (32, "http://host-eight/nine.zip?appName=Numo&arch=win32"),
+    (64, "http://host-ten/eleven.zip?appName=Numo&arch=win64"),
+], ids=["32_bit_windows_reads_strings_8_and_9", "64_bit_windows_reads_strings_10_and_11"])
+def test_download_address_strings_of_the_running_windows(runtime, arch, url):
+    app_dir = harness.fresh_app_dir(runtime, "arch%d" % arch)
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST,
                        strings={8: b"host-eight", 9: b"/nine.zip", 10: b"host-ten", 11: b"/eleven.zip"})
-    assert run_to_file(runtime32, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     lines = log_lines(app_dir)
-    assert "Process is running on 32 bit windows." in lines
-    assert settings_lines(lines)[-1] == "url: http://host-eight/nine.zip?appName=Numo&arch=win32&appHash=%d" % djb2(
-        EXAMPLE_HASH_TEXTS), lines
-
-
-def test_64_bit_windows_reads_strings_10_and_11(runtime64, app_dir):
-    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST,
-                       strings={8: b"host-eight", 9: b"/nine.zip", 10: b"host-ten", 11: b"/eleven.zip"})
-    assert run_to_file(runtime64, exe)[0] == 0
-    assert settings_lines(log_lines(app_dir))[-1] == (
-        "url: http://host-ten/eleven.zip?appName=Numo&arch=win64&appHash=%d" % djb2(EXAMPLE_HASH_TEXTS))
+    assert "Process is running on %d bit windows." % arch in lines
+    assert settings_lines(lines)[-1] == "url: %s&appHash=%d" % (url, djb2(EXAMPLE_HASH_TEXTS)), lines
 
 
 def example_with(overrides):
@@ -263,10 +313,10 @@ SETTINGS_CASES = {
 
 
 @pytest.mark.parametrize("case", sorted(SETTINGS_CASES))
-def test_settings_table(runtime64, app_dir, case):
+def test_settings_table(runtime, app_dir, case):
     overrides, expected = SETTINGS_CASES[case]
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
-    assert run_to_file(runtime64, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     block = settings_lines(log_lines(app_dir))
     for index, text in expected.items():
         if index == 9:
@@ -278,21 +328,21 @@ def test_settings_table(runtime64, app_dir, case):
     assert block[9].endswith("appHash=%d" % example_with(hashed)), block[9]
 
 
-def test_hash_differs_for_8_and_08_but_not_for_the_download_strings(runtime64, app_dir):
+def test_hash_differs_for_8_and_08_but_not_for_the_download_strings(runtime, app_dir):
     hashes = []
     for overrides in ({}, {5: b"08"}, {10: b"other-host", 11: b"/other.zip"}):
         exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
-        assert run_to_file(runtime64, exe)[0] == 0
+        assert run_to_file(runtime, exe)[0] == 0
         hashes.append(settings_lines(log_lines(app_dir))[9].rsplit("appHash=", 1)[1])
     assert hashes[0] != hashes[1], hashes
     assert hashes[0] == hashes[2], hashes
 
 
-def test_without_string_1_every_setting_keeps_its_default(runtime64, app_dir):
+def test_without_string_1_every_setting_keeps_its_default(runtime, app_dir):
     # The default required file must exist beside the program for the run to go on.
     (app_dir / "Numo-1.2.jar").write_bytes(b"PK")
     exe = harness.pack(app_dir / "Numo.exe", strings={2: b"other.jar", 10: b"host", 11: b"/p.zip"})
-    assert run_to_file(runtime64, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     lines = log_lines(app_dir)
     assert "Loaded info from string table:" not in lines, lines
     assert not any(line.startswith("url:") for line in lines), lines
@@ -334,13 +384,11 @@ def digest_line(lines):
     return next(line for line in lines if line.startswith("sha256: "))
 
 
-@pytest.mark.parametrize("arch", [32, 64])
-def test_digest_is_read_for_the_architecture(request, arch, tmp_path):
-    prefix = request.getfixturevalue("runtime%d" % arch)
-    app_dir = prefix.drive_c / "apps" / ("digest%d" % arch)
-    app_dir.mkdir(parents=True, exist_ok=True)
+@pytest.mark.parametrize("arch", ARCHS)
+def test_digest_is_read_for_the_architecture(runtime, arch):
+    app_dir = harness.fresh_app_dir(runtime, "digest%d" % arch)
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings={16: DIGEST_32, 17: DIGEST_64})
-    assert run_to_file(prefix, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     lines = log_lines(app_dir)
     assert digest_line(lines) == "sha256: " + (DIGEST_32 if arch == 32 else DIGEST_64), lines
     # The digest takes no part in the settings hash.
@@ -354,21 +402,21 @@ def test_digest_is_read_for_the_architecture(request, arch, tmp_path):
     ("cd" * 32 + "e", "sha256: (not 64 hexadecimal digits: %s)" % ("cd" * 32 + "e")),
     ("cd" * 31 + "zz", "sha256: (not 64 hexadecimal digits: %s)" % ("cd" * 31 + "zz")),
 ])
-def test_digest_must_be_64_hex_digits(runtime64, app_dir, digest, line):
+def test_digest_must_be_64_hex_digits(runtime, app_dir, digest, line):
     strings = {} if digest is None else {17: digest}
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=strings)
-    assert run_to_file(runtime64, exe)[0] == 0
+    assert run_to_file(runtime, exe)[0] == 0
     assert digest_line(log_lines(app_dir)) == line
 
 
-def test_started_without_standard_handles_the_log_is_written(runtime64, app_dir):
+def test_started_without_standard_handles_the_log_is_written(runtime, app_dir):
     # As from Explorer: no standard handles at all, so the C runtime's stdout
     # has no descriptor to begin with.
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    result = runtime64.run([harness.FIXTURES / "argv0run.exe", "--no-handles", runtime64.c_path(exe),
-                            runtime64.c_path(exe)])
+    result = runtime.run([harness.FIXTURES / "argv0run.exe", "--no-handles", runtime.c_path(exe),
+                            runtime.c_path(exe)])
     assert result.returncode == 0, result
     lines = log_lines(app_dir)
-    assert lines[0] == "Output redirected to %s\\%s" % (runtime64.c_path(app_dir), LOG), lines[:3]
-    assert "Java application has terminated." in lines, lines
+    assert lines[0] == "Output redirected to %s\\%s" % (runtime.c_path(app_dir), LOG), lines[:3]
+    assert "Java application has terminated with exit code 0." in lines, lines
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]

@@ -81,7 +81,7 @@ static bool replaceFile(const std::string &from, const std::string &to, std::str
     }
 #else
     if (rename(from.c_str(), to.c_str()) != 0) {
-        *error = "cannot rename " + from + " to " + to + ": " + strerror(errno);
+        *error = "cannot write " + to + ": " + strerror(errno);
         return false;
     }
 #endif
@@ -93,9 +93,10 @@ bool writeFileAtomically(const std::string &path, const Bytes &data, std::string
     char suffix[48];
     snprintf(suffix, sizeof suffix, ".quill-pack-%d.tmp", processId());
     std::string temp = path + suffix;
+    // Messages name the path the user gave: the temporary file is ours.
     FILE *f = fopen(temp.c_str(), "wb");
     if (!f) {
-        *error = "cannot create " + temp + ": " + strerror(errno);
+        *error = "cannot write " + path + ": " + strerror(errno);
         return false;
     }
     bool written = data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -109,7 +110,7 @@ bool writeFileAtomically(const std::string &path, const Bytes &data, std::string
         writeErrno = errno;
     }
     if (!written) {
-        *error = "cannot write " + temp + ": " + strerror(writeErrno);
+        *error = "cannot write " + path + ": " + strerror(writeErrno);
         remove(temp.c_str());
         return false;
     }
@@ -137,6 +138,17 @@ bool isAbsolutePath(const std::string &path)
     if (path.empty()) return false;
     if (path[0] == '/' || path[0] == '\\') return true;
     return path.size() >= 2 && path[1] == ':';
+}
+
+bool isFolder(const std::string &path)
+{
+    // Windows finds no folder through a trailing separator, except a root's.
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\') &&
+           !(trimmed.size() == 3 && trimmed[1] == ':'))
+        trimmed.pop_back();
+    struct stat info;
+    return !trimmed.empty() && stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string packerFolder(const char *argv0)

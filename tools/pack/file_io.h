@@ -22,3 +22,6 @@ std::string folderOf(const std::string &path);
 
 // True for a path that does not depend on the current folder.
 bool isAbsolutePath(const std::string &path);
+
+// True when path names an existing folder (a trailing separator allowed).
+bool isFolder(const std::string &path);

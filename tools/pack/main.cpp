@@ -20,6 +20,7 @@ int main(int argc, char **argv)
         return 0;
     }
     for (const std::string &warning : job.warnings) fprintf(stderr, "quill-pack: warning: %s\n", warning.c_str());
+    for (const std::string &note : job.notes) fprintf(stderr, "quill-pack: note: %s\n", note.c_str());
     bool writeFailed = false;
     if (!runPackJob(job, &error, &writeFailed)) {
         fprintf(stderr, "quill-pack: error: %s\n", error.c_str());

@@ -128,6 +128,8 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
         bool ok = true;
         if (setting) {
             ok = storeNamedSetting(*setting, value, &job->strings, error);
+            std::string numbering = ok ? oldJavaNumberingProblem(*setting, job->strings[setting->id]) : std::string();
+            if (!numbering.empty()) job->warnings.push_back(where + numbering);
         } else if (key == "jar") {
             job->jarPath = file;
         } else if (key == "icon") {
@@ -168,6 +170,41 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
     return true;
 }
 
+// What a settings file leaves out and the launcher would read in a way
+// nobody means: without a name every setting is ignored; without jmax the
+// launcher reads 0.0 and takes no runtime.
+static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job, std::string *error)
+{
+    auto name = job->strings.find(1);
+    if (name == job->strings.end() || name->second.empty()) {
+        *error = configPath + ": name is required: without a name (string 1) the launcher ignores every other "
+                              "setting and runs with its defaults";
+        return false;
+    }
+    if (job->strings.find(6) == job->strings.end()) {
+        job->strings[6] = "-1";
+        if (job->strings.find(7) == job->strings.end()) job->strings[7] = "-1";
+        job->notes.push_back(configPath + ": no jmax, so any runtime from jmin up is taken (written as -1 -1)");
+    }
+    return true;
+}
+
+// The output is written beside itself and renamed: its folder must exist and
+// it must not be a folder.
+static bool checkOutputPath(const std::string &outPath, std::string *error)
+{
+    if (isFolder(outPath)) {
+        *error = "--out " + outPath + " is a folder; name the launcher file to write";
+        return false;
+    }
+    std::string folder = folderOf(outPath);
+    if (!folder.empty() && !isFolder(folder)) {
+        *error = "--out " + outPath + ": the folder " + folder + " does not exist";
+        return false;
+    }
+    return true;
+}
+
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error)
 {
     job->helpWanted = false;
@@ -204,8 +241,11 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
     for (auto &option : given) {
         if (option.first == "--example") job->strings = exampleSettings(option.second);
     }
+    std::string configPath;
     for (auto &option : given) {
-        if (option.first == "--config" && !applyConfigFile(option.second, job, error)) return false;
+        if (option.first != "--config") continue;
+        if (!applyConfigFile(option.second, job, error)) return false;
+        if (configPath.empty()) configPath = option.second;
     }
     for (auto &option : given) {
         const std::string &name = option.first, &value = option.second;
@@ -236,5 +276,6 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         *error = "--out is required (see --help)";
         return false;
     }
-    return true;
+    if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
+    return checkOutputPath(job->outPath, error);
 }

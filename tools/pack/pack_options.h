@@ -18,13 +18,18 @@ struct PackJob {
     // Version resource fields (product-name, product-version, company) to set.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;
+    std::vector<std::string> notes;  // what the packer filled in on its own
     bool helpWanted;
 };
 
 // Fills job from the arguments (argv[1] on). The settings are layered: the
 // example settings first, then the --config file, then --string and the
-// digest options in the order given. Returns false with a message for bad
-// input. packerDir is the folder of the packer (for the default template).
+// digest options in the order given. With a --config file the settings must
+// name the application (string 1: without it the launcher ignores every
+// other setting), and a missing jmax is written as no upper bound (-1 -1),
+// with a note. The output path must not be a folder, and its folder must
+// exist. Returns false with a message for bad input. packerDir is the folder
+// of the packer (for the default template).
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error);
 
 // The text printed for --help.

@@ -61,6 +61,18 @@ std::string loadLimitProblem(int id, const std::string &text)
     return message;
 }
 
+std::string oldJavaNumberingProblem(const NamedSetting &s, const std::string &major)
+{
+    int64_t value = 0;
+    if (s.kind != SETTING_VERSION || !isWholeDecimal(major.c_str(), DECIMAL_SIGN, INT32_MIN, INT32_MAX, &value) ||
+        value < 2 || value > 8)
+        return std::string();
+    std::string number = std::to_string(value);
+    return std::string(s.key) + " " + number + " means version " + number +
+           ".0, which no Java runtime has: Java 8 and older are numbered 1.x (Java " + number + " is 1." + number +
+           ")";
+}
+
 // A decimal integer in the 32-bit signed range, with an optional sign.
 static bool isInteger(const std::string &text)
 {

@@ -35,3 +35,8 @@ bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSet
 
 // A message when text is longer than the launcher reads of string id, else "".
 std::string loadLimitProblem(int id, const std::string &text);
+
+// For a version setting (jmin, jmax) stored as major (its first string): a
+// warning when the major is 2 to 8, which no runtime has, since Java 8 and
+// older are numbered 1.x; else "".
+std::string oldJavaNumberingProblem(const NamedSetting &s, const std::string &major);

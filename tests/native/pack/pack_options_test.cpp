@@ -170,3 +170,95 @@ TEST(PackOptions, HelpAndUsageErrors)
         EXPECT_EQ(error.find(c.message), 0u) << "got " << error;
     }
 }
+
+// A settings file that leaves out what the launcher cannot do without: the
+// name is required, a missing jmax becomes no upper bound (with a note), and
+// a jmin or jmax of 2 to 8 is warned about.
+TEST(PackOptions, SettingsFileTraps)
+{
+    struct Case {
+        const char *conf;
+        std::vector<std::string> extra;  // more arguments
+        bool ok;
+        const char *error;               // start of the message after the file's path
+        std::vector<std::string> warnings, notes;
+        StringSettings expected;         // the strings that must hold these values
+    } cases[] = {
+        {"jmin = 11\njmax = 17\n", {}, false,
+         ": name is required: without a name (string 1) the launcher ignores every other setting", {}, {}, {}},
+        {"name =\njmin = 11\njmax = 17\n", {}, false, ": name is required", {}, {}, {}},
+        // A name from another layer is a name.
+        {"jmin = 11\njmax = 17\n", {"--string", "1=Numo"}, true, "", {}, {}, {{1, "Numo"}}},
+        {"jmin = 11\njmax = 17\n", {"--example", "h"}, true, "", {}, {}, {{1, "Numo"}, {6, "17"}}},
+        {"name = Numo\njmin = 11\n", {}, true, "", {},
+         {": no jmax, so any runtime from jmin up is taken (written as -1 -1)"}, {{6, "-1"}, {7, "-1"}}},
+        // jmax from the example settings or the command line: nothing to fill in.
+        {"name = Numo\n", {"--example", "h"}, true, "", {}, {}, {{6, "-1"}, {7, "-1"}}},
+        {"name = Numo\n", {"--string", "6=21", "--string", "7=0"}, true, "", {}, {}, {{6, "21"}, {7, "0"}}},
+        {"name = Numo\njmin = 8\njmax = -1\n", {}, true, "",
+         {":2: jmin 8 means version 8.0, which no Java runtime has: Java 8 and older are numbered 1.x (Java 8 is 1.8)"},
+         {}, {{4, "8"}, {5, "0"}}},
+        {"name = Numo\njmin = 1.6\njmax = 7.0\n", {}, true, "",
+         {":3: jmax 7 means version 7.0, which no Java runtime has: Java 8 and older are numbered 1.x (Java 7 is 1.7)"},
+         {}, {{6, "7"}, {7, "0"}}},
+        {"name = Numo\njmin = 2\njmax = 9\n", {}, true, "",
+         {":2: jmin 2 means version 2.0, which no Java runtime has: Java 8 and older are numbered 1.x (Java 2 is 1.2)"},
+         {}, {{4, "2"}, {6, "9"}}},
+        {"name = Numo\njmin = 1.8\njmax = 11\n", {}, true, "", {}, {}, {{4, "1"}, {5, "8"}, {6, "11"}, {7, "0"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string conf = writeConfig("trap" + std::to_string(n++) + ".conf", c.conf);
+        std::vector<std::string> args = {"--out", "x.exe", "--config", conf};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        PackJob job;
+        std::string error;
+        bool ok = parseArgs(args, &job, &error);
+        EXPECT_EQ(c.ok, ok) << c.conf << ": " << error;
+        if (!c.ok) {
+            EXPECT_EQ(0u, error.find(conf + c.error)) << "got " << error;
+            continue;
+        }
+        std::vector<std::string> warnings, notes;
+        for (const std::string &w : c.warnings) warnings.push_back(conf + w);
+        for (const std::string &note : c.notes) notes.push_back(conf + note);
+        EXPECT_EQ(warnings, job.warnings) << c.conf;
+        EXPECT_EQ(notes, job.notes) << c.conf;
+        for (const auto &kv : c.expected) EXPECT_EQ(kv.second, job.strings[kv.first]) << c.conf << " id " << kv.first;
+    }
+    // Without a settings file the strings are the raw form: nothing is checked or filled in.
+    PackJob raw;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--string", "4=8"}, &raw, &error)) << error;
+    EXPECT_EQ(raw.strings, (StringSettings{{4, "8"}}));
+    EXPECT_TRUE(raw.warnings.empty() && raw.notes.empty());
+}
+
+TEST(PackOptions, OutputPathMustBeAFileInAFolderThatExists)
+{
+    std::string dir = testing::TempDir();
+    struct Case {
+        std::string out;
+        const char *error;  // "" when the path is fine
+    } cases[] = {
+        {dir + "launcher.exe", ""},
+        {"launcher.exe", ""},
+        {dir, " is a folder; name the launcher file to write"},
+        {dir + ".", " is a folder; name the launcher file to write"},
+        {dir + "no-such-folder/launcher.exe", ": the folder "},
+        {dir + "no/such/folder/x.exe", ": the folder "},
+    };
+    for (const Case &c : cases) {
+        PackJob job;
+        std::string error;
+        bool ok = parseArgs({"--out", c.out}, &job, &error);
+        EXPECT_EQ(c.error[0] == '\0', ok) << c.out << ": " << error;
+        if (c.error[0] == '\0') continue;
+        // The message names the path as the user gave it.
+        EXPECT_EQ(0u, error.find("--out " + c.out + c.error)) << "got " << error;
+        if (std::string(c.error) == ": the folder ") {
+            EXPECT_NE(std::string::npos, error.find(" does not exist")) << error;
+        }
+        EXPECT_EQ(std::string::npos, error.find(".quill-pack-")) << error;
+    }
+}

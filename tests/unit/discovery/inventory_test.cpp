@@ -15,7 +15,8 @@ struct VersionCase {
     const char *text;
     int ok;
     int major, minor;
-    double patch;
+    int micro, update;
+    const char *shown;  // the version text the log shows
 };
 
 // Parses text into a fresh list's candidate slot.
@@ -39,10 +40,20 @@ int add(const char *version, const char *folder)
     return 0;
 }
 
-JreEntry entry(int major, int minor, double patch)
+JreEntry entry(int major, int minor, int micro = 0, int update = 0)
 {
-    JreEntry e = {major, minor, patch, nullptr};
+    JreEntry e = {};
+    e.major = major;
+    e.minor = minor;
+    e.patch.micro = micro;
+    e.patch.update = update;
     return e;
+}
+
+std::string shown(const JreEntry &e)
+{
+    return std::to_string(e.major) + "." + std::to_string(e.minor) + "." + std::to_string(e.patch.micro) + "_" +
+           std::to_string(e.patch.update);
 }
 
 }  // namespace
@@ -50,47 +61,69 @@ JreEntry entry(int major, int minor, double patch)
 TEST(JreParseVersion, Table)
 {
     const VersionCase cases[] = {
-        {"1.8.0_251", 1, 1, 8, 0.251},
-        {"11.0.2", 1, 11, 0, 2.0},
-        {"1.8", 1, 1, 8, 0.0},
-        // One integer field stands for that major, minor 0, patch 0.0.
-        {"17", 1, 17, 0, 0.0},
-        {"21", 1, 21, 0, 0.0},
-        {".17.", 1, 17, 0, 0.0},
-        {"10.0.1+10", 1, 10, 0, 1.0},
-        {"17.0.9.9", 1, 17, 0, 9.0},
-        {"1.8.0_45", 1, 1, 8, 0.45},
-        {"1.8.0_45_3", 1, 1, 8, 0.45},
-        {"..1...8..0_45.", 1, 1, 8, 0.45},
-        {"1.8.0.0_1", 1, 1, 8, 0.0},
-        {"1.8.x", 1, 1, 8, 0.0},
-        {" 1. +8", 1, 1, 8, 0.0},
-        {"1.8.0_251\n", 1, 1, 8, 0.251},
-        {"1.8\n", 0, 1, 0, 0.0},
-        {"1.8a", 0, 1, 0, 0.0},
-        {"1.x.5", 0, 1, 0, 0.0},
-        {"17\n", 0, 0, 0, 0.0},
-        {"21-ea", 0, 0, 0, 0.0},
-        {"MSI", 0, 0, 0, 0.0},
-        {"", 0, 0, 0, 0.0},
-        {"...", 0, 0, 0, 0.0},
+        {"1.8.0_251", 1, 1, 8, 0, 251, "1.8.0_251"},
+        {"11.0.2", 1, 11, 0, 2, 0, "11.0.2"},
+        {"11.0.20", 1, 11, 0, 20, 0, "11.0.20"},
+        {"1.8", 1, 1, 8, 0, 0, "1.8"},
+        // One integer field stands for that major, minor 0, patch 0.
+        {"17", 1, 17, 0, 0, 0, "17"},
+        {"21", 1, 21, 0, 0, 0, "21"},
+        {".17.", 1, 17, 0, 0, 0, ".17."},
+        {"10.0.1+10", 1, 10, 0, 1, 0, "10.0.1+10"},
+        {"17.0.9.9", 1, 17, 0, 9, 0, "17.0.9.9"},
+        {"1.8.0_45", 1, 1, 8, 0, 45, "1.8.0_45"},
+        {"1.8.0_392", 1, 1, 8, 0, 392, "1.8.0_392"},
+        {"1.8.0_45_3", 1, 1, 8, 0, 45, "1.8.0_45_3"},
+        {"1.8.0_251-b08", 1, 1, 8, 0, 251, "1.8.0_251-b08"},
+        {"1.8.0_", 1, 1, 8, 0, 0, "1.8.0_"},
+        {"1.8._7", 1, 1, 8, 0, 7, "1.8._7"},
+        {"1.8.0 _7", 1, 1, 8, 0, 0, "1.8.0 _7"},
+        {"..1...8..0_45.", 1, 1, 8, 0, 45, "..1...8..0_45."},
+        {"1.8.0.0_1", 1, 1, 8, 0, 0, "1.8.0.0_1"},
+        {"1.8.x", 1, 1, 8, 0, 0, "1.8.x"},
+        {"1.8.-3_5", 1, 1, 8, 0, 5, "1.8.-3_5"},
+        {"1.8.0_99999999999", 1, 1, 8, 0, 2147483647, "1.8.0_99999999999"},
+        {" 1. +8", 1, 1, 8, 0, 0, "1. +8"},
+        // The log shows the text up to a line break, without blanks around it.
+        {"1.8.0_251\n", 1, 1, 8, 0, 251, "1.8.0_251"},
+        {"11.0.2        ", 1, 11, 0, 2, 0, "11.0.2"},
+        {"1.8\n", 0, 1, 0, 0, 0, "1.8"},
+        {"1.8a", 0, 1, 0, 0, 0, "1.8a"},
+        {"1.x.5", 0, 1, 0, 0, 0, "1.x.5"},
+        {"17\n", 0, 0, 0, 0, 0, "17"},
+        {"21-ea", 0, 0, 0, 0, 0, "21-ea"},
+        {"MSI", 0, 0, 0, 0, 0, "MSI"},
+        {"", 0, 0, 0, 0, 0, ""},
+        {"...", 0, 0, 0, 0, 0, "..."},
     };
     for (const VersionCase &c : cases) {
         JreEntry got;
         int ok = parse(c.text, &got);
-        EXPECT_EQ(c.ok, ok) << "text \"" << c.text << "\" got " << got.major << "." << got.minor << "." << got.patch;
+        EXPECT_EQ(c.ok, ok) << "text \"" << c.text << "\" got " << shown(got);
+        EXPECT_STREQ(c.shown, got.version) << "text \"" << c.text << "\"";
         if (c.ok) {
             EXPECT_EQ(c.major, got.major) << "text \"" << c.text << "\"";
             EXPECT_EQ(c.minor, got.minor) << "text \"" << c.text << "\"";
-            EXPECT_EQ(c.patch, got.patch) << "text \"" << c.text << "\"";
+            EXPECT_EQ(c.micro, got.patch.micro) << "text \"" << c.text << "\"";
+            EXPECT_EQ(c.update, got.patch.update) << "text \"" << c.text << "\"";
         } else {
             // A failed parse may still have stored the major; the patch is 0.
             if (c.major) {
                 EXPECT_EQ(c.major, got.major) << "text \"" << c.text << "\"";
             }
-            EXPECT_EQ(0.0, got.patch) << "text \"" << c.text << "\"";
+            EXPECT_EQ(0, got.patch.micro) << "text \"" << c.text << "\"";
+            EXPECT_EQ(0, got.patch.update) << "text \"" << c.text << "\"";
         }
     }
+}
+
+TEST(JreParseVersion, LongTextIsCutForTheLog)
+{
+    std::string text = "11.0.2+" + std::string(100, '9');
+    JreEntry got;
+    ASSERT_EQ(1, parse(text.c_str(), &got));
+    EXPECT_EQ(text.substr(0, JRE_VERSION_TEXT_CAPACITY - 1), got.version);
+    EXPECT_EQ(2, got.patch.micro);
 }
 
 TEST(JreCompare, HigherVersionRanksFirst)
@@ -99,47 +132,64 @@ TEST(JreCompare, HigherVersionRanksFirst)
         JreEntry a, b;
         int sign;  // -1: a before b, 1: after, 0: equal
     } cases[] = {
-        {entry(11, 0, 2.0), entry(1, 8, 0.251), -1},
-        {entry(1, 8, 0.251), entry(11, 0, 2.0), 1},
-        // The patch is a real number: 0.45 is above 0.251.
-        {entry(1, 8, 0.45), entry(1, 8, 0.251), -1},
-        {entry(1, 8, 0.0), entry(1, 8, 0.251), 1},
-        {entry(1, 7, 9.0), entry(1, 8, 0.0), 1},
-        {entry(17, 0, 0.0), entry(17, 0, 0.0), 0},
-        {entry(2147483647, 0, 0.0), entry(-2147483647 - 1, 0, 0.0), -1},
-        {entry(-2147483647 - 1, 0, 0.0), entry(2147483647, 0, 0.0), 1},
-        {entry(1, -2147483647 - 1, 0.0), entry(1, 2147483647, 0.0), 1},
+        {entry(11, 0, 2), entry(1, 8, 0, 251), -1},
+        {entry(1, 8, 0, 251), entry(11, 0, 2), 1},
+        // The update is a number: 1.8.0_45 < 1.8.0_251 < 1.8.0_392.
+        {entry(1, 8, 0, 45), entry(1, 8, 0, 251), 1},
+        {entry(1, 8, 0, 251), entry(1, 8, 0, 45), -1},
+        {entry(1, 8, 0, 392), entry(1, 8, 0, 251), -1},
+        {entry(1, 8, 0, 0), entry(1, 8, 0, 251), 1},
+        // 11.0.2 < 11.0.20; 17 < 17.0.1.
+        {entry(11, 0, 2), entry(11, 0, 20), 1},
+        {entry(17, 0, 0), entry(17, 0, 1), 1},
+        // The micro counts before the update.
+        {entry(1, 8, 1, 0), entry(1, 8, 0, 999), -1},
+        {entry(1, 7, 9), entry(1, 8, 0), 1},
+        {entry(17, 0, 0), entry(17, 0, 0), 0},
+        {entry(1, 8, 0, 392), entry(1, 8, 0, 392), 0},
+        {entry(2147483647, 0), entry(-2147483647 - 1, 0), -1},
+        {entry(-2147483647 - 1, 0), entry(2147483647, 0), 1},
+        {entry(1, -2147483647 - 1), entry(1, 2147483647), 1},
+        {entry(1, 8, 0, 2147483647), entry(1, 8, 0, 0), -1},
+        {entry(1, 8, 0, 0), entry(1, 8, 0, 2147483647), 1},
     };
     for (const auto &c : cases) {
         int got = jreCompare(c.a, c.b);
         int sign = got < 0 ? -1 : got > 0 ? 1 : 0;
-        EXPECT_EQ(c.sign, sign) << c.a.major << "." << c.a.minor << "." << c.a.patch << " vs " << c.b.major << "."
-                                << c.b.minor << "." << c.b.patch << " got " << got;
+        EXPECT_EQ(c.sign, sign) << shown(c.a) << " vs " << shown(c.b) << " got " << got;
     }
 }
 
 TEST(JreSort, HighestFirst)
 {
     ASSERT_TRUE(jreListInit());
-    const char *versions[] = {"1.8", "1.8.0_251", "11.0.2", "1.8.0_45", "17", "1.6.0_45"};
+    const char *versions[] = {"1.8", "1.8.0_251", "11.0.20", "1.8.0_45", "17", "1.6.0_45", "1.8.0_392",
+                              "11.0.2", "17.0.1"};
     for (const char *v : versions) ASSERT_TRUE(add(v, v));
     jreSort();
     std::string order;
     for (int i = 0; i < jreList.count; i++) order += std::string(jreList.entries[i].javawDir) + " ";
-    EXPECT_EQ("17 11.0.2 1.8.0_45 1.8.0_251 1.8 1.6.0_45 ", order);
+    EXPECT_EQ("17.0.1 17 11.0.20 11.0.2 1.8.0_392 1.8.0_251 1.8.0_45 1.8 1.6.0_45 ", order);
 }
 
 TEST(JreCheckDuplicate, SameFolderMergesToHighestInEitherOrder)
 {
-    const char *orders[][2] = {{"1.8", "1.8.0_251"}, {"1.8.0_251", "1.8"}};
+    // The merge uses the same order: 1.8.0_251 is above 1.8.0_45 and 1.8.
+    const char *orders[][3] = {{"1.8", "1.8.0_45", "1.8.0_251"},
+                               {"1.8.0_251", "1.8.0_45", "1.8"},
+                               {"1.8.0_45", "1.8.0_251", "1.8"}};
     for (const auto &order : orders) {
         ASSERT_TRUE(jreListInit());
         EXPECT_EQ(1, add(order[0], "C:\\jre\\bin"));
         EXPECT_EQ(0, add(order[1], "C:\\jre\\bin")) << "second find " << order[1];
+        EXPECT_EQ(0, add(order[2], "C:\\jre\\bin")) << "third find " << order[2];
         ASSERT_EQ(1, jreList.count) << "order " << order[0] << ", " << order[1];
         EXPECT_EQ(1, jreList.entries[0].major);
         EXPECT_EQ(8, jreList.entries[0].minor);
-        EXPECT_EQ(0.251, jreList.entries[0].patch) << "order " << order[0] << ", " << order[1];
+        EXPECT_EQ(0, jreList.entries[0].patch.micro) << "order " << order[0] << ", " << order[1];
+        EXPECT_EQ(251, jreList.entries[0].patch.update) << "order " << order[0] << ", " << order[1];
+        // The log shows the version of the find that gave the entry its version.
+        EXPECT_STREQ("1.8.0_251", jreList.entries[0].version) << "order " << order[0] << ", " << order[1];
         EXPECT_STREQ("C:\\jre\\bin", jreList.entries[0].javawDir);
     }
 }

@@ -40,6 +40,60 @@ TEST(ExpandTemplate, Table)
     }
 }
 
+// An inserted path that ends in backslashes right before a double quote of
+// the template gets them doubled; elsewhere the path goes in as it is.
+TEST(ExpandTemplate, TrailingBackslashesBeforeAQuoteAreDoubled)
+{
+    struct Case {
+        const char *templ;
+        const char *path;
+        const char *expected;
+    } cases[] = {
+        {"-Dapp.home=\"%s\" -cp lib Main", "C:\\T\\run\\", "-Dapp.home=\"C:\\T\\run\\\\\" -cp lib Main"},
+        {"\"%s\"", "C:\\T\\\\", "\"C:\\T\\\\\\\\\""},
+        {"\"%s\"", "C:\\T\\run", "\"C:\\T\\run\""},
+        {"%s\"", "C:\\", "C:\\\\\""},
+        // Not followed by a quote: nothing to escape.
+        {"-cp %s lib", "C:\\T\\run\\", "-cp C:\\T\\run\\ lib"},
+        {"\"%s\\\"", "C:\\T\\run", "\"C:\\T\\run\\\""},
+        {"\"%s\" \"%s\"", "a\\", "\"a\\\\\" \"a\\\\\""},
+        {"\"%s\"", "", "\"\""},
+    };
+    for (const Case &c : cases) {
+        char buffer[256] = "";
+        ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, c.templ, c.path, strlen(c.path)))
+            << "template <" << c.templ << "> path <" << c.path << ">";
+        EXPECT_STREQ(c.expected, buffer) << "template <" << c.templ << "> path <" << c.path << ">";
+    }
+    // The doubled backslashes need room too.
+    char exact[9] = "";
+    EXPECT_EQ(1, appendExpandedTemplate(exact, sizeof exact, "\"%s\"", "ab\\\\", 4));
+    EXPECT_STREQ("\"ab\\\\\\\\\"", exact);
+    char oneShort[8] = "";
+    EXPECT_EQ(0, appendExpandedTemplate(oneShort, sizeof oneShort, "\"%s\"", "ab\\\\", 4));
+    EXPECT_STREQ("", oneShort);
+}
+
+// What the Java program receives: a quoted folder path ending in a backslash
+// keeps its quote closed, so a user argument full of quotes stays one
+// argument and cannot add options of its own.
+TEST(FinalCommandLine, QuotedFolderPathCannotSwallowTheArguments)
+{
+    const char *commandLine = "\"C:\\Java\\bin\\javaw.exe\" -Dapp.home=\"%s\" -cp lib Main";
+    const char *path = "C:\\T\\Tool_Numo\\1a-0\\app.jar";
+    const char *hostile = "x\" -javaagent:C:\\evil.jar \"-Dy=\\\"z";
+    std::vector<const char *> argv = {"Tool.exe", hostile, "-javaagent:C:\\evil.jar", "\\\""};
+    int argc = (int)argv.size();
+    char **args = const_cast<char **>(argv.data());
+    size_t capacity = finalCommandLineCapacity(commandLine, argc, args);
+    std::vector<char> line(capacity);
+    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, path, 7, argc, args));
+    std::vector<std::string> got = splitArguments(line.data());
+    std::vector<std::string> expected = {"-Dapp.home=C:\\T\\Tool_Numo\\1a-0\\", "-cp", "lib", "Main", hostile,
+                                         "-javaagent:C:\\evil.jar", "\\\""};
+    EXPECT_EQ(expected, got) << line.data();
+}
+
 TEST(ExpandTemplate, ResultMustFitTheBuffer)
 {
     const char *path = "0123456789";

@@ -79,11 +79,11 @@ TEST(RuntimeRange, FirstAdequateEntryOfTheSortedList)
         int jmax[2];
         int expected;
     } cases[] = {
-        {{{11, 0, 2.0, nullptr}, {1, 8, 0.251, nullptr}, {1, 7, 0.0, nullptr}}, {1, 8}, {-1, -1}, 0},
-        {{{11, 0, 2.0, nullptr}, {1, 8, 0.251, nullptr}, {1, 8, 0.0, nullptr}}, {1, 8}, {1, 8}, 1},
-        {{{11, 0, 0.0, nullptr}, {10, 0, 1.0, nullptr}}, {1, 8}, {11, -1}, 1},
-        {{{1, 10, 0.0, nullptr}, {1, 7, 0.0, nullptr}}, {1, 8}, {-1, -1}, 0},
-        {{{1, 7, 0.0, nullptr}, {1, 6, 0.0, nullptr}}, {1, 8}, {-1, -1}, -1},
+        {{{11, 0, {2, 0}, nullptr}, {1, 8, {0, 251}, nullptr}, {1, 7, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, 0},
+        {{{11, 0, {2, 0}, nullptr}, {1, 8, {0, 251}, nullptr}, {1, 8, {0, 0}, nullptr}}, {1, 8}, {1, 8}, 1},
+        {{{11, 0, {0, 0}, nullptr}, {10, 0, {1, 0}, nullptr}}, {1, 8}, {11, -1}, 1},
+        {{{1, 10, {0, 0}, nullptr}, {1, 7, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, 0},
+        {{{1, 7, {0, 0}, nullptr}, {1, 6, {0, 0}, nullptr}}, {1, 8}, {-1, -1}, -1},
         {{}, {1, 8}, {-1, -1}, -1},
     };
     for (Case &c : cases) {
@@ -113,4 +113,38 @@ TEST(NoJreMessage, TwoOrFourNumbers)
                   JAVA_DOWNLOAD_ADDRESS,
               text);
     EXPECT_STREQ("https://www.java.com/download/", JAVA_DOWNLOAD_ADDRESS);
+}
+
+TEST(PassedOver, ReasonForEachRuntimeOutsideTheRange)
+{
+    struct Case {
+        int jmin[2];
+        int jmax[2];
+        int version[2];
+        const char *text;  // the version as found
+        const char *expected;
+    } cases[] = {
+        {{11, 0}, {-1, -1}, {1, 8}, "1.8.0_392", "Passed over JRE 1.8.0_392 at C:\\jre\\bin: below the minimum 11.0"},
+        {{11, 0}, {-1, -1}, {10, 9}, "10.9", "Passed over JRE 10.9 at C:\\jre\\bin: below the minimum 11.0"},
+        {{1, 8}, {17, 0}, {21, 0}, "21", "Passed over JRE 21 at C:\\jre\\bin: above the maximum 17.0"},
+        {{1, 8}, {17, 0}, {17, 1}, "17.1.2", "Passed over JRE 17.1.2 at C:\\jre\\bin: above the maximum 17.0"},
+        {{1, 8}, {11, -1}, {11, 0}, "11.0.2", "Passed over JRE 11.0.2 at C:\\jre\\bin: above the maximum 11.-1"},
+        // Below the minimum wins when a range is empty.
+        {{17, 0}, {11, 0}, {12, 0}, "12", "Passed over JRE 12 at C:\\jre\\bin: below the minimum 17.0"},
+        {{1, 8}, {17, 0}, {17, 0}, "17.0.9", ""},
+        {{1, 8}, {-1, -1}, {1, 8}, "1.8", ""},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(c.jmin[0], c.jmin[1], c.jmax[0], c.jmax[1]);
+        JreEntry entry = {};
+        entry.major = c.version[0];
+        entry.minor = c.version[1];
+        strcpy(entry.version, c.text);
+        char folder[] = "C:\\jre\\bin";
+        entry.javawDir = folder;
+        char line[256];
+        int result = formatPassedOver(line, sizeof line, &entry, &cfg);
+        EXPECT_STREQ(c.expected, line) << c.text;
+        EXPECT_EQ(c.expected[0] != '\0' ? 1 : 0, result) << c.text;
+    }
 }

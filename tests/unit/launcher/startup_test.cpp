@@ -71,3 +71,43 @@ TEST(InstallerInvocation, Table)
             << c.args.size() << " arguments";
     }
 }
+
+TEST(FallbackLogPath, Table)
+{
+    struct Case {
+        const char *localAppData;
+        const char *folder;
+        const char *expected;
+        int result;
+    } cases[] = {
+        {"C:\\Users\\me\\AppData\\Local", "Numo", "C:\\Users\\me\\AppData\\Local\\Numo\\quill_log.txt", 1},
+        {"C:\\Users\\me\\AppData\\Local", "", "C:\\Users\\me\\AppData\\Local\\quill_log.txt", 1},
+        {"D:\\Data", "My App", "D:\\Data\\My App\\quill_log.txt", 1},
+        {"", "Numo", "", 0},
+    };
+    for (const Case &c : cases) {
+        char path[EXE_DIR_CAPACITY] = "x";
+        EXPECT_EQ(c.result, formFallbackLogPath(path, sizeof path, c.localAppData, c.folder, "quill_log.txt"))
+            << c.localAppData << " " << c.folder;
+        EXPECT_STREQ(c.expected, path) << c.localAppData << " " << c.folder;
+    }
+    // A path that does not fit is no path at all.
+    char small[24] = "x";
+    EXPECT_EQ(0, formFallbackLogPath(small, sizeof small, "C:\\Users\\me", "Numo", "quill_log.txt"));
+    EXPECT_STREQ("", small);
+    char exact[24] = "x";  // 23 characters and the NUL
+    EXPECT_EQ(1, formFallbackLogPath(exact, sizeof exact, "C:\\U", "Numo", "quill_log.txt"));
+    EXPECT_STREQ("C:\\U\\Numo\\quill_log.txt", exact);
+}
+
+TEST(StartLine, VersionAndLocalTime)
+{
+    char line[128];
+    EXPECT_EQ(1, formatStartLine(line, sizeof line, "1.0.0", 2024, 3, 5, 14, 7, 9));
+    EXPECT_STREQ("Quill launcher 1.0.0, started 2024-03-05 14:07:09 (local time)", line);
+    EXPECT_EQ(1, formatStartLine(line, sizeof line, "12.3.4", 1999, 12, 31, 23, 59, 59));
+    EXPECT_STREQ("Quill launcher 12.3.4, started 1999-12-31 23:59:59 (local time)", line);
+    char small[16];
+    EXPECT_EQ(0, formatStartLine(small, sizeof small, "1.0.0", 2024, 3, 5, 14, 7, 9));
+    EXPECT_STREQ("Quill launcher ", small);
+}

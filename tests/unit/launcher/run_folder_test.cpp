@@ -1,0 +1,208 @@
+// The run's own folder below the application's temporary folder: its name,
+// the lock that marks it in use, and the removal of what ended runs left.
+// These run against real folders in the temporary folder of the test prefix.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include "launcher/run_folder.h"
+
+namespace {
+
+std::string tempRoot()
+{
+    char path[MAX_PATH];
+    GetTempPathA(sizeof path, path);
+    return path;
+}
+
+bool exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != nullptr) << path;
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
+// Removes a test folder tree.
+void removeAll(const std::string &folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeAll(folder + name + "\\");
+            else DeleteFileA((folder + name).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// An empty application folder for one test: <temp>\run_folder_test_<name>\.
+std::string freshAppFolder(const char *name)
+{
+    std::string folder = tempRoot() + "run_folder_test_" + name + "\\";
+    removeAll(folder);
+    CreateDirectoryA(folder.c_str(), NULL);
+    return folder;
+}
+
+}  // namespace
+
+TEST(RunFolderName, Table)
+{
+    struct {
+        const char *name;
+        int expected;
+    } cases[] = {
+        {"1a2b-0", 1},       {"ffffffff-ffffffff", 1}, {"0-0", 1},        {"ABC-def", 1},
+        {"123456789-0", 0},  {"0-123456789", 0},       {"-0", 0},         {"0-", 0},
+        {"0", 0},            {"", 0},                  {"1a-2b-3", 0},    {"1a_2b", 0},
+        {"g-0", 0},          {"1a-0.lock", 0},         {"keep me", 0},    {" 1-2", 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.expected, isRunFolderName(c.name)) << "<" << c.name << ">";
+}
+
+TEST(TempName, StaysInsideTheRunFolder)
+{
+    struct {
+        const char *temp;
+        int expected;
+    } cases[] = {
+        {"temp file.jar", 1}, {"app.jar", 1},      {"lib\\app.jar", 1}, {"lib/app.jar", 1},
+        {".hidden.jar", 1},   {"a..b.jar", 1},     {"", 0},             {"..\\app.jar", 0},
+        {"lib\\..\\..\\x", 0}, {".\\app.jar", 0},  {"..", 0},           {"...", 0},
+        {". .", 0},           {"\\app.jar", 0},    {"/app.jar", 0},     {"C:\\app.jar", 0},
+        {"C:app.jar", 0},     {"a:b", 0},          {"lib\\\\app.jar", 0}, {"lib\\", 0},
+        {"lib\\.. \\x", 0},
+    };
+    for (const auto &c : cases) EXPECT_EQ(c.expected, tempNameStaysInside(c.temp)) << "<" << c.temp << ">";
+}
+
+TEST(RunFolder, EachRunGetsAFreeFolderAndRemovesIt)
+{
+    std::string app = freshAppFolder("create");
+    RunFolder first = {};
+    RunFolder second = {};
+    DWORD error = 0;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &first, &error)) << "error " << error;
+    // The same process again: the first name is taken, the next one is free.
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &second, &error)) << "error " << error;
+    EXPECT_STRNE(first.path, second.path);
+    for (RunFolder *run : {&first, &second}) {
+        std::string path = run->path;
+        ASSERT_EQ(app, path.substr(0, app.size())) << path;
+        ASSERT_EQ('\\', path.back()) << path;
+        EXPECT_EQ(1, isRunFolderName(path.substr(app.size(), path.size() - app.size() - 1).c_str())) << path;
+        EXPECT_EQ(path.substr(0, path.size() - 1) + ".lock", std::string(run->lockPath));
+        EXPECT_TRUE(exists(path)) << path;
+        EXPECT_TRUE(exists(run->lockPath)) << run->lockPath;
+    }
+    // While the run holds its lock, nobody can delete it.
+    EXPECT_FALSE(DeleteFileA(first.lockPath));
+    EXPECT_EQ((DWORD)ERROR_SHARING_VIOLATION, GetLastError());
+
+    std::string firstPath = first.path, firstLock = first.lockPath;
+    writeFile(firstPath + "app.jar", "PK");
+    CreateDirectoryA((firstPath + "natives").c_str(), NULL);
+    writeFile(firstPath + "natives\\lib.dll", "MZ");
+    EXPECT_EQ(1, removeRunFolder(&first));
+    EXPECT_FALSE(exists(firstPath)) << firstPath;
+    EXPECT_FALSE(exists(firstLock)) << firstLock;
+    EXPECT_EQ(INVALID_HANDLE_VALUE, first.lock);
+    EXPECT_TRUE(exists(second.path)) << "the other run's folder stays";
+    EXPECT_EQ(1, removeRunFolder(&second));
+    removeAll(app);
+}
+
+TEST(RunFolder, CannotBeCreatedInAMissingFolder)
+{
+    std::string app = tempRoot() + "run_folder_test_missing\\";
+    removeAll(app);
+    RunFolder run = {};
+    DWORD error = 0;
+    EXPECT_EQ(0, createRunFolder(app.c_str(), &run, &error));
+    EXPECT_EQ((DWORD)ERROR_PATH_NOT_FOUND, error);
+    EXPECT_STREQ("", run.path);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, run.lock);
+    EXPECT_FALSE(exists(app));
+}
+
+TEST(LeftoverRuns, OnlyEndedRunsAreRemoved)
+{
+    std::string app = freshAppFolder("leftovers");
+    // Ended runs: one without its lock, one whose lock is no longer held.
+    CreateDirectoryA((app + "1a-0").c_str(), NULL);
+    writeFile(app + "1a-0\\temp file.jar", "old JAR");
+    CreateDirectoryA((app + "1a-0\\lib").c_str(), NULL);
+    writeFile(app + "1a-0\\lib\\core.jar", "old lib");
+    CreateDirectoryA((app + "2b-3").c_str(), NULL);
+    writeFile(app + "2b-3\\app.jar", "old JAR");
+    writeFile(app + "2b-3.lock", "");
+    // A lock whose folder is gone.
+    writeFile(app + "3c-0.lock", "");
+    // A run in progress, and one just starting (its lock, no folder yet).
+    RunFolder live = {};
+    DWORD error = 0;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &live, &error));
+    writeFile(std::string(live.path) + "temp file.jar", "live JAR");
+    HANDLE starting = CreateFileA((app + "4d-0.lock").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, starting);
+    // Things that are no run's.
+    CreateDirectoryA((app + "keep me").c_str(), NULL);
+    writeFile(app + "keep me\\x.txt", "x");
+    CreateDirectoryA((app + "1a-2b-3").c_str(), NULL);
+    writeFile(app + "notes.txt", "n");
+    writeFile(app + "5e-0", "a file with a run's name");
+
+    EXPECT_EQ(2, removeLeftoverRuns(app.c_str()));
+
+    struct {
+        const char *name;
+        bool stays;
+    } expected[] = {
+        {"1a-0", false},     {"2b-3", false},     {"2b-3.lock", false}, {"3c-0.lock", false},
+        {"4d-0.lock", true}, {"keep me\\x.txt", true}, {"1a-2b-3", true}, {"notes.txt", true},
+        {"5e-0", true},
+    };
+    for (const auto &e : expected) EXPECT_EQ(e.stays, exists(app + e.name)) << e.name;
+    EXPECT_TRUE(exists(std::string(live.path) + "temp file.jar")) << "the live run's JAR";
+    EXPECT_TRUE(exists(live.lockPath));
+
+    CloseHandle(starting);
+    EXPECT_EQ(1, removeRunFolder(&live));
+    // Once the run has ended and released its lock, its leftovers go too.
+    EXPECT_EQ(0, removeLeftoverRuns(app.c_str()));
+    EXPECT_FALSE(exists(app + "4d-0.lock"));
+    removeAll(app);
+}
+
+TEST(LeftoverRuns, AFolderWithAFileInUseStays)
+{
+    std::string app = freshAppFolder("in_use");
+    CreateDirectoryA((app + "6f-0").c_str(), NULL);
+    std::string jar = app + "6f-0\\temp file.jar";
+    writeFile(jar, "held by a Java program whose launcher was ended");
+    HANDLE held = CreateFileA(jar.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                              NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(0, removeLeftoverRuns(app.c_str()));
+    EXPECT_TRUE(exists(jar));
+    CloseHandle(held);
+    EXPECT_EQ(1, removeLeftoverRuns(app.c_str()));
+    EXPECT_FALSE(exists(app + "6f-0"));
+    removeAll(app);
+}
