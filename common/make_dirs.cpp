@@ -46,22 +46,10 @@ int makeFolder(const char *prefix)
     return MAKE_DIRS_OK;
 }
 
-int makeFolderWithoutLinks(const char *prefix)
+// Judges what is at prefix, cut just after a folder, for the walk: MAKE_DIRS_OK
+// for a folder reached without a link, the failure (logged) otherwise.
+int judgedFolder(const char *prefix, int kind)
 {
-    DWORD error = 0;
-    int kind = plainPathKind(prefix, &error);
-    if (kind == PATH_MISSING) {
-        // What is there once the folder is made is judged again. CreateDirectory
-        // makes nothing where a name exists already, a link included; a name
-        // that exists but cannot be opened is a link to nothing (Wine follows a
-        // Unix symbolic link even when it leads nowhere).
-        if (CreateDirectoryA(prefix, nullptr)) {
-            kind = plainPathKind(prefix, &error);
-        } else if (GetLastError() == ERROR_ALREADY_EXISTS) {
-            kind = plainPathKind(prefix, &error);
-            if (kind == PATH_MISSING) kind = PATH_LINK;
-        }
-    }
     if (kind == PATH_FOLDER) return MAKE_DIRS_OK;
     if (kind == PATH_LINK) {
         printf("%s is a link (reparse point) and is not followed!\n", prefix);
@@ -69,6 +57,37 @@ int makeFolderWithoutLinks(const char *prefix)
     }
     printf("Mkdir failed: %s\n", prefix);
     return MAKE_DIRS_FAILED;
+}
+
+// Makes the folder at prefix (below a folder judged already) and judges what
+// is there afterwards. CreateDirectory makes nothing where a name exists, a
+// link included; a name that exists but cannot be opened is a link to
+// nothing (Wine follows a Unix symbolic link even when it leads nowhere).
+int makeFolderWithoutLinks(const char *prefix)
+{
+    DWORD error = 0;
+    if (CreateDirectoryA(prefix, nullptr)) return judgedFolder(prefix, plainPathKind(prefix, &error));
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return judgedFolder(prefix, PATH_MISSING);
+    int kind = plainPathKind(prefix, &error);
+    return judgedFolder(prefix, kind == PATH_MISSING ? PATH_LINK : kind);
+}
+
+// A step of walkFolders that stops at the first link (logged) and passes
+// everything else.
+int firstLink(const char *prefix)
+{
+    DWORD error = 0;
+    int kind = plainPathKind(prefix, &error);
+    return kind == PATH_LINK ? judgedFolder(prefix, kind) : MAKE_DIRS_OK;
+}
+
+// The backslash before from that is at or after begin; null when there is none.
+char *previousSeparator(char *begin, char *from)
+{
+    for (char *c = from; c > begin;) {
+        if (*--c == '\\') return c;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -80,5 +99,49 @@ int makeDirs(char *path)
 
 int makeDirsWithoutLinks(char *path)
 {
-    return walkFolders(path, makeFolderWithoutLinks);
+    // The separators after which prefixes are folders to judge or make: as
+    // in walkFolders, leading backslashes are none, and the first prefix is
+    // skipped when it is a drive.
+    char *start = path;
+    while (*start == '\\') start++;
+    char *begin = strchr(start, '\\');
+    if (begin && memchr(path, ':', (size_t)(begin - path))) begin = strchr(begin + 1, '\\');
+    if (!begin) return MAKE_DIRS_OK;
+
+    // The deepest folder that exists is judged first: its final path shows a
+    // link anywhere above it as well, so one look covers every folder that
+    // exists already.
+    char *made = nullptr;
+    for (char *separator = previousSeparator(begin, path + strlen(path)); separator;
+         separator = separator == begin ? nullptr : previousSeparator(begin, separator)) {
+        *separator = '\0';
+        DWORD error = 0;
+        int kind = plainPathKind(path, &error);
+        if (kind == PATH_LINK) {
+            // The link may lie further up: the walk names the first folder
+            // from the top that is one.
+            *separator = '\\';
+            int found = walkFolders(path, firstLink);
+            if (found != MAKE_DIRS_OK) return found;
+            // None further up on its own (it changed meanwhile): this one.
+            *separator = '\0';
+            return judgedFolder(path, PATH_LINK);
+        }
+        if (kind != PATH_MISSING) {
+            int judged = judgedFolder(path, kind);
+            if (judged != MAKE_DIRS_OK) return judged;
+            *separator = '\\';
+            made = separator;
+            break;
+        }
+        *separator = '\\';
+    }
+    // Then the missing ones below it, each judged once made.
+    for (char *separator = made ? strchr(made + 1, '\\') : begin; separator; separator = strchr(separator + 1, '\\')) {
+        *separator = '\0';
+        int result = makeFolderWithoutLinks(path);
+        if (result != MAKE_DIRS_OK) return result;
+        *separator = '\\';
+    }
+    return MAKE_DIRS_OK;
 }

@@ -11,11 +11,13 @@ enum MakeDirsStatus {
     MAKE_DIRS_LINK = 2,    // a link is on the path
 };
 
-// makeDirs for a program that must not be led elsewhere: every folder along
-// the path, from the drive down, is judged by plainPathKind (common/
-// plain_path.h) before the next one is made below it, and a link, whether it
+// makeDirs for a program that must not be led elsewhere. The deepest folder
+// of the path that exists is judged by plainPathKind (common/plain_path.h),
+// whose look at the final path covers every folder above it too; then each
+// missing folder below it is made and judged in turn. A link, whether it
 // existed already or appeared in the place of a folder just made, ends the
-// walk. MAKE_DIRS_LINK with "<prefix> is a link (reparse point) and is not
-// followed!" logged, MAKE_DIRS_FAILED with "Mkdir failed: <prefix>"; the path
-// is left cut at that prefix in both cases.
+// walk: MAKE_DIRS_LINK with "<prefix> is a link (reparse point) and is not
+// followed!" logged for the first folder from the top that is one;
+// MAKE_DIRS_FAILED with "Mkdir failed: <prefix>" for anything else in the way.
+// The path is left cut at that prefix in both cases.
 int makeDirsWithoutLinks(char *path);

@@ -1,11 +1,13 @@
 #include "common/plain_path.h"
 
-#include <stdlib.h>
 #include <wchar.h>
 
 namespace {
 
-enum { WIDE_PATH_CAPACITY = 32768 };
+// The paths judged here are opened by the ANSI file functions, which take at
+// most MAX_PATH characters; a final path longer than this is not the path
+// itself.
+enum { WIDE_PATH_CAPACITY = 1024 };
 
 // Drops the backslashes at the end (a drive's root "C:\" becomes "C:").
 void trimTrailingBackslashes(wchar_t *path)
@@ -20,62 +22,52 @@ void trimTrailingBackslashes(wchar_t *path)
 // compares them.
 int leadsToItself(HANDLE handle, const char *path, DWORD *error)
 {
-    wchar_t *buffers = (wchar_t *)malloc(3 * WIDE_PATH_CAPACITY * sizeof(wchar_t));
-    if (!buffers) {
-        *error = ERROR_NOT_ENOUGH_MEMORY;
+    wchar_t final[WIDE_PATH_CAPACITY];
+    wchar_t given[WIDE_PATH_CAPACITY];
+    wchar_t full[WIDE_PATH_CAPACITY];
+    DWORD finalLength = GetFinalPathNameByHandleW(handle, final, WIDE_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (finalLength >= WIDE_PATH_CAPACITY) return 0;
+    DWORD fullLength = 0;
+    if (finalLength > 0 && MultiByteToWideChar(CP_ACP, 0, path, -1, given, WIDE_PATH_CAPACITY) > 0)
+        fullLength = GetFullPathNameW(given, WIDE_PATH_CAPACITY, full, nullptr);
+    if (fullLength == 0 || fullLength >= WIDE_PATH_CAPACITY) {
+        *error = GetLastError();
         return -1;
     }
-    wchar_t *final = buffers;
-    wchar_t *given = buffers + WIDE_PATH_CAPACITY;
-    wchar_t *full = buffers + 2 * WIDE_PATH_CAPACITY;
-    int result = -1;
-    DWORD finalLength = GetFinalPathNameByHandleW(handle, final, WIDE_PATH_CAPACITY, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    DWORD fullLength = 0;
-    if (finalLength > 0 && finalLength < WIDE_PATH_CAPACITY &&
-        MultiByteToWideChar(CP_ACP, 0, path, -1, given, WIDE_PATH_CAPACITY) > 0) {
-        fullLength = GetFullPathNameW(given, WIDE_PATH_CAPACITY, full, nullptr);
+    // A short (8.3) name in the text is spelled out as the final path spells
+    // it.
+    if (wcschr(full, L'~')) {
+        DWORD longLength = GetLongPathNameW(full, given, WIDE_PATH_CAPACITY);
+        if (longLength > 0 && longLength < WIDE_PATH_CAPACITY) wcscpy(full, given);
     }
-    if (fullLength > 0 && fullLength < WIDE_PATH_CAPACITY) {
-        // A short (8.3) name in the text is spelled out as the final path
-        // spells it.
-        if (wcschr(full, L'~')) {
-            DWORD longLength = GetLongPathNameW(full, given, WIDE_PATH_CAPACITY);
-            if (longLength > 0 && longLength < WIDE_PATH_CAPACITY) wcscpy(full, given);
-        }
-        wchar_t *finalPath = final;
-        if (wcsncmp(finalPath, L"\\\\?\\", 4) == 0) finalPath += 4;
-        trimTrailingBackslashes(full);
-        trimTrailingBackslashes(finalPath);
-        result = CompareStringOrdinal(finalPath, -1, full, -1, TRUE) == CSTR_EQUAL ? 1 : 0;
-    } else {
-        *error = GetLastError();
-    }
-    free(buffers);
-    return result;
+    wchar_t *finalPath = final;
+    if (wcsncmp(finalPath, L"\\\\?\\", 4) == 0) finalPath += 4;
+    trimTrailingBackslashes(full);
+    trimTrailingBackslashes(finalPath);
+    return CompareStringOrdinal(finalPath, -1, full, -1, TRUE) == CSTR_EQUAL ? 1 : 0;
 }
 
-// What the open handle of path is, as a PathKind; info receives the file's
-// information.
-int judgeHandle(HANDLE handle, const char *path, BY_HANDLE_FILE_INFORMATION *info, DWORD *error)
+// What the open handle of path is, as a PathKind.
+int judgeHandle(HANDLE handle, const char *path, DWORD *error)
 {
-    if (!GetFileInformationByHandle(handle, info)) {
+    // The attributes and the reparse tag in one query (the full
+    // GetFileInformationByHandle asks for the volume too, which is slow
+    // under Wine).
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
         *error = GetLastError();
         return PATH_UNREADABLE;
     }
-    if (info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A reparse point that stands for another name (a junction, a
-        // symbolic link, a mount point) is a link. Others (a cloud file
-        // placeholder, a compressed or deduplicated file) keep their place;
-        // should one lead elsewhere all the same, its final path says so.
-        FILE_ATTRIBUTE_TAG_INFO tag;
-        if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
-            IsReparseTagNameSurrogate(tag.ReparseTag))
-            return PATH_LINK;
-    }
+    // A reparse point that stands for another name (a junction, a symbolic
+    // link, a mount point) is a link. Others (a cloud file placeholder, a
+    // compressed or deduplicated file) keep their place; should one lead
+    // elsewhere all the same, its final path says so.
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag))
+        return PATH_LINK;
     int itself = leadsToItself(handle, path, error);
     if (itself < 0) return PATH_UNREADABLE;
     if (!itself) return PATH_LINK;
-    return (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
+    return (tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PATH_FOLDER : PATH_FILE;
 }
 
 int isMissing(DWORD error)
@@ -96,8 +88,7 @@ int plainPathKind(const char *path, DWORD *error)
         *error = GetLastError();
         return isMissing(*error) ? PATH_MISSING : PATH_UNREADABLE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    int kind = judgeHandle(handle, path, &info, error);
+    int kind = judgeHandle(handle, path, error);
     CloseHandle(handle);
     return kind;
 }
@@ -128,8 +119,7 @@ HANDLE createPlainFile(const char *path, DWORD share, int *kind, DWORD *error)
         }
         return INVALID_HANDLE_VALUE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    *kind = judgeHandle(file, path, &info, error);
+    *kind = judgeHandle(file, path, error);
     if (*kind == PATH_FILE) return file;
     // Made behind a link (a folder on the way was swapped for one): removed
     // again, so that nothing stays where the link leads.
@@ -153,9 +143,16 @@ HANDLE rewritePlainFile(const char *path, DWORD share, int *kind, DWORD *error)
         *kind = there == PATH_FILE ? PATH_UNREADABLE : there;
         return INVALID_HANDLE_VALUE;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    *kind = judgeHandle(file, path, &info, error);
-    if (*kind == PATH_FILE && info.nNumberOfLinks > 1) *kind = PATH_LINK;
+    *kind = judgeHandle(file, path, error);
+    FILE_STANDARD_INFO standard;
+    if (*kind == PATH_FILE) {
+        if (!GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+            *error = GetLastError();
+            *kind = PATH_UNREADABLE;
+        } else if (standard.NumberOfLinks > 1) {
+            *kind = PATH_LINK;
+        }
+    }
     if (*kind != PATH_FILE) {
         CloseHandle(file);
         return INVALID_HANDLE_VALUE;

@@ -104,6 +104,11 @@ int buildEntryPath(const ZipReader *reader, int index, char *name)
     return 1;
 }
 
+// The folder the last file entry went into, judged plain; files of one
+// folder come one after the other, and each folder is judged once for them.
+// Worker only (one unpacking at a time).
+char lastPlainFolder[UZ_DEST_PATH_CAPACITY];
+
 // The folder a file entry goes into must be reached without a link: a link
 // there (one the archive names no folder entry for, so the folder phase never
 // judged it) would lead the file elsewhere. A folder that does not exist is
@@ -113,12 +118,16 @@ int folderOfFileIsPlain(char *path, const char *name)
     char *lastSeparator = strrchr(path, '\\');
     if (!lastSeparator) return 1;
     *lastSeparator = '\0';
-    DWORD error = 0;
-    int kind = plainPathKind(path, &error);
+    int plain = 1;
+    if (strcmp(path, lastPlainFolder) != 0) {
+        DWORD error = 0;
+        int kind = plainPathKind(path, &error);
+        plain = kind != PATH_LINK;
+        if (kind == PATH_FOLDER) textCopy(lastPlainFolder, sizeof lastPlainFolder, path);
+    }
     *lastSeparator = '\\';
-    if (kind != PATH_LINK) return 1;
-    printf("Extraction failed for %s: a link (reparse point) is on its path!\n", name);
-    return 0;
+    if (!plain) printf("Extraction failed for %s: a link (reparse point) is on its path!\n", name);
+    return plain;
 }
 
 enum Removal {
@@ -250,6 +259,7 @@ int uzRun(WorkerCallback callback)
     }
 
     // Files, written into the folders made above; none is made here.
+    lastPlainFolder[0] = '\0';
     for (int i = 0; i < entryCount; i++) {
         if (zipEntryIsFolder(&reader, (size_t)i)) continue;
         if (!buildEntryPath(&reader, i, name)) {

@@ -447,10 +447,10 @@ TEST(Unzipper, NameLongerThanTheNameBufferIsRefusedNotCut)
 {
     // Folder entries of nested folders of 200 characters each. A name of
     // 1023 characters fits the name buffer and is used whole: its folders
-    // are asked for (and then not made, since the file functions take at
-    // most 259 characters, under Wine as on Windows). A longer one would have
-    // to be cut to 1023 and would then name another folder: it is refused
-    // before anything is made for it.
+    // are asked for (and then cannot be made: the file functions take at
+    // most 259 characters, under Wine as on Windows, so the mkdirs step
+    // fails). A longer one would have to be cut to 1023 and would then name
+    // another folder: it is refused before anything is asked for it.
     auto nestedFolder = [](size_t length) {
         std::string name = "jre/";
         while (name.size() < length - 1) {
@@ -478,8 +478,7 @@ TEST(Unzipper, NameLongerThanTheNameBufferIsRefusedNotCut)
         size_t asked = got.log.find("Make directory " + path + "\n");
         EXPECT_EQ(c.refused, refusal != std::string::npos) << c.length << " " << got.log;
         EXPECT_EQ(!c.refused, asked != std::string::npos) << c.length << " " << got.log;
-        // Refused: nothing below jre; used: its first folders were made.
-        EXPECT_EQ(c.refused, treeOf(root) == "jre\\;") << c.length << " " << treeOf(root);
+        EXPECT_EQ(treeOf(root), "jre\\;") << c.length;
         removeTree(root);
     }
 }
