@@ -108,13 +108,16 @@ class FirstRun(harness.StartedProgram):
         self.shots = []
 
     # --- life cycle ---------------------------------------------------------
-    def start(self, env=None):
+    def start(self, env=None, argv0=None):
+        """Starts the launcher; with argv0, through argv0run, so that its
+        first command-line argument is argv0 instead of its own path."""
         for log in (self.log_path, self.inst_log_path):
             if log.exists():
                 log.unlink()
         full_env = dict(NO_JAVA_ENV)
         full_env.update(env or {})
-        self.proc = self.prefix.start([self.exe], cwd=self.app_dir, env=full_env,
+        args = [self.exe] if argv0 is None else [harness.FIXTURES / "argv0run.exe", self.prefix.c_path(self.exe), argv0]
+        self.proc = self.prefix.start(args, cwd=self.app_dir, env=full_env,
                                       stdout_path=self.shots_dir / "launcher_stdout.txt")
         return self
 

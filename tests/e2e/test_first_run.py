@@ -360,6 +360,50 @@ def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, first_r
     assert [line for line in inst if line][-1] == "main() returning with exit code 1"
 
 
+@pytest.mark.parametrize("elevated", [True, False], ids=["runas", "unelevated"])
+def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, artifacts, server, jar, archive,
+                                                   elevated):
+    # The copy is started from the program's own file as the system names it,
+    # not from the first command-line argument (any parent chooses that): the
+    # launcher is started with a first argument naming a program in another
+    # folder, where its own log then goes. The path is taken as written, with
+    # no environment substitution: the unelevated copy lies in a folder whose
+    # name holds %TEMP%. (Wine's ShellExecuteEx expands %...% in the program
+    # path whatever the caller asks, which Windows does only when asked, so
+    # on the elevated road the folder holds none.)
+    real = app_dir / ("program" if elevated else "pct%TEMP%folder")
+    decoy = app_dir / "decoy"
+    real.mkdir()
+    decoy.mkdir()
+    if elevated:
+        block_write_probe(machine, DEFAULT_FOLDER)
+    run = FirstRun(machine, display, real, artifacts, server, jar, archive=archive)
+    try:
+        run.start(argv0=machine.c_path(decoy) + "\\Numo.exe")
+        run.consent_box()
+        run.click("OK", title=CONSENT_TITLE)
+        run.browser()
+        run.click("OK", title=BROWSER_TITLE)
+        run.progress_window()
+        run.wait_ready()
+        run.click("Launch Numo", cls=PROGRESS_CLASS)
+        status = run.wait_exit()
+    finally:
+        run.kill()
+    log = harness.read_log(decoy / "quill_log.txt")
+    inst = run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst[:4]))
+    assert status == 0
+    assert start_line(log) == (ELEVATED_START if elevated else UNELEVATED_START) % \
+        '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
+    assert "Installer completed with exit code 0" in log
+    # The copy ran from the real program file: its log lies beside it.
+    assert inst and inst[0] == "Output redirected to %s" % machine.c_path(run.inst_log_path), inst[:1]
+    assert sorted(p.name for p in decoy.iterdir()) == ["quill_log.txt"]
+    check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+
+
 # chosen folder, jdir, the install folder's text in the launcher, the
 # parameters text, what the installer copy receives (its install folder), the
 # runtime's bin folder, whether the copy is started elevated.
