@@ -31,18 +31,26 @@ function(quill_layer folder)
   target_link_libraries(quill_${folder} PUBLIC ${ARGN})
 endfunction()
 
-quill_layer(common bcrypt kernel32)
-quill_layer(discovery quill_common advapi32)
-quill_layer(download quill_common ws2_32)
+# The system libraries: only kernel32, advapi32 and msvcrt (KnownDLLs, needed
+# by every run) are imported; every other one is reached through the table of
+# common/system_imports.cpp, loaded from System32 when first needed.
+quill_layer(common kernel32 advapi32)
+quill_layer(discovery quill_common)
+quill_layer(download quill_common)
 quill_layer(unpack quill_common ${ZLIB_STATIC})
-quill_layer(ui quill_download quill_unpack quill_common comctl32 shell32 ole32 user32 gdi32)
-quill_layer(launcher quill_discovery quill_ui quill_common shell32 advapi32 user32)
+quill_layer(ui quill_download quill_unpack quill_common)
+quill_layer(launcher quill_discovery quill_ui quill_common)
 set(QUILL_PRODUCT_LIBS quill_launcher quill_ui quill_download quill_unpack quill_discovery quill_common)
 
 # The template launcher: the program with its fixed resources (icon, version
 # information, manifest) but without settings or application. quill-pack turns
 # it into a launcher for one application.
 file(GLOB app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
+# windres reads the files a script names (the icon, the manifest) without
+# telling the build about them: a change to one must rebuild the scripts.
+set(QUILL_MANIFEST ${PROJECT_SOURCE_DIR}/resources/quill.manifest)
+set_source_files_properties(resources/quill.rc PROPERTIES OBJECT_DEPENDS
+  "${QUILL_MANIFEST};${PROJECT_SOURCE_DIR}/resources/quill.ico;${PROJECT_SOURCE_DIR}/resources/version.rc")
 add_executable(quill-template WIN32 ${app_sources} resources/quill.rc)
 target_include_directories(quill-template PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quill-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})
@@ -50,18 +58,26 @@ set_target_properties(quill-template PROPERTIES OUTPUT_NAME quill-template RUNTI
 
 # Unit tests: one GoogleTest executable per subsystem folder under tests/unit,
 # each registered once so that a whole suite runs in one Wine process. Tests
-# may use every layer.
+# may use every layer. A suite's *.rc files (a manifest, strings to load) are
+# compiled into it.
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 enable_testing()
 file(GLOB unit_dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(unit_dir ${unit_dirs})
   if(IS_DIRECTORY ${unit_dir})
     get_filename_component(suite ${unit_dir} NAME)
-    file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp)
+    # A suite's resource script (*.rc) gives its tests resources of their own.
+    file(GLOB suite_sources CONFIGURE_DEPENDS ${unit_dir}/*.cpp ${unit_dir}/*.rc)
+    file(GLOB suite_scripts ${unit_dir}/*.rc)
+    if(suite_scripts)
+      set_source_files_properties(${suite_scripts} PROPERTIES OBJECT_DEPENDS ${QUILL_MANIFEST})
+    endif()
     if(suite_sources)
       add_executable(unit_${suite} ${suite_sources})
       target_include_directories(unit_${suite} PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(unit_${suite} PRIVATE ${QUILL_PRODUCT_LIBS} gtest_main ${QUILL_STATIC_LINK})
+      # The tests' own calls may import anything; the product's go through its table.
+      target_link_libraries(unit_${suite} PRIVATE ${QUILL_PRODUCT_LIBS} gtest_main user32 gdi32 comctl32 shell32
+                            ole32 ws2_32 ${QUILL_STATIC_LINK})
       set_target_properties(unit_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/unit)
       add_test(NAME unit_${suite} COMMAND unit_${suite} --gtest_color=no)
     endif()

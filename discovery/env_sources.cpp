@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/environment.h"
 #include "common/text.h"
 #include "discovery/file_checks.h"
 #include "discovery/path_text.h"
@@ -22,12 +23,11 @@ char envValue[ENV_VALUE_CAPACITY];
 // environment allows longer values than Windows does) does not fit.
 int readEnvValue(const char *varName)
 {
-    DWORD length = GetEnvironmentVariableA(varName, envValue, ENV_VALUE_CAPACITY);
+    DWORD length = readEnvironmentVariable(varName, envValue, ENV_VALUE_CAPACITY);
     if (length == 0) return 0;
     if (length >= ENV_VALUE_CAPACITY) {
-        // The call reports the size it would need and leaves the buffer
-        // undefined; such a value is not used.
-        printf("  Value of %s too long (%lu characters), skipped\n", varName, static_cast<unsigned long>(length));
+        // The call reports the size it would need; such a value is not used.
+        printf("  Value of %s too long (%lu bytes), skipped\n", varName, static_cast<unsigned long>(length));
         return 0;
     }
     return 1;

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "common/child_process.h"
+#include "common/text.h"
 #include "common/thread.h"
 #include "discovery/inventory.h"
 #include "discovery/path_text.h"
@@ -139,9 +140,12 @@ int probeVersionFile(char *folder, int *committed, int *fileUnparsable)
     FILE *file = fopen(path, "rb");
     free(path);
     if (!file) return 0;
-    char text[VERSION_FILE_CAPACITY + 1];
-    size_t length = fread(text, 1, VERSION_FILE_CAPACITY, file);
+    // Three bytes more than are kept tell whether the cut at the capacity
+    // would split a character.
+    char text[VERSION_FILE_CAPACITY + 4];
+    size_t length = fread(text, 1, VERSION_FILE_CAPACITY + 3, file);
     fclose(file);
+    length = textCutLength(text, length, VERSION_FILE_CAPACITY);
     text[length] = '\0';
     printf("    java_version file says \"%s\"\n", text);
     if (!jreParseVersion(text)) {
@@ -245,6 +249,9 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
         return 0;
     }
 
+    // The probe may wait up to its time limit: what the search logged so far
+    // is written out first (the log may be buffered, see redirectOutput).
+    fflush(stdout);
     PipedChild child;
     int started = startPipedChild(command, nullptr, &child);
     if (started != CHILD_STARTED) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "common/argument_quoting.h"
+#include "common/text.h"
 
 static const char javawTail[] = "javaw.exe\" ";
 
@@ -79,7 +80,8 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
     return 1;
 }
 
-enum { INSERTED_PATH_ROOM = 512 };
+// 512 characters of the inserted path, each up to three bytes in UTF-8.
+enum { INSERTED_PATH_ROOM = 3 * 512 };
 
 size_t userArgumentsLength(int argc, char **argv)
 {
@@ -118,10 +120,11 @@ int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, c
     line[0] = '\0';
     size_t argumentsLength = userArgumentsLength(argc, argv);
     if (path) {
-        size_t pathLength = strlen(path);
-        if (strp < 0 || static_cast<size_t>(strp) > pathLength) {
-            return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
-        }
+        // strp counts characters, so that a cut never splits one.
+        int inRange = strp >= 0;
+        size_t keptLength =
+            inRange ? textWithoutLastCharacters(path, strlen(path), static_cast<size_t>(strp), &inRange) : 0;
+        if (!inRange) return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
         size_t prefixLength = commandLinePrefixLength(commandLine);
         // The room of the user's arguments is not the inserted path's to take.
         if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
@@ -130,7 +133,7 @@ int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, c
         memcpy(line, commandLine, prefixLength);
         line[prefixLength] = '\0';
         if (!appendExpandedTemplate(line, capacity - argumentsLength, commandLine + prefixLength,
-                                    path, pathLength - static_cast<size_t>(strp))) {
+                                    path, keptLength)) {
             return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
         }
     } else if (strlen(commandLine) >= capacity) {

@@ -31,13 +31,14 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
 // one blank and the quoted form each.
 size_t userArgumentsLength(int argc, char **argv);
 
-// Room for the final command line, NUL included: commandLine, 512 more
-// characters for the inserted path, and the user's arguments.
+// Room for the final command line, NUL included: commandLine, 1,536 more
+// bytes (512 characters in UTF-8) for the inserted path, and the user's
+// arguments.
 size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv);
 
 enum FinalCommandLineResult {
     FINAL_LINE_OK = 0,
-    FINAL_LINE_STRP_OUT_OF_RANGE,  // strp below 0 or above the path's length
+    FINAL_LINE_STRP_OUT_OF_RANGE,  // strp below 0 or above the path's length in characters
     FINAL_LINE_PATH_TOO_LONG,      // the expanded template leaves no room for the arguments
     FINAL_LINE_TOO_LONG,           // the arguments do not fit
 };

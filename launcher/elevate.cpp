@@ -41,6 +41,7 @@ void showFolderRefused(const char *folder, const char *reason)
                "The Java runtime cannot be installed in\r\n%s\r\nbecause %s.\r\n"
                "Please start the program again and choose another folder.",
                folder, reason);
+    fflush(stdout);  // the box waits for the user: the log is written out first
     MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
 }
 
@@ -57,6 +58,7 @@ void showStartFailure(DWORD error)
     char message[1024];
     textFormat(message, sizeof message, "The installer could not be started (error 0x%lx):\r\n%s",
                (unsigned long)error, reason);
+    fflush(stdout);  // the box waits for the user: the log is written out first
     MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
 }
 
@@ -188,6 +190,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
 {
     char question[1024];
     formatConsentQuestion(question, sizeof question, cfg);
+    fflush(stdout);  // the box waits for the user: the log is written out first
     if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
         return 1;
@@ -227,11 +230,15 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     }
     HANDLE process = NULL;
     int started;
+    // The elevation prompt and the installer copy may take minutes: the log
+    // is written out first.
     if (probe == PROBE_WRITABLE) {
         printf("Starting installer without elevation(%s)\n", parameters);
+        fflush(stdout);
         started = startUnelevated(parameters, &process);
     } else {
         printf("Requesting admin priveleges(%s)\n", parameters);
+        fflush(stdout);
         started = startElevated(parameters, &process);
     }
     if (started != INSTALLER_STARTED) return 1;

@@ -77,7 +77,7 @@ static int formLine(char *line, size_t capacity, const char *commandLine, const 
         return 1;
     case FINAL_LINE_STRP_OUT_OF_RANGE:
         printf("strp %i is outside 0 to %u, the length of the extraction path!\n", strp,
-               (unsigned)(path ? strlen(path) : 0));
+               (unsigned)(path ? textCharacterCount(path, strlen(path)) : 0));
         return 0;
     case FINAL_LINE_PATH_TOO_LONG:
         printf("The argument template with the extraction path inserted does not fit the "

@@ -49,7 +49,10 @@ int checkInstallFolderText(const char *folder, char *reason, size_t capacity)
     if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) || folder[1] != ':' || folder[2] != '\\')
         return refuse(reason, capacity, "it is not an absolute path on a drive (X:\\...)");
 
-    size_t length = strlen(folder);
+    // Counted as the file functions count a path: in UTF-16 units (a name in
+    // UTF-8 takes up to four bytes a character).
+    int units = MultiByteToWideChar(CP_ACP, 0, folder, -1, nullptr, 0);
+    size_t length = units > 0 ? (size_t)units - 1 : strlen(folder);
     size_t withBackslash = textEndsWith(folder, '\\') ? length : length + 1;
     if (withBackslash > INSTALL_FOLDER_MAX_LENGTH) {
         textFormat(reason, capacity, "it is too long (%u characters, at most %u)", (unsigned)withBackslash,

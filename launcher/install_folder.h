@@ -21,7 +21,8 @@ enum {
 // network (UNC) path, no second colon (a file's stream), no forward slash,
 // no character that names cannot hold, no . or .. component, no reserved
 // device name (CON, NUL, COM1, ...), no component ending in a dot or a blank,
-// at most INSTALL_FOLDER_MAX_LENGTH characters with its trailing backslash.
+// at most INSTALL_FOLDER_MAX_LENGTH characters (UTF-16 units, as the file
+// functions count them) with its trailing backslash.
 // Doubled backslashes name the same folders and are accepted (the drive's
 // root joined with jdir gives C:\\Bracken\). 1 when accepted; 0 with reason
 // (capacity bytes) saying why, such as "it is a network (UNC) path".

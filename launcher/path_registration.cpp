@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/environment.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 
@@ -14,6 +15,9 @@ namespace {
 const size_t QUILL_PATH_MAX_LENGTH = 32767;
 char quillPath[QUILL_PATH_MAX_LENGTH + 1];
 char binFolderText[QUILL_PATH_MAX_LENGTH + 1];
+// Two names compared, in UTF-16 (main thread only).
+WCHAR wideEntry[QUILL_PATH_MAX_LENGTH];
+WCHAR wideFolder[QUILL_PATH_MAX_LENGTH];
 
 void announceEnvironmentChange()
 {
@@ -35,21 +39,18 @@ size_t lengthWithoutTrailingBackslashes(const char *text, size_t length)
     return length;
 }
 
-char upper(char c)
-{
-    // CharUpperA takes a single character in the low word of its argument.
-    return (char)(UINT_PTR)CharUpperA((LPSTR)(UINT_PTR)(unsigned char)c);
-}
-
+// 1 when the two folder texts (a, b: aLength, bLength bytes) name the same
+// folder as the file system compares names: without regard to letter case
+// (in any script) or backslashes at the end.
 int sameFolder(const char *a, size_t aLength, const char *b, size_t bLength)
 {
     aLength = lengthWithoutTrailingBackslashes(a, aLength);
     bLength = lengthWithoutTrailingBackslashes(b, bLength);
-    if (aLength != bLength) return 0;
-    for (size_t i = 0; i < aLength; i++) {
-        if (a[i] != b[i] && upper(a[i]) != upper(b[i])) return 0;
-    }
-    return 1;
+    if (aLength == 0 || bLength == 0) return aLength == bLength;
+    if (aLength > QUILL_PATH_MAX_LENGTH || bLength > QUILL_PATH_MAX_LENGTH) return 0;
+    int aUnits = MultiByteToWideChar(CP_ACP, 0, a, (int)aLength, wideEntry, QUILL_PATH_MAX_LENGTH);
+    int bUnits = MultiByteToWideChar(CP_ACP, 0, b, (int)bLength, wideFolder, QUILL_PATH_MAX_LENGTH);
+    return aUnits > 0 && bUnits > 0 && CompareStringOrdinal(wideEntry, aUnits, wideFolder, bUnits, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ int registerRuntimePath(unsigned int regView, const char *folder)
     // The old value is this process's own, as it was when the installer
     // started; the registry is not read back.
     // Not set and set but empty both give 0.
-    DWORD got = GetEnvironmentVariableA("QUILL_PATH", quillPath, sizeof quillPath);
+    DWORD got = readEnvironmentVariable("QUILL_PATH", quillPath, sizeof quillPath);
     if (got >= sizeof quillPath) {
         printf("The QUILL_PATH value is longer than %u characters; not written.\n",
                (unsigned)QUILL_PATH_MAX_LENGTH);

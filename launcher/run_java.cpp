@@ -27,6 +27,7 @@ static void relayOutput(HANDLE readEnd)
         DWORD received = 0;
         if (!ReadFile(readEnd, buffer, sizeof buffer, &received, NULL) || received == 0) break;
         fwrite(buffer, 1, received, stdout);
+        fflush(stdout);
     }
     fflush(stdout);
     if (previousMode != -1) _setmode(descriptor, previousMode);
@@ -56,6 +57,9 @@ int runJava(int cwd, const char *programDir, char *commandLine, unsigned long *e
     printf("%s\n", commandLine);
 
     const char *folder = (cwd == 1 && programDir[0] != '\0') ? programDir : NULL;
+    // The log may be buffered until the launcher waits (see redirectOutput):
+    // from here on it waits for the Java program.
+    fflush(stdout);
     PipedChild child;
     switch (startPipedChild(commandLine, folder, &child)) {
     case CHILD_STARTED:

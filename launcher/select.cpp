@@ -48,6 +48,7 @@ void showNoJreFound(const LaunchConfig *cfg)
 {
     char message[512];
     formatNoJreMessage(message, sizeof message, cfg);
+    fflush(stdout);  // the box waits for the user: the log is written out first
     MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
     printf("No JRE available, exiting.\n");
 }

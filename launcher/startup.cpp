@@ -24,7 +24,7 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
     // The base name loses the last four characters (".exe") even when the
     // name has no extension; it never reaches back into the folder part.
     size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
-    size_t nameLength = nameEnd - split;
+    size_t nameLength = textCutLength(path + split, length - split, nameEnd - split);
     if (split >= dirCapacity || nameLength >= nameCapacity) return 0;
     memcpy(dir, path, split);
     dir[split] = '\0';
@@ -82,7 +82,7 @@ enum LinkRule {
 // program, never through a link: a program started with more rights than the
 // folder's owner has would otherwise write (and first empty) whatever file
 // the link leads to. A LogOpening, with the system error in *error.
-static int openLog(const char *path, int linkRule, unsigned long *error)
+static int openLog(const char *path, int linkRule, LogBuffering buffering, unsigned long *error)
 {
     int kind = PATH_MISSING;
     DWORD failure = 0;
@@ -100,9 +100,10 @@ static int openLog(const char *path, int linkRule, unsigned long *error)
         *error = GetLastError();
         return LOG_NOT_OPENED;
     }
-    // Unbuffered, so that the log is complete up to the last line even when
-    // the process is ended from outside.
-    setvbuf(stdout, NULL, _IONBF, 0);
+    // Unbuffered, the log is complete up to the last line even when the
+    // process is ended from outside; buffered, up to the last wait.
+    if (buffering == LOG_UNBUFFERED) setvbuf(stdout, NULL, _IONBF, 0);
+    else setvbuf(stdout, NULL, _IOFBF, 64 * 1024);
     return LOG_OPENED;
 }
 
@@ -125,7 +126,7 @@ static void describeFailure(char *dest, size_t capacity, const char *logPath, in
 }
 
 // The log in the user's own application data, %LOCALAPPDATA%\<folder>\.
-static int openFallbackLog(const char *logName, const char *fallbackFolder, const char *why)
+static int openFallbackLog(const char *logName, const char *fallbackFolder, LogBuffering buffering, const char *why)
 {
     char localAppData[EXE_DIR_CAPACITY];
     DWORD found = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
@@ -136,15 +137,15 @@ static int openFallbackLog(const char *logName, const char *fallbackFolder, cons
     char folders[EXE_DIR_CAPACITY];
     textCopy(folders, sizeof folders, fallbackPath);
     unsigned long error = 0;
-    if (!makeDirs(folders) || openLog(fallbackPath, LINKS_FOLLOWED, &error) != LOG_OPENED) return LOG_NOT_OPENED;
+    if (!makeDirs(folders) || openLog(fallbackPath, LINKS_FOLLOWED, buffering, &error) != LOG_OPENED) return LOG_NOT_OPENED;
     printf("Output redirected to %s (%s)\n", fallbackPath, why);
     return LOG_OPENED;
 }
 
 // The log beside the program: 1 and the first line when it is open there;
 // 0 with logPath, the outcome and the error otherwise.
-static int openLogBesideProgram(const char *dir, const char *logName, char *logPath, int *opening,
-                                unsigned long *error)
+static int openLogBesideProgram(const char *dir, const char *logName, LogBuffering buffering, char *logPath,
+                                int *opening, unsigned long *error)
 {
     int length = snprintf(logPath, EXE_DIR_CAPACITY, "%s%s", dir, logName);
     // A cut path would name some other file; the log is then not redirected,
@@ -153,31 +154,34 @@ static int openLogBesideProgram(const char *dir, const char *logName, char *logP
         *opening = LOG_NOT_OPENED;
         return -1;
     }
-    *opening = openLog(logPath, NO_LINK_FOLLOWED, error);
+    *opening = openLog(logPath, NO_LINK_FOLLOWED, buffering, error);
     if (*opening != LOG_OPENED) return 0;
     printf("Output redirected to %s\n", logPath);
     return 1;
 }
 
-void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder)
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)
 {
     char logPath[EXE_DIR_CAPACITY];
     int opening = LOG_NOT_OPENED;
     unsigned long error = 0;
-    if (openLogBesideProgram(dir, logName, logPath, &opening, &error) != 0) return;
+    if (openLogBesideProgram(dir, logName, buffering, logPath, &opening, &error) != 0) return;
     // Beside the program it cannot be: in the user's own application data.
     char why[EXE_DIR_CAPACITY + 64];
     describeFailure(why, sizeof why, logPath, opening, error);
-    openFallbackLog(logName, fallbackFolder, why);
+    openFallbackLog(logName, fallbackFolder, buffering, why);
 }
 
 void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
                              const char *installFolder)
 {
+    // The installer's window logs from its worker threads for minutes: every
+    // character goes to the file as it is printed.
+    const LogBuffering buffering = LOG_UNBUFFERED;
     char logPath[EXE_DIR_CAPACITY];
     int opening = LOG_NOT_OPENED;
     unsigned long error = 0;
-    if (openLogBesideProgram(dir, logName, logPath, &opening, &error) != 0) return;
+    if (openLogBesideProgram(dir, logName, buffering, logPath, &opening, &error) != 0) return;
     char why[EXE_DIR_CAPACITY + 64];
     describeFailure(why, sizeof why, logPath, opening, error);
     if (opening == LOG_AT_A_LINK) {
@@ -193,12 +197,12 @@ void redirectInstallerOutput(const char *dir, const char *logName, const char *f
             (textEndsWith(folder, '\\') || textAppend(folder, sizeof folder, "\\")) &&
             textFormat(besideRuntime, sizeof besideRuntime, "%s%s", folder, logName) &&
             makeDirsWithoutLinks(folder) == MAKE_DIRS_OK &&
-            openLog(besideRuntime, NO_LINK_FOLLOWED, &besideError) == LOG_OPENED) {
+            openLog(besideRuntime, NO_LINK_FOLLOWED, buffering, &besideError) == LOG_OPENED) {
             printf("Output redirected to %s (%s)\n", besideRuntime, why);
             return;
         }
     }
-    openFallbackLog(logName, fallbackFolder, why);
+    openFallbackLog(logName, fallbackFolder, buffering, why);
 }
 
 int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,

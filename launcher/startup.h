@@ -6,7 +6,8 @@
 
 enum {
     EXE_DIR_CAPACITY = 33024,
-    EXE_NAME_CAPACITY = 256,
+    // A file name of up to 255 characters, each up to three bytes in UTF-8.
+    EXE_NAME_CAPACITY = 3 * 255 + 1,
 };
 
 // The program's own path, its folder (with the trailing separator; empty when
@@ -19,13 +20,27 @@ struct ProgramPaths {
 };
 
 // Splits path into dir (up to and including the last \ or /) and name (the
-// rest without its last four characters), in buffers of dirCapacity and
+// rest without its last four bytes, or a little more where that would split
+// a character), in buffers of dirCapacity and
 // nameCapacity bytes. 0 when a part does not fit its buffer; both are then
 // left empty.
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity);
 
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
+
+// How the log file takes what is printed. An unbuffered C stream writes every
+// character with a system call of its own, which made the log the largest
+// cost of a usual run (some 4,000 calls for its lines); so in launcher mode
+// the lines are kept in a buffer and written out, with fflush(stdout), before
+// every wait: a box, the folder browser, the installer copy, a child process
+// (the version probe, the Java program) and each piece of the Java program's
+// output. The installer's window logs from its worker threads for minutes, so
+// there every character goes to the file as it is printed.
+enum LogBuffering {
+    LOG_UNBUFFERED,
+    LOG_WRITTEN_BEFORE_WAITS,
+};
 
 enum LogOpening {
     LOG_NOT_OPENED = 0,  // the log cannot be created there
@@ -40,12 +55,13 @@ enum LogOpening {
 // %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
 // needed; the first line of the log says where it is, and why it is not
 // beside the program.
-void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder);
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering);
 
-// Installer mode's log: as redirectOutput, but where the program's folder is
-// not a safe place for it (a link on the way, or at the log's own name), the
-// log goes beside the runtime first: into installFolder (when installer mode
-// accepts that folder), which is made for it without following links.
+// Installer mode's log (unbuffered): as redirectOutput, but where the
+// program's folder is not a safe place for it (a link on the way, or at the
+// log's own name), the log goes beside the runtime first: into installFolder
+// (when installer mode accepts that folder), which is made for it without
+// following links.
 void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
                              const char *installFolder);
 

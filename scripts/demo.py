@@ -51,7 +51,7 @@ def build_example_jar():
 def show_log(title, path):
     """Prints the log's first lines and everything from the search summary on
     (the search itself lists every place it looked); returns its lines."""
-    text = path.read_bytes().decode("cp1252", "replace").replace("\r\n", "\n")
+    text = path.read_bytes().decode("utf-8", "replace").replace("\r\n", "\n")
     lines = text.rstrip("\n").split("\n")
     print("%s: %s" % (title, path))
     if "Summary:" in lines:

@@ -69,14 +69,31 @@ static LPITEMIDLIST browseForFolder(int userCanElevate)
     // The new dialog style needs COM in a single-threaded apartment on this
     // thread. S_FALSE (already initialised) is balanced by CoUninitialize too.
     HRESULT com = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+    fflush(stdout);  // the browser waits for the user: the log is written out first
     LPITEMIDLIST item = SHBrowseForFolderA(&info);
     if (SUCCEEDED(com)) CoUninitialize();
     return item;
 }
 
+int folderItemPath(LPCITEMIDLIST item, char *out, size_t capacity)
+{
+    // The shell's ANSI form writes at most MAX_PATH bytes, too few for a
+    // folder of MAX_PATH characters in UTF-8 (up to three bytes each): the
+    // path is taken as UTF-16 and converted into the caller's larger buffer.
+    WCHAR wide[MAX_PATH];
+    if (capacity == 0 || !SHGetPathFromIDListW(item, wide)) return 0;
+    int converted = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, (int)(capacity < 0x7FFFFFFF ? capacity : 0x7FFFFFFF),
+                                        NULL, NULL);
+    if (converted == 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
 int chooseInstallFolder(char *out, size_t capacity, const char *jdir, int userCanElevate)
 {
-    if (capacity < MAX_PATH) {
+    if (capacity < INSTALL_FOLDER_CHOICE_CAPACITY) {
         printf("Install folder buffer too small (%u bytes)!\n", (unsigned)capacity);
         return 0;
     }
@@ -86,7 +103,7 @@ int chooseInstallFolder(char *out, size_t capacity, const char *jdir, int userCa
         printf("User cancelled folder selection.\n");
         return 1;
     }
-    BOOL converted = SHGetPathFromIDListA(item, out);
+    int converted = folderItemPath(item, out, capacity);
     ILFree(item);
     if (!converted) {
         printf("SHGetPathFromIDList failed!\n");

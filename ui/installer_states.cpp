@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string.h>
+
 #include "common/text.h"
 #include "common/worker_events.h"
 #include "ui/progress_window.h"
@@ -114,7 +116,9 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
         textCopy(out, capacity, "Retry");
         break;
     case ST_READY:
-        textFormat(out, capacity, "Launch %.*s", (int)LAUNCH_NAME_MAX_LENGTH, name ? name : "");
+        if (!name) name = "";
+        textFormat(out, capacity, "Launch %.*s", (int)textCutLength(name, strlen(name), LAUNCH_NAME_MAX_LENGTH),
+                   name);
         break;
     default: textCopy(out, capacity, "Bad Status"); break;
     }

@@ -85,15 +85,21 @@ int nameIsSafe(const char *name)
 }
 
 // Puts the entry's path into destPath after the destination folder, with
-// backslashes for slashes; name receives the entry's name (cut to 1023
-// characters). 0 when the name is refused or the path would not fit. A name
-// longer than the name buffer is refused, never used cut.
+// backslashes for slashes; name receives the entry's name (for a name longer
+// than the name buffer, its first 1023 bytes or less, cut at a character
+// boundary, for the log). 0 when the name is refused or the path would not
+// fit. A name longer than the name buffer is refused, never used cut.
 int buildEntryPath(const ZipReader *reader, int index, char *name)
 {
     UnzipState &state = unzipState;
-    size_t length = zipEntryName(reader, (size_t)index, name, UZ_ENTRY_NAME_CAPACITY);
     ZipEntryInfo info;
-    if (!zipEntryStat(reader, (size_t)index, &info) || info.nameLength >= UZ_ENTRY_NAME_CAPACITY) return 0;
+    name[0] = '\0';
+    if (!zipEntryStat(reader, (size_t)index, &info)) return 0;
+    const char *whole = reinterpret_cast<const char *>(info.name);
+    size_t length = textCutLength(whole, info.nameLength, UZ_ENTRY_NAME_CAPACITY - 1);
+    memcpy(name, whole, length);
+    name[length] = '\0';
+    if (length < info.nameLength) return 0;
     if (!nameIsSafe(name)) return 0;
     if (length >= (size_t)(UZ_DEST_PATH_CAPACITY - state.baseLen)) return 0;
     char *entryPart = state.destPath + state.baseLen;

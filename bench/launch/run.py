@@ -3,6 +3,13 @@
 
 1. overhead: a packed launcher (registry runtime, 1 MB JAR) against starting
    the same stand-in runtime directly with the same JAR; ratio of medians.
+   Where the difference goes: a program that only starts and ends (what one
+   more process costs), one that also opens a registry key (what importing
+   advapi32 adds), and a bare launcher that starts the same command, copies
+   its output and waits for it (the floor of any launcher that is a program
+   of its own); the packed launcher less the bare one is its own work. With
+   --compare-template FILE a launcher packed from another template (an older
+   build, say) is timed in the same rounds.
 2. extraction: a launcher carrying a 50 MB JAR against the same launcher with
    temp empty (which loads the same image but extracts nothing): the difference
    is writing and deleting the file; against CopyFileA of the same 50 MB file in
@@ -17,6 +24,7 @@ the end of its process, except for the bare loop, which lasts until its pipe
 closes. Usage:
 
     QUILL_BUILD=/work/main/build-<name> /usr/bin/python3 bench/launch/run.py [--repeat N]
+        [--compare-template FILE]
 """
 import argparse
 import os
@@ -32,6 +40,9 @@ import harness  # noqa: E402
 from launch_support import make_jar  # noqa: E402
 
 DRIVER = harness.WIN_BUILD / "bench" / "launch_bench.exe"
+EMPTY_PROGRAM = harness.WIN_BUILD / "bench" / "empty_program.exe"
+REGISTRY_PROGRAM = harness.WIN_BUILD / "bench" / "registry_program.exe"
+BARE_LAUNCH = harness.WIN_BUILD / "bench" / "bare_launch.exe"
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8"
 
 
@@ -61,6 +72,7 @@ def use_runtime(prefix, home, **settings):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--repeat", type=int, default=21)
+    parser.add_argument("--compare-template", type=Path, help="also time a launcher packed from this template")
     options = parser.parse_args()
     repeat = options.repeat
 
@@ -80,11 +92,41 @@ def main():
         print("1. launcher overhead (registry runtime, 1 MB JAR)")
         javaw = use_runtime(prefix, "C:\\bench\\jre")
         jar1m = make_jar(work / "app1m.jar", payload_bytes=1024 * 1024)
-        launcher = harness.pack(work / "Over.exe", jar=jar1m, example_host="")
-        direct = describe("stand-in started directly", timed(
-            prefix, "wait", str(repeat), '"%s" -jar "C:\\bench\\app1m.jar"' % javaw))
-        through = describe("packed launcher", timed(prefix, "wait", str(repeat), '"C:\\bench\\Over.exe"'))
+        harness.pack(work / "Over.exe", jar=jar1m, example_host="")
+        for program in (EMPTY_PROGRAM, REGISTRY_PROGRAM, BARE_LAUNCH):
+            shutil.copyfile(program, work / program.name)
+        command = '"%s" -jar "C:\\bench\\app1m.jar"' % javaw
+        cases = [
+            ("direct", "stand-in started directly", command),
+            ("empty", "a program that only starts and ends", '"C:\\bench\\empty_program.exe"'),
+            ("registry", "the same, opening one registry key", '"C:\\bench\\registry_program.exe"'),
+            ("bare", "bare launcher running the same command",
+             '"C:\\bench\\bare_launch.exe" "%s"' % command.replace('"', '\\"')),
+            ("launcher", "packed launcher", '"C:\\bench\\Over.exe"'),
+        ]
+        if options.compare_template:
+            (work / "compare").mkdir()
+            harness.pack(work / "compare" / "Over.exe", jar=jar1m, example_host="",
+                         extra_args=["--template", str(options.compare_template)])
+            cases.append(("compare", "packed from %s" % options.compare_template.name,
+                          '"C:\\bench\\compare\\Over.exe"'))
+        # Interleaved rounds, so that a busy moment of the machine falls on every case alike.
+        times = {}
+        rounds = 3
+        for _ in range(rounds):
+            for key, _, line in cases:
+                times.setdefault(key, []).extend(timed(prefix, "wait", str(max(1, repeat // rounds)), line))
+        median = {key: describe(title, times[key]) for key, title, _ in cases}
+        direct, bare, through = median["direct"], median["bare"], median["launcher"]
         print("  ratio of medians: %.2f (launcher %.1f ms over direct)" % (through / direct, through - direct))
+        print("  bare launcher / direct: %.2f (%.1f ms over direct: one more process, its pipe and wait)" % (
+            bare / direct, bare - direct))
+        print("  packed launcher / bare launcher: %.2f (%.1f ms: advapi32, settings, search, extraction, log)" % (
+            through / bare, through - bare))
+        print("  advapi32's part: %.1f ms (registry program less empty program)" % (
+            median["registry"] - median["empty"]))
+        if options.compare_template:
+            print("  launcher from %s / direct: %.2f" % (options.compare_template.name, median["compare"] / direct))
 
         print("2. extraction of a 50 MB JAR")
         # -cp keeps the stand-in from reading and hashing the JAR.

@@ -106,9 +106,10 @@ class FirstRun(harness.StartedProgram):
                                 extra_args=["--runtime64", str(self.archive), "--runtime32", str(self.archive)])
         self.proc = None
         self.shots = []
+        self.consent = None  # the last consent box met: (window, texts, buttons)
 
     # --- life cycle ---------------------------------------------------------
-    def start(self, env=None, argv0=None):
+    def start(self, env=None, stderr_path=None, argv0=None):
         """Starts the launcher; with argv0, through argv0run, so that its
         first command-line argument is argv0 instead of its own path."""
         for log in (self.log_path, self.inst_log_path):
@@ -116,9 +117,10 @@ class FirstRun(harness.StartedProgram):
                 log.unlink()
         full_env = dict(NO_JAVA_ENV)
         full_env.update(env or {})
-        args = [self.exe] if argv0 is None else [harness.FIXTURES / "argv0run.exe", self.prefix.c_path(self.exe), argv0]
+        args = [self.exe] if argv0 is None else [harness.FIXTURES / "argv0run.exe", self.prefix.c_path(self.exe),
+                                                 argv0]
         self.proc = self.prefix.start(args, cwd=self.app_dir, env=full_env,
-                                      stdout_path=self.shots_dir / "launcher_stdout.txt")
+                                      stdout_path=self.shots_dir / "launcher_stdout.txt", stderr_path=stderr_path)
         return self
 
 
@@ -169,7 +171,8 @@ class FirstRun(harness.StartedProgram):
         self.screenshot("consent", window)
         texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
         buttons = [c["text"].replace("&", "") for c in controls if c["class"] == "Button"]
-        return window, texts, buttons
+        self.consent = (window, texts, buttons)
+        return self.consent
 
     def browser(self):
         """Waits for the folder browser; (window, controls, selected tree chain)."""

@@ -5,6 +5,7 @@ and launchers packed with chosen settings.
 Everything lives below the build folder ($QUILL_BUILD, default ./build)."""
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -126,18 +127,23 @@ class WinePrefix:
             stdout = open(stdout_path, "rb").read() if stdout_path else out.read()
             return Result(proc.returncode, stdout, err.read())
 
-    def start(self, args, env=None, cwd=None, stdout_path=None):
+    def start(self, args, env=None, cwd=None, stdout_path=None, stderr_path=None):
         """Starts a Windows program and returns the Popen (for tests that drive
         its windows meanwhile). Standard output goes to a file: /dev/null would
-        count as a console under Wine."""
+        count as a console under Wine. Wine's own messages (standard error,
+        shared by the processes the program starts) are dropped unless
+        stderr_path names a file for them."""
         if stdout_path is None:
             E2E_ROOT.mkdir(parents=True, exist_ok=True)
             handle, stdout_path = tempfile.mkstemp(prefix="stdout-", dir=E2E_ROOT)
             os.close(handle)
         stdout = open(stdout_path, "wb")
+        stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
         proc = subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), cwd=cwd,
-                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
         stdout.close()
+        if stderr_path:
+            stderr.close()
         return proc
 
     # --- registry -----------------------------------------------------------
@@ -174,6 +180,24 @@ class WinePrefix:
             parts = line.strip().split(None, 2)
             if len(parts) >= 2 and parts[0].lower() == name.lower() and parts[1].startswith("REG_"):
                 return parts[2] if len(parts) == 3 else ""
+        return None
+
+    def reg_text(self, key, name):
+        """The exact text of the REG_SZ value name of key, or None. ("reg
+        query" prints in the console's code page, which loses characters
+        outside it; an export is UTF-16.)"""
+        handle, path = tempfile.mkstemp(suffix=".reg", dir=self.drive_c)
+        os.close(handle)
+        try:
+            if self.reg("export", key, self.c_path(path), "/y", check=False).returncode != 0:
+                return None
+            text = Path(path).read_bytes().decode("utf-16")
+        finally:
+            os.unlink(path)
+        prefix = '"%s"="' % name.replace("\\", "\\\\").replace('"', '\\"')
+        for line in text.splitlines():
+            if line.lower().startswith(prefix.lower()) and line.endswith('"'):
+                return re.sub(r'\\(.)', r"\1", line[len(prefix):-1])
         return None
 
     def reg_import(self, text, view=None):
@@ -240,12 +264,13 @@ def pack(out, jar=None, strings=None, example_host=None, icon=None, extra_args=(
 
 
 def read_log(path, wait=0.0):
-    """The log's lines (text, Windows-1252), waiting up to `wait` seconds for it."""
+    """The log's lines (text, UTF-8 as the launcher writes it), waiting up to
+    `wait` seconds for it."""
     path = Path(path)
     deadline = time.time() + wait
     while not path.exists() and time.time() < deadline:
         time.sleep(0.05)
-    return path.read_bytes().decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
+    return path.read_bytes().decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
@@ -375,9 +400,10 @@ def standin_starts(bin_dir):
 
 
 def uidriver(prefix, *args, timeout=60):
-    """Runs the UI driver; returns (exit status, its output as text)."""
+    """Runs the UI driver; returns (exit status, its output as text). The
+    driver speaks UTF-8: arguments in, window texts out."""
     result = prefix.run([UIDRIVER] + list(args), timeout=timeout)
-    return result.returncode, result.stdout.decode("cp1252", "replace")
+    return result.returncode, result.stdout.decode("utf-8", "replace")
 
 
 def parse_dump(text):

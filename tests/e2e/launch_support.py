@@ -71,7 +71,7 @@ class Run:
         self.result = result
         self.log_path = Path(log_path)
         self.raw = self.log_path.read_bytes() if self.log_path.exists() else b""
-        self.lines = self.raw.decode("cp1252", "replace").replace("\r\n", "\n").split("\n")
+        self.lines = self.raw.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
         self.seconds = seconds
 
     def standin(self):
@@ -117,3 +117,18 @@ def pack_launcher(app_dir, exe_name, jar=None, strings=None, example_host=""):
     """A launcher with the example settings (no download host unless given),
     overridden by strings."""
     return harness.pack(Path(app_dir) / exe_name, jar=jar, strings=strings or {}, example_host=example_host)
+
+
+def read_and_answer_box(prefix, display, title, shot):
+    """Waits for the box, reads its text, takes a screenshot, presses OK."""
+    status, out = harness.uidriver(prefix, "wait", "--title", title, "--timeout", "30")
+    assert status == 0, out
+    status, out = harness.uidriver(prefix, "dump", "--title", title)
+    assert status == 0, out
+    window, controls = harness.parse_dump(out)
+    display.screenshot(shot)
+    status, click = harness.uidriver(prefix, "click", "--title", title, "--button", "OK")
+    assert status == 0, click
+    texts = [c.get("text", "") for c in controls if c.get("class") == "Static" and c.get("text")]
+    buttons = [c.get("text", "") for c in controls if c.get("class") == "Button"]
+    return window, texts, buttons

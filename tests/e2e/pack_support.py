@@ -121,8 +121,8 @@ def pe_checksum(data, checksum_offset):
 
 
 def strings_of(pe):
-    """{id: bytes} from the string table, read as Windows-1252 (ids in present
-    blocks with length 0 are included as b"")."""
+    """{id: bytes} from the string table, its UTF-16 texts as UTF-8 (ids in
+    present blocks with length 0 are included as b"")."""
     out = {}
     for (rtype, block, _lang), (data, _cp) in pe.resources().items():
         if rtype != RT_STRING:
@@ -132,16 +132,8 @@ def strings_of(pe):
             n = struct.unpack_from("<H", data, at)[0]
             text = data[at + 2:at + 2 + 2 * n].decode("utf-16le")
             at += 2 + 2 * n
-            out[(block - 1) * 16 + index] = bytes(cp1252_byte(c) for c in text)
+            out[(block - 1) * 16 + index] = text.encode("utf-8")
     return out
-
-
-def cp1252_byte(char):
-    try:
-        return char.encode("cp1252")[0]
-    except UnicodeEncodeError:
-        assert ord(char) < 0x100, char  # the five undefined bytes stand for themselves
-        return ord(char)
 
 
 # --- icons ---------------------------------------------------------------------------
@@ -157,13 +149,14 @@ def make_icon(path, colour, sizes=(48, 32, 16)):
 # --- resdump -------------------------------------------------------------------------
 
 class Dump:
-    """resdump's report: strings {id: bytes}, loads {(id, limit): (ret, bytes)},
-    rcdata, manifest, icons, icon, version {key: bytes}, fixed."""
+    """resdump's report: strings {id: bytes} (LoadStringA in a UTF-8 process),
+    wide {id: str} (LoadStringW), loads {(id, limit): (ret, bytes)}, rcdata,
+    manifest, icons, icon, version {key: bytes}, fixed."""
 
     def __init__(self, text):
         self.text = text
         self.blocks = None
-        self.strings, self.loads, self.version = {}, {}, {}
+        self.strings, self.wide, self.loads, self.version = {}, {}, {}, {}
         self.rcdata = self.manifest = self.icon = self.fixed = None
         self.icons = 0
         for line in text.splitlines():
@@ -173,6 +166,10 @@ class Dump:
                 self.blocks = int(words[1])
             elif words[0] == "string":
                 self.strings[int(words[1])] = bytes.fromhex(fields["hex"])
+            elif words[0] == "wide":
+                units = bytes.fromhex(fields["hex"])
+                assert len(units) == 2 * int(fields["len"]), line
+                self.wide[int(words[1])] = units.decode("utf-16-le")
             elif words[0] == "load":
                 self.loads[(int(words[1]), int(fields["limit"]))] = (int(fields["ret"]), bytes.fromhex(fields["hex"]))
             elif words[0] == "rcdata":
@@ -204,15 +201,10 @@ def resdump(prefix, exe, loads=()):
 # --- the resource compiler, for comparison ---------------------------------------------
 
 def rc_wide_literal(value):
-    """bytes -> an .rc wide string literal of their Windows-1252 reading."""
-    return 'L"' + "".join("\\x%04x" % ord(chr(cp1252_char(b))) for b in value) + '"'
-
-
-def cp1252_char(byte):
-    try:
-        return ord(bytes([byte]).decode("cp1252"))
-    except UnicodeDecodeError:
-        return byte
+    """UTF-8 bytes -> an .rc wide string literal of their UTF-16 units (a
+    character beyond U+FFFF as its surrogate pair)."""
+    units = value.decode("utf-8").encode("utf-16-le")
+    return 'L"' + "".join("\\x%04x" % int.from_bytes(units[i:i + 2], "little") for i in range(0, len(units), 2)) + '"'
 
 
 def read_res_file(data):

@@ -32,6 +32,9 @@ PROBE_CASES = [
      ['    java_version file says "17"', "    version parsed to 17"], False),
     ("file_over_127_bytes", dict(java_version=b"11.0.2" + b" " * 121 + b"TAIL"), (11, 0, 2, 0),
      ['    java_version file says "11.0.2' + " " * 121 + '"', "    version parsed to 11.0.2"], False),
+    # A character straddling the 127 bytes is left out whole, not cut in two.
+    ("file_cut_before_a_character", dict(java_version=b"11.0.2" + b" " * 120 + "\u00e9".encode() + b"TAIL"),
+     (11, 0, 2, 0), ['    java_version file says "11.0.2' + " " * 120 + '"', "    version parsed to 11.0.2"], False),
     ("file_1_8_line_break_runs_javaw", dict(java_version=b"1.8\n", version_output=OPENJDK_11), (11, 0, 2, 0),
      ['    java_version file says "1.8', '"',
       "    Could not be parsed, running java -versionopenjdk version \"11.0.2\" 2019-01-15"], True),

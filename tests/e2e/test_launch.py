@@ -12,8 +12,8 @@ from pathlib import Path
 import pytest
 
 import harness
-from launch_support import (Run, make_jar, pack_launcher, register_runtime, run_folders, run_in_folder,
-                            run_launcher, run_path, temp_folder)
+from launch_support import (Run, make_jar, pack_launcher, read_and_answer_box, register_runtime, run_folders,
+                            run_in_folder, run_launcher, run_path, temp_folder)
 
 
 def log_has(run, line):
@@ -530,22 +530,35 @@ def test_relay_waits_for_a_child_that_inherited_the_pipe(wine64, app_dir):
     assert run.seconds >= 2.0, run.seconds
 
 
+def test_log_follows_the_program_while_it_runs(wine64, app_dir):
+    # The launcher's log is buffered until it waits; the Java program's output
+    # is written out as each piece arrives, so the log shows it while the
+    # program still runs (here it sleeps for eight seconds after printing).
+    register_runtime(wine64, "1.8", "C:\\java\\jre8", run_output=b"working on it\n", run_sleep_ms=8000)
+    exe = pack_launcher(app_dir, "Live.exe", jar=make_jar(app_dir / "app.jar"))
+    log = app_dir / "quill_log.txt"
+    proc = wine64.start([exe], cwd=app_dir, stdout_path=app_dir / "stdout.txt")
+    try:
+        harness.wait_for(lambda: log.exists() and b"working on it" in log.read_bytes(), timeout=7,
+                         what="the program's output in the log")
+        running = proc.poll() is None
+        lines = harness.read_log(log)
+        print("log while the program runs:\n" + "\n".join(lines))
+        assert running, "the launcher had already ended"
+        # Everything logged before the program started is there too.
+        assert lines[0] == "Output redirected to %s\\quill_log.txt" % wine64.c_path(app_dir), lines[:3]
+        assert lines[1].startswith("Quill launcher "), lines[:3]
+        assert lines[2] == "Running in launcher mode.", lines[:3]
+        assert "Found adequate JRE (1.8 >= 1.8)" in lines and "Launching!" in lines, lines
+        assert "Java application has terminated." not in lines, lines
+        assert proc.wait(timeout=60) == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    assert harness.read_log(log)[-2] == "main() returning with exit code 0"
+
+
 # --- message boxes ----------------------------------------------------------------------
-
-def read_and_answer_box(prefix, display, title, shot):
-    """Waits for the box, reads its text, takes a screenshot, presses OK."""
-    status, out = harness.uidriver(prefix, "wait", "--title", title, "--timeout", "30")
-    assert status == 0, out
-    status, out = harness.uidriver(prefix, "dump", "--title", title)
-    assert status == 0, out
-    window, controls = harness.parse_dump(out)
-    display.screenshot(shot)
-    status, click = harness.uidriver(prefix, "click", "--title", title, "--button", "OK")
-    assert status == 0, click
-    texts = [c.get("text", "") for c in controls if c.get("class") == "Static" and c.get("text")]
-    buttons = [c.get("text", "") for c in controls if c.get("class") == "Button"]
-    return window, texts, buttons
-
 
 REQUIRED_TEXT = ("The required file %s cannot be found.\r\nMost likely, you have not extracted the application\r\n"
                  "from the zip archive. Please unzip the application\r\nbefore running it.")
@@ -813,9 +826,10 @@ def test_strp_outside_the_path_ends_the_run(wine64, app_dir, strp):
 
 
 def test_inserted_path_that_does_not_fit_ends_the_run(wine64, app_dir):
-    # Twenty placeholders take far more than the 512 characters of room.
+    # Forty placeholders take far more than the 1,536 bytes (512 characters
+    # of up to three bytes) of room.
     bin_dir = register_runtime(wine64, "1.8", "C:\\java\\jre8")
-    exe = pack_launcher(app_dir, "Overflow.exe", jar=make_jar(app_dir / "app.jar"), strings={3: "%s " * 20})
+    exe = pack_launcher(app_dir, "Overflow.exe", jar=make_jar(app_dir / "app.jar"), strings={3: "%s " * 40})
 
     run = run_launcher(wine64, exe)
 

@@ -167,7 +167,7 @@ def test_settings_file_names_every_setting(tmp_path):
     (tmp_path / "rt" / "x64.zip").write_bytes(b"runtime64")
     conf = tmp_path / "numo.conf"
     conf.write_bytes(b"# Numo's launcher\r\n"
-                     b"name = Caf\xe9 \"Q\"\r\n"
+                     b"name = Caf\xc3\xa9 \"Q\" \xce\xa9 \xe6\xb5\x8b \xf0\x9f\x98\x80\r\n"
                      b"reqf =\r\n"
                      b"args = -jar \"%s\" --flag=1\r\n"
                      b"  jmin = 11\r\n"
@@ -186,7 +186,7 @@ def test_settings_file_names_every_setting(tmp_path):
     out = tmp_path / "x.exe"
     pack_ok("--out", out, "--config", conf)
     got = ps.strings_of(pe(out))
-    want = {1: b'Caf\xe9 "Q"', 2: b"", 3: b'-jar "%s" --flag=1', 4: b"11", 5: b"0", 6: b"-1", 7: b"-1",
+    want = {1: b'Caf\xc3\xa9 "Q" \xce\xa9 \xe6\xb5\x8b \xf0\x9f\x98\x80', 2: b"", 3: b'-jar "%s" --flag=1', 4: b"11", 5: b"0", 6: b"-1", 7: b"-1",
             8: b"dl.example.com", 9: b"/x86.zip", 10: b"dl.example.com", 11: b"/x64.zip?a=b", 12: b"\\Numo",
             13: b"numo.jar", 14: b"4", 15: b"0", 16: b"f" * 64,
             17: hashlib.sha256(b"runtime64").hexdigest().encode()}
@@ -219,6 +219,10 @@ BAD_INPUT = [
     ("a DLL", lambda p: ["--template", patched_template(p, "lib.dll", lambda t: t.coff + 18, 0x2102)], 2,
      "not an executable program"),
     ("missing template", lambda p: ["--template", p / "none.exe"], 2, "cannot read the template"),
+    # A program importing user32 (the UI driver) is no launcher template.
+    ("template importing user32", lambda p: ["--template", harness.UIDRIVER], 2,
+     "the template imports USER32.dll; a launcher may import only KERNEL32.dll, ADVAPI32.dll "
+     "and msvcrt.dll"),
     ("missing JAR", lambda p: ["--jar", p / "none.jar"], 2, "cannot read the JAR file"),
     ("JAR is a folder", lambda p: ["--jar", p], 2, "is a folder, not a file"),
     ("icon is a folder", lambda p: ["--icon", p], 2, "is a folder, not a file"),
@@ -244,13 +248,21 @@ BAD_INPUT = [
     ("bad product version", lambda p: ["--version-info", "product-version=1.x"], 2, "product-version must be"),
     ("unknown version field", lambda p: ["--version-info", "colour=red"], 2, "--version-info needs FIELD=TEXT"),
     ("unknown option", lambda p: ["--colour", "red"], 2, 'unknown option "--colour"'),
+    # Settings are UTF-8 text; anything else (Windows-1252 here) is refused by name.
+    ("name not UTF-8", lambda p: ["--config", conf(p, b"name = Caf\xe9")], 2,
+     ":1: name is not UTF-8 text (byte 0xe9 at offset 3)"),
+    ("jdir not UTF-8", lambda p: ["--config", conf(p, b"jdir = \\Br\xe4cken")], 2, "jdir is not UTF-8 text"),
+    ("string option not UTF-8", lambda p: ["--string", b"12=\\Br\xe4cken"], 2, "string 12 is not UTF-8 text"),
+    ("cut-off character", lambda p: ["--string", b"1=\xe6\xb5"], 2, "string 1 is not UTF-8 text (byte 0xe6 at offset 0)"),
+    ("encoded surrogate", lambda p: ["--string", b"13=\xed\xa0\x80.jar"], 2, "string 13 is not UTF-8 text"),
+    ("version field not UTF-8", lambda p: ["--version-info", b"company=Br\xe4cken"], 2, "company is not UTF-8 text"),
     ("option without value", lambda p: ["--jar"], 2, "--jar needs a value"),
 ]
 
 
 def conf(folder, text):
     path = folder / "bad.conf"
-    path.write_text(text + "\n")
+    path.write_bytes((text if isinstance(text, bytes) else text.encode()) + b"\n")
     return path
 
 
@@ -352,21 +364,23 @@ def test_string_longer_than_read_is_packed_with_a_warning(tmp_path):
 
 # --- what Windows reads (resdump under Wine) ----------------------------------------------
 
-HIGH_BYTES = bytes(range(0x80, 0x100))
+# Cyrillic and Greek (two bytes a character in UTF-8), CJK (three) and an
+# emoji (four; a surrogate pair in UTF-16).
+SCRIPTS = "\u041e\u0442\u0447\u0451\u0442 \u03a9\u03bc\u03ad\u03b3\u03b1 \u6d4b\u8bd5 \U0001f600".encode()
 STRING_TABLE = {
-    1: b"N" * 63,                                        # longest name
+    1: ("\u03a9" * 31 + "N").encode(),                   # longest name: 63 bytes
     2: b'say "hi" \\ back\\slash \\\\ end\\',
-    3: (b'-Dq="%s" -jar "%s" %d %% ' + HIGH_BYTES).ljust(4095, b"a"),  # longest args
+    3: (b'-Dq="%s" -jar "%s" %d %% ' + SCRIPTS).ljust(4095, b"a"),  # longest args
     4: b"",
     5: b"08",
     6: b"-1",
     7: b" 8x",
     8: b"h" * 255,                                       # longest host
     9: b"/p?q=%s&r=\\x",
-    10: HIGH_BYTES[:64],
-    11: HIGH_BYTES[64:],
-    12: b"\\Br\xe4cken \x81\x8d\x8f\x90\x9d",            # the five bytes Windows-1252 leaves undefined
-    13: b"t" * 127,                                      # longest temp
+    10: SCRIPTS,
+    11: "\U0001f600".encode() * 63,                       # 252 bytes of emoji
+    12: "\\\u0411\u0440\u0430\u043a\u0435\u043d \u00e4\u00f6\u00fc \u20ac".encode(),
+    13: ("\u6d4b" * 42 + "t").encode(),                  # longest temp: 127 bytes
     14: b"2147483647",                                   # longest number
     15: b"",
     16: b"a" * 64,
@@ -404,7 +418,10 @@ def test_resources_match_the_resource_compiler(tmp_path, jar):
     assert not differ, differ
 
 
-def test_loadstringa_returns_every_byte(prefix64, tmp_path):
+def test_utf8_settings_round_trip_through_loadstringw_and_loadstringa(prefix64, tmp_path):
+    # UTF-8 settings are stored as UTF-16: LoadStringW gives their characters,
+    # and LoadStringA in a process with the launcher's manifest (UTF-8 code
+    # page) gives back the very bytes that were packed.
     out = tmp_path / "strings.exe"
     result = pack_ok("--out", out, *ps.string_args(STRING_TABLE))
     assert result.stderr == "", result
@@ -416,6 +433,9 @@ def test_loadstringa_returns_every_byte(prefix64, tmp_path):
     wrong = {i: (dump.strings.get(i), want[i]) for i in want if dump.strings.get(i) != want[i]}
     assert not wrong, "id: (LoadStringA gave, packed) %r" % wrong
     assert set(dump.strings) == set(want), sorted(set(dump.strings) ^ set(want))
+    wrong = {i: (dump.wide.get(i), want[i].decode()) for i in want if dump.wide.get(i) != want[i].decode()}
+    assert not wrong, "id: (LoadStringW gave, packed) %r" % wrong
+    print("string 10 through LoadStringW:", dump.wide[10], "through LoadStringA:", dump.strings[10])
     # With the launcher's own buffer sizes every packed setting arrives whole.
     for (i, limit), (ret, got) in dump.loads.items():
         expected = STRING_TABLE.get(i, b"")[:limit - 1]
@@ -465,11 +485,11 @@ def test_default_icon_is_the_projects(prefix64, tmp_path):
 
 def test_version_information_fields(prefix64, tmp_path):
     out = tmp_path / "version.exe"
-    pack_ok("--out", out, "--example", HOST, "--version-info", b"product-name=Numo \xc4pp",
+    pack_ok("--out", out, "--example", HOST, "--version-info", b"product-name=Numo \xc3\x84pp \xe6\xb5\x8b",
             "--version-info", "company=Bracken & Sons", "--version-info", "product-version=2.5.1")
     dump = ps.resdump(prefix64, out)
     print(dump.version, dump.fixed)
-    assert dump.version["ProductName"] == b"Numo \xc4pp"
+    assert dump.version["ProductName"] == b"Numo \xc3\x84pp \xe6\xb5\x8b"
     assert dump.version["CompanyName"] == b"Bracken & Sons"
     assert dump.version["ProductVersion"] == b"2.5.1" and dump.version["FileVersion"] == b"2.5.1"
     assert dump.version["FileDescription"] == b"Quill Java application launcher"  # kept from the template
@@ -485,15 +505,19 @@ def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
     exe = harness.WIN_BUILD / "quill-pack.exe"
     icon = ps.make_icon(tmp_path / "red.ico", "#ff0000")
     conf = tmp_path / "app.conf"
-    conf.write_text("name = Numo\njar = app.jar\nicon = red.ico\njmin = 1.8\n")
+    # UTF-8 settings in the file and on the command line: the Windows packer's
+    # own manifest makes its command line UTF-8 as the native one's is.
+    conf.write_text("name = Numo \u03a9\u03bc\u03ad\u03b3\u03b1\njar = app.jar\nicon = red.ico\njmin = 1.8\n",
+                    encoding="utf-8")
     native = tmp_path / "native.exe"
-    pack_ok("--out", native, "--config", conf, "--string", "20=x")
+    pack_ok("--out", native, "--config", conf, "--string", "20=\u6d4b\u8bd5 \U0001f600")
     windows = tmp_path / "windows.exe"
     w = prefix64.windows_path
     result = prefix64.run([exe, "--template", w(harness.TEMPLATE), "--out", w(windows), "--config", w(conf),
-                           "--string", "20=x"])
+                           "--string", "20=\u6d4b\u8bd5 \U0001f600"])
     assert result.returncode == 0, result
     assert windows.read_bytes() == native.read_bytes()
+    assert ps.strings_of(pe(windows))[20] == "\u6d4b\u8bd5 \U0001f600".encode()
     result = prefix64.run([exe, "--template", w(tmp_path / "app.jar"), "--out", w(windows)])
     assert result.returncode == 2 and b"no MZ header" in result.stderr, result
 
@@ -513,34 +537,32 @@ def runtime64(wine64):
 
 
 # The name becomes part of the temporary folder's name, so it holds only
-# characters a file name can (the double quote and 0xE9 are in args: Wine here
-# cannot create files with non-ASCII names, as the en_US.UTF-8 locale it is
-# started with is not installed on this machine).
-SETTINGS_CONF = (b"name = Numo & Co 'Q' 100% #1\n"
+# characters a file name can (the double quote is in args). Texts are UTF-8.
+SETTINGS_CONF = (b"name = Numo & Co 'Q' 100% #1 \xce\xa9\xe6\xb5\x8b\n"
                  b"reqf =\n"
-                 b"args = -Dx=\"a b\xe9\" -jar \"%s\" \\\\srv\\share\n"
+                 b"args = -Dx=\"a b\xc3\xa9\" -jar \"%s\" \\\\srv\\share\n"
                  b"jmin = 1.8\n"
                  b"jmax = 17.2\n"
                  b"host32 = 127.0.0.8\n"
                  b"path32 = /rt/x86.zip\n"
                  b"host64 = " + HOST.encode() + b"\n"
                  b"path64 = /rt/x64.zip?v=1\n"
-                 b"jdir = \\Caf\xe9 Apps\n"
+                 b"jdir = \\Caf\xc3\xa9 Apps \xf0\x9f\x98\x80\n"
                  b"temp = my app.jar\n"
                  b"strp = 0\n"
                  b"cwd = 0\n")
 
 
 def expected_settings_lines():
-    name = b"Numo & Co 'Q' 100% #1"
-    args = b'-Dx="a b\xe9" -jar "%s" \\\\srv\\share'
-    jdir = b"\\Caf\xe9 Apps"
+    name = b"Numo & Co 'Q' 100% #1 \xce\xa9\xe6\xb5\x8b"
+    args = b'-Dx="a b\xc3\xa9" -jar "%s" \\\\srv\\share'
+    jdir = b"\\Caf\xc3\xa9 Apps \xf0\x9f\x98\x80"
     h = djb2([name, b"", args, b"1", b"8", b"17", b"2", b"2", jdir, b"my app.jar", b"0", b"0"])
     lines = [b"cwd: 0", b"name: " + name, b"reqf: ", b"temp: my app.jar", b"strp: 0", b"args: " + args,
              b"jmin: 1.8", b"jmax: 17.2", b"jdir: " + jdir,
              b"url: http://%s/rt/x64.zip?v=1?appName=%s&arch=win64&appHash=%d" % (HOST.encode(),
                                                                                   url_encode(name).encode(), h)]
-    return [line.decode("cp1252") for line in lines]
+    return [line.decode("utf-8") for line in lines]
 
 
 def run_launcher(prefix, exe):

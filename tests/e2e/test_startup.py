@@ -134,7 +134,7 @@ def test_console_output_stays_on_the_console(runtime, app_dir):
     os.close(master)
     # Wine's console draws text with terminal control sequences; a blank comes
     # out as "erase, move one right".
-    text = got.decode("cp1252", "replace").replace("\x1b[K\x1b[1C", " ")
+    text = got.decode("utf-8", "replace").replace("\x1b[K\x1b[1C", " ")
     text = re.sub(r"\x1b\[[0-9?;]*[A-Za-z]", "", text)
     assert "Running in launcher mode." in text, text
     assert "main() returning with exit code 0" in text, text
@@ -240,7 +240,8 @@ def test_the_two_modes_keep_separate_logs(runtime, app_dir):
 
 def test_overlong_program_name_ends_the_run_with_a_message(runtime, app_dir):
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    argv0 = runtime.c_path(app_dir) + "\\" + "n" * 300 + ".exe"
+    # The base name has room for 255 characters of up to three bytes each.
+    argv0 = runtime.c_path(app_dir) + "\\" + "n" * 800 + ".exe"
     out = app_dir / "stdout.txt"
     result = runtime.run([harness.FIXTURES / "argv0run.exe", runtime.c_path(exe), argv0], stdout_path=out)
     assert result.returncode == 1, result
@@ -288,9 +289,10 @@ def example_with(overrides):
     texts = dict(zip([1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15],
                      [b"Numo", b"", b'-jar "%s"', b"1", b"8", b"-1", b"-1", b"\\Bracken", b"temp file.jar", b"0", b"1"]))
     texts.update(overrides)
-    # Each text enters the hash as loaded, cut to its load limit less one.
+    # Each text enters the hash as loaded: cut to its load limit less one,
+    # and then back to the last whole UTF-8 character.
     limits = {1: 64, 2: 128, 3: 4096, 12: 256, 13: 128}
-    texts = {k: v[:limits.get(k, 11) - 1] for k, v in texts.items()}
+    texts = {k: v[:limits.get(k, 11) - 1].decode("utf-8", "ignore").encode() for k, v in texts.items()}
     return djb2([texts[1], texts[2], texts[3], texts[4], texts[5], texts[6], texts[7], texts[7], texts[12],
                  texts[13], texts[14], texts[15]])
 
@@ -300,7 +302,21 @@ def example_with(overrides):
 SETTINGS_CASES = {
     "name_cut_to_63": ({1: b"N" * 70}, {1: "name: " + "N" * 63}),
     "name_with_blank_is_encoded": ({1: b"My App"}, {9: "appName=My%20App&"}),
-    "high_bytes_are_escaped": ({1: b"Caf\xe9\x80\xff"}, {9: "appName=Caf%E9%80%FF&"}),
+    # A name beyond ASCII goes to the server as its UTF-8 bytes, each escaped.
+    "utf8_name_is_escaped": ({1: "Caf\u00e9 \u041e\u0442 \u6d4b \U0001f600".encode()},
+                             {1: "name: Caf\u00e9 \u041e\u0442 \u6d4b \U0001f600",
+                              9: "appName=Caf%C3%A9%20%D0%9E%D1%82%20%E6%B5%8B%20%F0%9F%98%80&"}),
+    # A character that would reach past the 63 bytes of the name is left out
+    # whole: two, three and four bytes straddling the limit at each inner byte.
+    "name_cut_before_a_2_byte_character": ({1: b"N" * 62 + "\u00e9".encode() + b"z"}, {1: "name: " + "N" * 62}),
+    "name_cut_before_a_3_byte_character_1": ({1: b"N" * 62 + "\u6d4b".encode()}, {1: "name: " + "N" * 62}),
+    "name_cut_before_a_3_byte_character_2": ({1: b"N" * 61 + "\u6d4b".encode()}, {1: "name: " + "N" * 61}),
+    "name_cut_before_a_4_byte_character_1": ({1: b"N" * 62 + "\U0001f600".encode()}, {1: "name: " + "N" * 62}),
+    "name_cut_before_a_4_byte_character_2": ({1: b"N" * 61 + "\U0001f600".encode()}, {1: "name: " + "N" * 61}),
+    "name_cut_before_a_4_byte_character_3": ({1: b"N" * 60 + "\U0001f600".encode()}, {1: "name: " + "N" * 60}),
+    "name_ending_with_a_whole_character": ({1: b"N" * 59 + "\U0001f600".encode() + b"zz"},
+                                           {1: "name: " + "N" * 59 + "\U0001f600"}),
+    "temp_cut_before_a_3_byte_character": ({13: b"t" * 125 + "\u6d4b".encode()}, {3: "temp: " + "t" * 125}),
     "cwd_2_is_1": ({15: b"2"}, {0: "cwd: 1"}),
     "cwd_0_is_0": ({15: b"0"}, {0: "cwd: 0"}),
     "cwd_empty_is_0": ({15: b""}, {0: "cwd: 0"}),
@@ -359,8 +375,10 @@ def test_without_string_1_the_default_required_file_is_checked(wine64, app_dir):
 
 # --- the executable itself ---------------------------------------------------------
 
-ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
-                "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "ole32.dll", "shlwapi.dll"}
+# A library outside Windows' KnownDLLs is looked for beside the program first;
+# the launcher imports only these three and loads every other one from
+# System32 when it needs it.
+ALLOWED_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll"}
 
 
 @pytest.mark.parametrize("which", ["template", "packed"])
@@ -371,7 +389,8 @@ def test_launcher_is_a_pe32_gui_program_importing_only_system_dlls(tmp_path, whi
     assert "file format pei-i386" in dump
     assert any(line.split() == ["Subsystem", "00000002", "(Windows", "GUI)"] for line in dump.splitlines()), dump
     dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
-    assert dlls and dlls <= ALLOWED_DLLS, dlls
+    print("imports:", sorted(dlls))
+    assert dlls == ALLOWED_DLLS, dlls
 
 
 # --- the runtime archive's digest ------------------------------------------------

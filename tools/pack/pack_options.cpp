@@ -7,6 +7,7 @@
 #include "common/sha256.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/settings.h"
+#include "tools/pack/utf8.h"
 
 const char *packUsage()
 {
@@ -137,7 +138,9 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
         } else if (key == "runtime32" || key == "runtime64") {
             ok = storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
         } else if (isVersionField(key)) {
-            job->versionFields.push_back({key, value});
+            *error = utf8Problem(key, value);
+            ok = error->empty();
+            if (ok) job->versionFields.push_back({key, value});
         } else {
             *error = where + "unknown key \"" + key + "\"";
             return false;
@@ -162,6 +165,8 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
         return false;
     }
     std::string text = value.substr(equals + 1);
+    *error = utf8Problem("string " + std::to_string(id), text);
+    if (!error->empty()) return false;
     // --string is the raw form: every byte is kept, even past what the launcher
     // reads (so its own cutting can be tried), with a warning.
     std::string problem = loadLimitProblem((int)id, text);
@@ -239,7 +244,10 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
 
     // Lowest layer first: the example settings, then the settings files.
     for (auto &option : given) {
-        if (option.first == "--example") job->strings = exampleSettings(option.second);
+        if (option.first != "--example") continue;
+        *error = utf8Problem("--example host", option.second);
+        if (!error->empty()) return false;
+        job->strings = exampleSettings(option.second);
     }
     std::string configPath;
     for (auto &option : given) {
@@ -268,6 +276,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
                          value + "\"";
                 return false;
             }
+            *error = utf8Problem(field, value.substr(equals + 1));
+            if (!error->empty()) return false;
             job->versionFields.push_back({field, value.substr(equals + 1)});
         }
         if (!ok) return false;

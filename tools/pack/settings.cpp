@@ -5,6 +5,7 @@
 
 #include "common/decimal.h"
 #include "common/sha256.h"
+#include "tools/pack/utf8.h"
 
 static const NamedSetting namedSettings[] = {
     {"name", 1, SETTING_TEXT},       {"reqf", 2, SETTING_TEXT},     {"args", 3, SETTING_TEXT},
@@ -83,6 +84,11 @@ static bool isInteger(const std::string &text)
 
 bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error)
 {
+    std::string notUtf8 = utf8Problem(s.key, text);
+    if (!notUtf8.empty()) {
+        *error = notUtf8;
+        return false;
+    }
     switch (s.kind) {
     case SETTING_TEXT: {
         std::string problem = loadLimitProblem(s.id, text);

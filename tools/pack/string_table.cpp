@@ -1,6 +1,6 @@
 #include "tools/pack/string_table.h"
 
-#include "tools/pack/cp1252.h"
+#include "tools/pack/utf8.h"
 
 void putStringTable(ResourceList *list, const StringSettings &strings)
 {
@@ -10,7 +10,9 @@ void putStringTable(ResourceList *list, const StringSettings &strings)
     while (it != strings.end()) {
         int block = it->first / 16;
         Utf16 texts[16];
-        for (; it != strings.end() && it->first / 16 == block; ++it) texts[it->first % 16] = cp1252ToUtf16(it->second);
+        // The texts were checked when they were given (utf8Problem).
+        size_t ignored = 0;
+        for (; it != strings.end() && it->first / 16 == block; ++it) utf8ToUtf16(it->second, &texts[it->first % 16], &ignored);
         Resource r;
         r.type = resourceId(RES_STRING);
         r.name = resourceId((uint16_t)(block + 1));

@@ -8,7 +8,7 @@
 
 #include "tools/pack/resource_set.h"
 
-// id -> the exact bytes of the string (Windows-1252 text).
+// id -> the string's text, UTF-8 (checked when it was given).
 typedef std::map<int, std::string> StringSettings;
 
 // Replaces the list's string table with one holding exactly these strings.

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "common/decimal.h"
-#include "tools/pack/cp1252.h"
+#include "tools/pack/utf8.h"
 
 namespace {
 
@@ -96,7 +96,9 @@ VersionNode makeNode(const char *key, uint16_t type)
 
 void setText(VersionNode *node, const std::string &bytes)
 {
-    Utf16 text = cp1252ToUtf16(bytes);
+    Utf16 text;
+    size_t ignored = 0;
+    utf8ToUtf16(bytes, &text, &ignored);  // checked when it was given
     text.push_back(0);
     node->type = 1;
     node->valueLength = (uint16_t)text.size();

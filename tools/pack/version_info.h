@@ -12,6 +12,7 @@
 // Sets fields in the list's version resource 1, creating it when missing.
 // Fields: product-name (ProductName), company (CompanyName), product-version
 // (ProductVersion and FileVersion texts and the numeric versions; up to four
-// numbers 0 to 65535 separated by dots). Texts are Windows-1252 bytes.
+// numbers 0 to 65535 separated by dots). Texts are UTF-8, checked by the
+// caller.
 bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::string, std::string>> &fields,
                         std::string *error);

@@ -262,3 +262,42 @@ TEST(PackOptions, OutputPathMustBeAFileInAFolderThatExists)
         EXPECT_EQ(std::string::npos, error.find(".quill-pack-")) << error;
     }
 }
+
+TEST(Utf8Settings, EveryWayInRefusesMalformedTextNamingTheSetting)
+{
+    const std::string bad = "Caf\xe9";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--string", "12=" + bad}, "string 12 is not UTF-8 text (byte 0xe9 at offset 3)"},
+        {{"--string", "0007=" + bad}, "string 7 is not UTF-8 text"},
+        {{"--config", writeConfig("bad-name.conf", "name = " + bad + "\n")}, ":1: name is not UTF-8 text"},
+        {{"--config", writeConfig("bad-jdir.conf", "# ok\njdir = \\" + bad + "\n")}, ":2: jdir is not UTF-8 text"},
+        {{"--config", writeConfig("bad-company.conf", "company = " + bad + "\n")}, ":1: company is not UTF-8 text"},
+        {{"--version-info", "product-name=" + bad}, "product-name is not UTF-8 text"},
+        {{"--example", "h\xf6st"}, "--example host is not UTF-8 text"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--out", "x.exe"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        PackJob job;
+        std::string error;
+        EXPECT_FALSE(parseArgs(args, &job, &error)) << c.message;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << "got " << error;
+    }
+}
+
+TEST(Utf8Settings, WellFormedTextIsKeptByteForByte)
+{
+    const std::string name = "\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xf0\x9f\x98\x80";
+    std::string conf = writeConfig("good.conf", "name = " + name + "\ncompany = \xce\xa9 Ltd\n");
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf, "--string", "13=\xe6\xb5\x8b.jar"}, &job, &error))
+        << error;
+    EXPECT_EQ(name, job.strings[1]);
+    EXPECT_EQ("\xe6\xb5\x8b.jar", job.strings[13]);
+    ASSERT_EQ(1u, job.versionFields.size());
+    EXPECT_EQ("\xce\xa9 Ltd", job.versionFields[0].second);
+}

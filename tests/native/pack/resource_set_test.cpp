@@ -122,7 +122,8 @@ TEST(ResourceTree, EmptyListGivesAnEmptyRoot)
 TEST(StringTable, BlocksOfSixteenWithLengthWords)
 {
     ResourceList list = {make(resourceId(RES_STRING), resourceId(9), 0x409, "old table")};
-    StringSettings strings = {{1, "Numo"}, {15, ""}, {16, "\x80\x81"}, {65535, "z"}};
+    // UTF-8 texts become UTF-16: the euro sign one unit, an emoji two.
+    StringSettings strings = {{1, "Numo"}, {15, ""}, {16, "\xe2\x82\xac\xf0\x9f\x98\x80"}, {65535, "z"}};
     putStringTable(&list, strings);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].name.id, 1);
@@ -136,9 +137,10 @@ TEST(StringTable, BlocksOfSixteenWithLengthWords)
     EXPECT_EQ(readU16(first, 4), 'N');
     EXPECT_EQ(readU16(first, 10), 'o');
     const Bytes &second = list[1].data;
-    EXPECT_EQ(readU16(second, 0), 2);
+    EXPECT_EQ(readU16(second, 0), 3);
     EXPECT_EQ(readU16(second, 2), 0x20AC);
-    EXPECT_EQ(readU16(second, 4), 0x0081);
+    EXPECT_EQ(readU16(second, 4), 0xD83D);
+    EXPECT_EQ(readU16(second, 6), 0xDE00);
     EXPECT_EQ(list[2].data.size(), 2u * 16 + 2);
     EXPECT_EQ(readU16(list[2].data, 30), 1) << "id 65535 is the block's last";
     putStringTable(&list, StringSettings());

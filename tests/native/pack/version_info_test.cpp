@@ -21,7 +21,8 @@ TEST(VersionInfo, FreshResourceWithFields)
 {
     ResourceList list;
     std::string error;
-    ASSERT_TRUE(applyVersionFields(&list, {{"product-name", "Numo \xe4"}, {"company", "Bracken"},
+    // a umlaut, U+00E4, given in UTF-8 and stored as one UTF-16 unit.
+    ASSERT_TRUE(applyVersionFields(&list, {{"product-name", "Numo \xc3\xa4"}, {"company", "Bracken"},
                                            {"product-version", "2.5.1.9"}},
                                    &error))
         << error;

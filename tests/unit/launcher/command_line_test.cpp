@@ -211,15 +211,54 @@ TEST(FinalCommandLine, StrpBounds)
     }
 }
 
-TEST(FinalCommandLine, InsertedPathGetsAtMost512CharactersOverTheTemplate)
+TEST(FinalCommandLine, StrpCountsCharactersNotBytes)
 {
-    // The template's own "%s" plus 512 characters is the room for the path.
+    // A path in UTF-8 with characters of two, three and four bytes at its end:
+    // each step of strp takes one whole character off.
+    const char *commandLine = "\"C:\\J\\javaw.exe\" [%s]";
+    const std::string folder = "C:\\\xd0\x9e\xd1\x82\\";  // C:\ and a Cyrillic folder of two letters
+    const std::string path = folder + "\xc3\xa9\xe6\xb5\x8b\xf0\x9f\x98\x80";
+    std::vector<const char *> argv = {"Tool.exe"};
+    char **args = const_cast<char **>(argv.data());
+    struct Case {
+        int strp;
+        int result;
+        std::string kept;
+    } cases[] = {
+        {0, FINAL_LINE_OK, path},
+        {1, FINAL_LINE_OK, folder + "\xc3\xa9\xe6\xb5\x8b"},
+        {2, FINAL_LINE_OK, folder + "\xc3\xa9"},
+        {3, FINAL_LINE_OK, folder},
+        {4, FINAL_LINE_OK, "C:\\\xd0\x9e\xd1\x82"},
+        {5, FINAL_LINE_OK, "C:\\\xd0\x9e"},
+        {9, FINAL_LINE_OK, ""},  // C, :, \, two letters, \, three characters
+        {10, FINAL_LINE_STRP_OUT_OF_RANGE, ""},
+    };
+    for (const Case &c : cases) {
+        size_t capacity = finalCommandLineCapacity(commandLine, 1, args);
+        std::vector<char> line(capacity, 'x');
+        EXPECT_EQ(c.result, formFinalCommandLine(line.data(), capacity, commandLine, path.c_str(), c.strp, 1, args))
+            << "strp " << c.strp;
+        std::string expected = c.result == FINAL_LINE_OK ? "\"C:\\J\\javaw.exe\" [" + c.kept + "]" : "";
+        EXPECT_EQ(expected, std::string(line.data())) << "strp " << c.strp;
+    }
+}
+
+TEST(FinalCommandLine, InsertedPathGetsRoomFor512CharactersOfThreeBytes)
+{
+    // The template's own "%s" plus 1,536 bytes (512 characters in UTF-8) is
+    // the room for the path.
     const char *commandLine = "\"C:\\J\\javaw.exe\" %s";
     std::vector<const char *> argv = {"Tool.exe", "keep me"};
     char **args = const_cast<char **>(argv.data());
     size_t capacity = finalCommandLineCapacity(commandLine, 2, args);
-    std::string fits(514, 'p');
-    std::string tooLong(515, 'p');
+    std::string cjk512;
+    for (int i = 0; i < 512; i++) cjk512 += "\xe6\xb5\x8b";
+    std::vector<char> wide(capacity);
+    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(wide.data(), capacity, commandLine, cjk512.c_str(), 0, 2, args));
+    EXPECT_EQ("\"C:\\J\\javaw.exe\" " + cjk512 + " \"keep me\"", std::string(wide.data()));
+    std::string fits(3 * 512 + 2, 'p');
+    std::string tooLong(3 * 512 + 3, 'p');
     std::vector<char> line(capacity);
     ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, fits.c_str(), 0, 2, args));
     EXPECT_EQ("\"C:\\J\\javaw.exe\" " + fits + " \"keep me\"", std::string(line.data()));
@@ -231,6 +270,6 @@ TEST(FinalCommandLine, InsertedPathGetsAtMost512CharactersOverTheTemplate)
     const char *twice = "\"C:\\J\\javaw.exe\" %s %s";
     capacity = finalCommandLineCapacity(twice, 1, args);
     line.assign(capacity, 0);
-    std::string half(300, 'h');
+    std::string half(800, 'h');
     EXPECT_EQ(FINAL_LINE_PATH_TOO_LONG, formFinalCommandLine(line.data(), capacity, twice, half.c_str(), 0, 1, args));
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "launcher/install_folder.h"
@@ -107,6 +109,35 @@ TEST(InstallFolderText, LengthLimitCountsTheTrailingBackslash)
             EXPECT_EQ("it is too long (" + std::to_string(c.nameLength + 4) + " characters, at most 200)", got.reason);
         }
     }
+}
+
+TEST(InstallFolderText, NamesInAnyScriptCountTheirCharacters)
+{
+    // In the launcher's UTF-8 code page: 196 characters of two, three or
+    // four bytes below C:\ are 200 characters with the backslashes (a
+    // character beyond the BMP counts twice, as in UTF-16), whatever their
+    // bytes; a component in any script is accepted.
+    ASSERT_EQ(65001u, GetACP()) << "the suite must run in the launcher's code page";
+    struct Case {
+        const char *character;
+        int repeat;
+        int accepted;
+    } cases[] = {
+        {"\xc3\xa9", 196, 1},          // e acute: 392 bytes
+        {"\xe6\xb5\x8b", 196, 1},     // a CJK character: 588 bytes
+        {"\xe6\xb5\x8b", 197, 0},
+        {"\xf0\x9f\x98\x80", 98, 1},  // an emoji, two UTF-16 units each
+        {"\xf0\x9f\x98\x80", 99, 0},
+    };
+    for (const Case &c : cases) {
+        std::string folder = "C:\\";
+        for (int i = 0; i < c.repeat; i++) folder += c.character;
+        folder += "\\";
+        Verdict got = checkText(folder);
+        EXPECT_EQ(c.accepted, got.accepted) << c.repeat << " of " << strlen(c.character) << "-byte characters: "
+                                            << got.reason;
+    }
+    EXPECT_EQ(1, checkText("C:\\\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82\\\xce\xa9\xce\xbc\\").accepted);
 }
 
 TEST(InstallFolder, DriveMustBeALocalFixedOne)

@@ -110,6 +110,23 @@ TEST(QuillPathHolds, EntriesComparedWithoutCaseAndTrailingBackslashes)
     }
 }
 
+TEST(QuillPathHolds, LetterCaseBeyondAsciiAsTheFileSystemSeesIt)
+{
+    // The texts in the process's code page, whichever it is: é and É, ω and Ω.
+    auto acp = [](const wchar_t *wide) {
+        char text[256];
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, NULL, NULL);
+        return std::string(text);
+    };
+    std::string folder = acp(L"C:\\Brack\x00e9n\\jre\\bin");
+    EXPECT_EQ(1, quillPathHolds(acp(L"C:\\BRACK\x00c9N\\JRE\\BIN").c_str(), folder.c_str()));
+    EXPECT_EQ(0, quillPathHolds(acp(L"C:\\Brack\x00e8n\\jre\\bin").c_str(), folder.c_str())) << "\u00e8 is not \u00e9";
+    if (GetACP() == CP_UTF8) {
+        std::string greek = acp(L"C:\\\x03c9\\jre\\bin");
+        EXPECT_EQ(1, quillPathHolds(acp(L"C:\\\x03a9\\jre\\bin").c_str(), greek.c_str()));
+    }
+}
+
 TEST(AppendQuillPathEntry, SeparatorOnlyAfterAnEntry)
 {
     struct Case {

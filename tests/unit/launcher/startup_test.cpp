@@ -52,6 +52,29 @@ TEST(SplitProgramPath, OverlongPartsAreRefusedNotCut)
     EXPECT_EQ(EXE_NAME_CAPACITY - 1, (int)std::string(exeName).size());
 }
 
+TEST(SplitProgramPath, Utf8Names)
+{
+    const std::string cjk = "\xe6\xb5\x8b";  // three bytes
+    std::string longest;
+    for (int i = 0; i < 251; i++) longest += cjk;  // 251 characters and ".exe": a 255-character file name
+    const struct {
+        std::string path, dir, name;
+    } cases[] = {
+        {"C:\\\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82\\\xce\xa9.exe", "C:\\\xd0\x9e\xd1\x82\xd1\x87\xd1\x91\xd1\x82\\",
+         "\xce\xa9"},
+        {"C:\\A\\\xf0\x9f\x98\x80 App.exe", "C:\\A\\", "\xf0\x9f\x98\x80 App"},
+        {"C:\\A\\" + longest + ".exe", "C:\\A\\", longest},
+        // No extension: the last four bytes end inside the second character,
+        // which goes as a whole.
+        {"C:\\A\\" + cjk + cjk + cjk, "C:\\A\\", cjk},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(1, split(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.dir, std::string(exeDir)) << c.path;
+        EXPECT_EQ(c.name, std::string(exeName)) << "got " << testing::PrintToString(std::string(exeName));
+    }
+}
+
 TEST(InstallerInvocation, Table)
 {
     struct Case {

@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include <windows.h>
 #include <shlobj.h>
 
 #include "ui/folder_chooser.h"
@@ -130,4 +132,72 @@ TEST(FolderBrowser, StartFolderFollowsWhetherTheUserCanBeElevated)
 {
     EXPECT_STREQ("%ProgramW6432%", browserStartFolder(1));
     EXPECT_STREQ("%LOCALAPPDATA%\\Programs", browserStartFolder(0));
+}
+
+namespace {
+
+// A folder below the temporary folder, made from UTF-16 components; returns
+// its path as UTF-16 (for the shell item) and as UTF-8 (what is expected).
+struct MadeFolder {
+    std::wstring wide;
+    std::string utf8;
+};
+
+MadeFolder makeFolder(const std::vector<std::wstring> &components)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring path = std::wstring(temp) + L"quill_chooser_" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(path.c_str(), nullptr);
+    for (const std::wstring &component : components) {
+        path += L"\\" + component;
+        CreateDirectoryW(path.c_str(), nullptr);
+    }
+    char utf8[4096];
+    WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, utf8, sizeof utf8, NULL, NULL);
+    return {path, utf8};
+}
+
+std::wstring repeated(const wchar_t *piece, int times)
+{
+    std::wstring out;
+    for (int i = 0; i < times; i++) out += piece;
+    return out;
+}
+
+}  // namespace
+
+// The shell's ANSI form (SHGetPathFromIDListA) writes at most MAX_PATH bytes;
+// Wine 8 then hands back the path cut at 260 bytes and without its NUL, and
+// Windows cannot give more than MAX_PATH bytes either: the last case needs
+// the UTF-16 form.
+TEST(FolderItemPath, NamesOfEveryScriptComeBackWhole)
+{
+    // The last case is a path of about 200 characters but some 600 bytes in
+    // UTF-8: more than the MAX_PATH bytes of the shell's ANSI form.
+    const std::vector<std::vector<std::wstring>> cases = {
+        {L"Plain"},
+        {L"\x041e\x0442\x0447\x0451\x0442"},                       // Cyrillic
+        {L"\x03a9\x03bc\x03ad\x03b3\x03b1"},                       // Greek
+        {L"\x6d4b\x8bd5\x6587\x4ef6\x5939"},                       // CJK
+        {L"emoji \xd83d\xde00"},                                   // outside the BMP
+        {repeated(L"\x6d4b", 60), repeated(L"\x8bd5", 60), repeated(L"\x5939", 50)},
+    };
+    ASSERT_EQ(65001u, GetACP()) << "the suite must run in the launcher's code page";
+    for (const auto &components : cases) {
+        MadeFolder folder = makeFolder(components);
+        PIDLIST_ABSOLUTE item = ILCreateFromPathW(folder.wide.c_str());
+        ASSERT_NE(nullptr, item) << folder.utf8;
+        static char out[33024];
+        // Filled so that a missing NUL shows, but bounded for the report.
+        memset(out, 'X', 2048);
+        out[2048] = '\0';
+        int converted = folderItemPath(item, out, sizeof out);
+        EXPECT_EQ(1, converted) << folder.utf8;
+        EXPECT_EQ(folder.utf8, std::string(out)) << "got " << testing::PrintToString(std::string(out));
+        // One byte too few for the path and its NUL: refused, not cut.
+        std::vector<char> small(folder.utf8.size(), 'X');
+        EXPECT_EQ(0, folderItemPath(item, small.data(), small.size())) << folder.utf8;
+        ILFree(item);
+    }
 }

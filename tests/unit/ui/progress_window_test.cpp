@@ -314,6 +314,36 @@ TEST_F(ProgressWindowTest, LaunchLabelShowsTheNamesFirst128Characters)
     progressWindow.name = "Numo";
 }
 
+TEST_F(ProgressWindowTest, LaunchLabelCutsTheNameAtACharacterBoundary)
+{
+    // A 2-, 3- and 4-byte character straddling the 128 bytes of the name
+    // leaves the label whole; one that ends at byte 128 stays.
+    const struct {
+        int letters;
+        const char *character;
+        int kept;  // bytes of the name in the label
+    } cases[] = {
+        {127, "\xc3\xa9", 127},
+        {126, "\xc3\xa9", 128},
+        {126, "\xe6\xb5\x8b", 126},
+        {125, "\xe6\xb5\x8b", 128},
+        {127, "\xf0\x9f\x98\x80", 127},
+        {125, "\xf0\x9f\x98\x80", 125},
+        {124, "\xf0\x9f\x98\x80", 128},
+    };
+    for (const auto &c : cases) {
+        std::string name = std::string(c.letters, 'n') + c.character + "tail";
+        progressWindow.name = name.c_str();
+        progressWindow.status = ST_CONNECTING;  // the label is set on a change of status
+        setStatus(ST_READY, 0);
+        std::string shown = textOf(progressWindow.button);
+        EXPECT_EQ("Launch " + name.substr(0, c.kept), shown)
+            << c.letters << " letters and " << testing::PrintToString(std::string(c.character)) << " gave "
+            << testing::PrintToString(shown);
+    }
+    progressWindow.name = "Numo";
+}
+
 TEST_F(ProgressWindowTest, LaunchExtendsTheFolderSetsTheResultAndQuits)
 {
     for (const char *given : {"C:\\R\\", "C:\\R"}) {
