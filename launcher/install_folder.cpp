@@ -105,7 +105,7 @@ int checkInstallFolder(const char *folder, char *reason, size_t capacity)
 
 int probeInstallFolder(const char *folder)
 {
-    char path[INSTALL_FOLDER_MAX_LENGTH + sizeof INSTALL_PROBE_NAME + 1];
+    char path[INSTALL_FOLDER_MAX_BYTES + sizeof INSTALL_PROBE_NAME + 1];
     if (!textCopy(path, sizeof path, folder) || (!textEndsWith(path, '\\') && !textAppend(path, sizeof path, "\\")))
         return PROBE_NEEDS_ELEVATION;
     int made = makeDirsWithoutLinks(path);

@@ -12,6 +12,8 @@ enum {
     // the NUL), and the runtime's own files lie up to some 60 characters
     // below the install folder (jre\lib\security\policy\unlimited\...).
     INSTALL_FOLDER_MAX_LENGTH = 200,
+    // Its bytes at most: three a UTF-16 unit in UTF-8.
+    INSTALL_FOLDER_MAX_BYTES = 3 * INSTALL_FOLDER_MAX_LENGTH,
     // Room for a reason text; it completes "The install folder ... is refused: ".
     INSTALL_FOLDER_REASON_CAPACITY = 256,
 };

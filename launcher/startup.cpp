@@ -160,37 +160,24 @@ static int openLogBesideProgram(const char *dir, const char *logName, LogBufferi
     return 1;
 }
 
-void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)
+// The log beside the program, else (with an install folder, where a link is
+// in the way) beside the runtime, else in the user's own application data.
+static void redirectTo(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering,
+                       const char *installFolder)
 {
-    char logPath[EXE_DIR_CAPACITY];
-    int opening = LOG_NOT_OPENED;
-    unsigned long error = 0;
-    if (openLogBesideProgram(dir, logName, buffering, logPath, &opening, &error) != 0) return;
-    // Beside the program it cannot be: in the user's own application data.
-    char why[EXE_DIR_CAPACITY + 64];
-    describeFailure(why, sizeof why, logPath, opening, error);
-    openFallbackLog(logName, fallbackFolder, buffering, why);
-}
-
-void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
-                             const char *installFolder)
-{
-    // The installer's window logs from its worker threads for minutes: every
-    // character goes to the file as it is printed.
-    const LogBuffering buffering = LOG_UNBUFFERED;
     char logPath[EXE_DIR_CAPACITY];
     int opening = LOG_NOT_OPENED;
     unsigned long error = 0;
     if (openLogBesideProgram(dir, logName, buffering, logPath, &opening, &error) != 0) return;
     char why[EXE_DIR_CAPACITY + 64];
     describeFailure(why, sizeof why, logPath, opening, error);
-    if (opening == LOG_AT_A_LINK) {
+    if (installFolder && opening == LOG_AT_A_LINK) {
         // The program's folder is not a safe place for the log: it goes
         // beside the runtime, into the install folder, made for it without
         // following links, provided that installer mode accepts that folder
         // at all.
         char reason[INSTALL_FOLDER_REASON_CAPACITY];
-        char folder[INSTALL_FOLDER_MAX_LENGTH + 2];
+        char folder[INSTALL_FOLDER_MAX_BYTES + 2];
         char besideRuntime[sizeof folder + EXE_NAME_CAPACITY];
         unsigned long besideError = 0;
         if (checkInstallFolder(installFolder, reason, sizeof reason) && textCopy(folder, sizeof folder, installFolder) &&
@@ -202,7 +189,21 @@ void redirectInstallerOutput(const char *dir, const char *logName, const char *f
             return;
         }
     }
+    // Beside the program it cannot be: in the user's own application data.
     openFallbackLog(logName, fallbackFolder, buffering, why);
+}
+
+void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)
+{
+    redirectTo(dir, logName, fallbackFolder, buffering, nullptr);
+}
+
+void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
+                             const char *installFolder)
+{
+    // The installer's window logs from its worker threads for minutes: every
+    // character goes to the file as it is printed.
+    redirectTo(dir, logName, fallbackFolder, LOG_UNBUFFERED, installFolder);
 }
 
 int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,

@@ -226,11 +226,11 @@ class FirstRun(harness.StartedProgram):
             time.sleep(0.1)
 
     # --- runs answered with OK ------------------------------------------------------
-    def start_to_browser(self, on_consent=None):
-        """Starts the launcher, answers the consent box with OK (after
-        on_consent(), when given, has run) and waits for the folder browser;
-        what browser() returns."""
-        self.start()
+    def start_to_browser(self, on_consent=None, **start_options):
+        """Starts the launcher (start_options go to start), answers the
+        consent box with OK (after on_consent(), when given, has run) and
+        waits for the folder browser; what browser() returns."""
+        self.start(**start_options)
         self.consent_box()
         if on_consent:
             on_consent()
@@ -253,10 +253,11 @@ class FirstRun(harness.StartedProgram):
         self.click("OK", title="Error")
         return texts, self.wait_exit(timeout=30)
 
-    def install_and_launch(self, folder=None, launch_label="Launch Numo"):
+    def install_and_launch(self, folder=None, launch_label="Launch Numo", **start_options):
         """Consent OK, the folder (the preselection when None) and OK, then
-        Launch once the runtime is ready; returns the launcher's exit status."""
-        self.start_to_browser()
+        Launch once the runtime is ready; returns the launcher's exit status.
+        start_options go to start."""
+        self.start_to_browser(**start_options)
         if folder is not None:
             self.select_folder(folder)
         self.click("OK", title=BROWSER_TITLE)

@@ -221,15 +221,7 @@ def test_launcher_records_the_runtime_when_the_copy_could_not(machine, first_run
     appended = ";C:\\Program Files\\Bracken\\jre\\bin"
     too_long = "D:\\" + "x" * (32768 - 3 - len(appended))
     run = first_run()
-    run.start(env={"QUILL_PATH": too_long})
-    run.consent_box()
-    run.click("OK", title=CONSENT_TITLE)
-    run.browser()
-    run.click("OK", title=BROWSER_TITLE)
-    run.progress_window()
-    run.wait_ready()
-    run.click("Launch Numo", cls=PROGRESS_CLASS)
-    status = run.wait_exit()
+    status = run.install_and_launch(env={"QUILL_PATH": too_long})
     log, inst = run.log(), run.inst_log()
     print("launcher log (long lines cut):\n" + "\n".join(line[:200] for line in log))
     assert status == 0
@@ -379,15 +371,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
         block_write_probe(machine, DEFAULT_FOLDER)
     run = FirstRun(machine, display, real, artifacts, server, jar, archive=archive)
     try:
-        run.start(argv0=machine.c_path(decoy) + "\\Numo.exe")
-        run.consent_box()
-        run.click("OK", title=CONSENT_TITLE)
-        run.browser()
-        run.click("OK", title=BROWSER_TITLE)
-        run.progress_window()
-        run.wait_ready()
-        run.click("Launch Numo", cls=PROGRESS_CLASS)
-        status = run.wait_exit()
+        status = run.install_and_launch(argv0=machine.c_path(decoy) + "\\Numo.exe")
     finally:
         run.kill()
     log = harness.read_log(decoy / "quill_log.txt")
