@@ -10,6 +10,7 @@
 #include "app/program.h"
 #include "app/run_launcher.h"
 #include "common/system_library.h"
+#include "launcher/install_folder.h"
 #include "launcher/startup.h"
 #include "resources/quill_version.h"
 
@@ -24,10 +25,11 @@ int main(int argc, char **argv)
     int pathFits = splitProgramPath(exePath, exeDir, sizeof exeDir, exeName, sizeof exeName);
     int redirecting = !_isatty(_fileno(stdout));
     int exitCode;
+    char reason[INSTALL_FOLDER_REASON_CAPACITY];
 
     if (isInstallerInvocation(argc, argv)) {
         installMode = 1;
-        if (redirecting && pathFits) redirectOutput(exeDir, "quill_inst_log.txt", exeName, LOG_UNBUFFERED);
+        if (redirecting && pathFits) redirectInstallerOutput(exeDir, "quill_inst_log.txt", exeName, argv[2]);
         printStartLine(QUILL_VERSION_TEXT);
         printf("Running in installer mode.\n");
         printf("Installation path: \"%s\"\n", argv[2]);
@@ -46,9 +48,11 @@ int main(int argc, char **argv)
     if (!pathFits) {
         printf("The program path is too long (%u characters)!\n", (unsigned)strlen(exePath));
         exitCode = 1;
-    } else if (installMode && strlen(argv[2]) > INSTALL_FOLDER_MAX_LENGTH) {
-        printf("The installation path is too long (%u characters, at most %u)!\n",
-               (unsigned)strlen(argv[2]), (unsigned)INSTALL_FOLDER_MAX_LENGTH);
+    } else if (installMode && !checkInstallFolder(argv[2], reason, sizeof reason)) {
+        // Anyone may start this program with any folder, and the user may
+        // have given it administrator rights: a folder that is not plainly
+        // one on a local drive is never used, and nothing is downloaded.
+        printf("The install folder %s is refused: %s.\n", argv[2], reason);
         exitCode = 1;
     } else {
         if (installMode) memcpy(installPath, argv[2], strlen(argv[2]) + 1);

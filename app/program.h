@@ -12,8 +12,6 @@
 
 enum {
     INSTALL_PATH_CAPACITY = 33024,  // 32,768 + 256
-    // The install folder argument leaves room for "\\jre\\bin" and the NUL.
-    INSTALL_FOLDER_MAX_LENGTH = 32767,
 };
 
 extern const char *exePath;

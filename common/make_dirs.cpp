@@ -5,10 +5,19 @@
 #include <stdio.h>
 #include <string.h>
 
-int makeDirs(char *path)
+#include "common/plain_path.h"
+
+namespace {
+
+// One folder of the walk, the path cut just after it: MAKE_DIRS_OK to go on.
+typedef int (*FolderStep)(const char *prefix);
+
+// Calls step for every prefix of path that ends before a backslash, the
+// drive (C:) excepted. Leading backslashes (a path from the current drive's
+// root) stay part of every prefix but are no separators of their own. The
+// first result other than MAKE_DIRS_OK ends the walk with the path cut there.
+int walkFolders(char *path, FolderStep step)
 {
-    // Leading backslashes (a path from the current drive's root) stay part of
-    // every prefix but are no separators of their own.
     char *start = path;
     while (*start == '\\') start++;
     int first = 1;
@@ -18,14 +27,121 @@ int makeDirs(char *path)
         int isDrive = first && strchr(path, ':') != nullptr;
         first = 0;
         if (!isDrive) {
-            DWORD attributes = GetFileAttributesA(path);
-            if (!CreateDirectoryA(path, nullptr) &&
-                (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-                printf("Mkdir failed: %s\n", path);
-                return 0;
-            }
+            int result = step(path);
+            if (result != MAKE_DIRS_OK) return result;
         }
         *separator = '\\';
     }
-    return 1;
+    return MAKE_DIRS_OK;
+}
+
+int makeFolder(const char *prefix)
+{
+    DWORD attributes = GetFileAttributesA(prefix);
+    if (!CreateDirectoryA(prefix, nullptr) &&
+        (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        printf("Mkdir failed: %s\n", prefix);
+        return MAKE_DIRS_FAILED;
+    }
+    return MAKE_DIRS_OK;
+}
+
+// Judges what is at prefix, cut just after a folder, for the walk: MAKE_DIRS_OK
+// for a folder reached without a link, the failure (logged) otherwise.
+int judgedFolder(const char *prefix, int kind)
+{
+    if (kind == PATH_FOLDER) return MAKE_DIRS_OK;
+    if (kind == PATH_LINK) {
+        printf("%s is a link (reparse point) and is not followed!\n", prefix);
+        return MAKE_DIRS_LINK;
+    }
+    printf("Mkdir failed: %s\n", prefix);
+    return MAKE_DIRS_FAILED;
+}
+
+// Makes the folder at prefix (below a folder judged already) and judges what
+// is there afterwards. CreateDirectory makes nothing where a name exists, a
+// link included; a name that exists but cannot be opened is a link to
+// nothing (Wine follows a Unix symbolic link even when it leads nowhere).
+int makeFolderWithoutLinks(const char *prefix)
+{
+    DWORD error = 0;
+    if (CreateDirectoryA(prefix, nullptr)) return judgedFolder(prefix, plainPathKind(prefix, &error));
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return judgedFolder(prefix, PATH_MISSING);
+    int kind = plainPathKind(prefix, &error);
+    return judgedFolder(prefix, kind == PATH_MISSING ? PATH_LINK : kind);
+}
+
+// A step of walkFolders that stops at the first link (logged) and passes
+// everything else.
+int firstLink(const char *prefix)
+{
+    DWORD error = 0;
+    int kind = plainPathKind(prefix, &error);
+    return kind == PATH_LINK ? judgedFolder(prefix, kind) : MAKE_DIRS_OK;
+}
+
+// The backslash before from that is at or after begin; null when there is none.
+char *previousSeparator(char *begin, char *from)
+{
+    for (char *c = from; c > begin;) {
+        if (*--c == '\\') return c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int makeDirs(char *path)
+{
+    return walkFolders(path, makeFolder) == MAKE_DIRS_OK ? 1 : 0;
+}
+
+int makeDirsWithoutLinks(char *path)
+{
+    // The separators after which prefixes are folders to judge or make: as
+    // in walkFolders, leading backslashes are none, and the first prefix is
+    // skipped when it is a drive.
+    char *start = path;
+    while (*start == '\\') start++;
+    char *begin = strchr(start, '\\');
+    if (begin && memchr(path, ':', (size_t)(begin - path))) begin = strchr(begin + 1, '\\');
+    if (!begin) return MAKE_DIRS_OK;
+
+    // The deepest folder that exists is judged first: its final path shows a
+    // link anywhere above it as well, so one look covers every folder that
+    // exists already.
+    char *made = nullptr;
+    for (char *separator = previousSeparator(begin, path + strlen(path)); separator;
+         separator = separator == begin ? nullptr : previousSeparator(begin, separator)) {
+        *separator = '\0';
+        DWORD error = 0;
+        int kind = plainPathKind(path, &error);
+        if (kind == PATH_LINK) {
+            // The link may lie further up: the walk names the first folder
+            // from the top that is one.
+            *separator = '\\';
+            int found = walkFolders(path, firstLink);
+            if (found != MAKE_DIRS_OK) return found;
+            // None further up on its own (it changed meanwhile): this one.
+            *separator = '\0';
+            return judgedFolder(path, PATH_LINK);
+        }
+        if (kind != PATH_MISSING) {
+            int judged = judgedFolder(path, kind);
+            if (judged != MAKE_DIRS_OK) return judged;
+            *separator = '\\';
+            made = separator;
+            break;
+        }
+        *separator = '\\';
+    }
+    // Then the missing ones below it, each judged once made.
+    for (char *separator = made ? strchr(made + 1, '\\') : begin; separator; separator = strchr(separator + 1, '\\')) {
+        *separator = '\0';
+        int result = makeFolderWithoutLinks(path);
+        if (result != MAKE_DIRS_OK) return result;
+        *separator = '\\';
+    }
+    return MAKE_DIRS_OK;
 }

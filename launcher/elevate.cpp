@@ -1,8 +1,9 @@
-// The download consent and the elevated installer copy, launcher side: asks
-// the user, lets the user pick the install folder, starts this program again
-// with administrator rights in installer mode, waits for it without a time
-// limit and, when it succeeded, runs the application with the runtime it put
-// into <folder>\jre\bin, without searching again.
+// The download consent and the installer copy, launcher side: asks the user,
+// lets the user pick the install folder, checks it, starts this program
+// again in installer mode (with administrator rights only when this user
+// cannot write the folder), waits for it without a time limit and, when it
+// succeeded, records the runtime for this user and runs the application with
+// the runtime it put into <folder>\jre\bin, without searching again.
 #include "launcher/elevate.h"
 
 #include <windows.h>
@@ -14,9 +15,127 @@
 #include "common/argument_quoting.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
+#include "launcher/install_folder.h"
+#include "launcher/path_registration.h"
 #include "launcher/runtime_range.h"
 #include "launcher/select.h"
 #include "ui/folder_chooser.h"
+
+namespace {
+
+enum { MODULE_PATH_CAPACITY = 32768 };
+
+// Main thread only.
+char modulePath[MODULE_PATH_CAPACITY];
+char installerCommandLine[MODULE_PATH_CAPACITY + INSTALLER_PARAMETERS_CAPACITY + 4];
+
+enum InstallerStart {
+    INSTALLER_STARTED,
+    INSTALLER_NOT_STARTED,  // refused by the user, or failed (logged, and the user told why)
+};
+
+void showFolderRefused(const char *folder, const char *reason)
+{
+    char message[1024];
+    textFormat(message, sizeof message,
+               "The Java runtime cannot be installed in\r\n%s\r\nbecause %s.\r\n"
+               "Please start the program again and choose another folder.",
+               folder, reason);
+    fflush(stdout);  // the box waits for the user: the log is written out first
+    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+}
+
+// Tells the user why the installer copy did not start.
+void showStartFailure(DWORD error)
+{
+    char reason[512];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, reason,
+                                  sizeof reason, NULL);
+    if (length == 0) textCopy(reason, sizeof reason, "No description of this error is available.");
+    // The system's texts end with a line break.
+    for (size_t end = strlen(reason); end > 0 && (reason[end - 1] == '\n' || reason[end - 1] == '\r'); end--)
+        reason[end - 1] = '\0';
+    char message[1024];
+    textFormat(message, sizeof message, "The installer could not be started (error 0x%lx):\r\n%s",
+               (unsigned long)error, reason);
+    fflush(stdout);  // the box waits for the user: the log is written out first
+    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+}
+
+// Starts the copy through the shell with the verb "runas", which asks for
+// administrator rights. The program path is taken as it is: no environment
+// variables are expanded in it.
+int startElevated(const char *parameters, HANDLE *process)
+{
+    SHELLEXECUTEINFOA info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    // No box of the shell's own on a failure: ours below says why.
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.hwnd = NULL;
+    info.lpVerb = "runas";
+    info.lpFile = modulePath;
+    info.lpParameters = parameters;
+    info.lpDirectory = NULL;
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_CANCELLED) {
+            printf("User refused elevation.\n");
+            return INSTALLER_NOT_STARTED;
+        }
+        printf("ShellExecuteEx failed (0x%lx)!\n", (unsigned long)error);
+        showStartFailure(error);
+        return INSTALLER_NOT_STARTED;
+    }
+    if (!info.hProcess) {
+        // The shell handed the start to a running program; nothing to wait for.
+        printf("ShellExecuteEx returned no process handle!\n");
+        showStartFailure(ERROR_INVALID_HANDLE);
+        return INSTALLER_NOT_STARTED;
+    }
+    *process = info.hProcess;
+    return INSTALLER_STARTED;
+}
+
+// Starts the copy with this user's own rights.
+int startUnelevated(const char *parameters, HANDLE *process)
+{
+    installerCommandLine[0] = '\0';
+    if (!appendQuotedArgument(installerCommandLine, sizeof installerCommandLine, modulePath, QUOTE_ALWAYS) ||
+        !textAppend(installerCommandLine, sizeof installerCommandLine, " ") ||
+        !textAppend(installerCommandLine, sizeof installerCommandLine, parameters)) {
+        printf("The installer's command line is too long!\n");
+        showStartFailure(ERROR_FILENAME_EXCED_RANGE);
+        return INSTALLER_NOT_STARTED;
+    }
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started;
+    if (!CreateProcessA(modulePath, installerCommandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &started)) {
+        DWORD error = GetLastError();
+        printf("CreateProcess failed (0x%lx)!\n", (unsigned long)error);
+        showStartFailure(error);
+        return INSTALLER_NOT_STARTED;
+    }
+    CloseHandle(started.hThread);
+    *process = started.hProcess;
+    return INSTALLER_STARTED;
+}
+
+// Waits for the copy and returns its exit code (1 when it cannot be read).
+DWORD waitForInstaller(HANDLE process)
+{
+    DWORD exitCode = 1;
+    WaitForSingleObject(process, INFINITE);
+    if (!GetExitCodeProcess(process, &exitCode)) exitCode = 1;
+    printf("Installer completed with exit code %i\n", (int)exitCode);
+    CloseHandle(process);
+    return exitCode;
+}
+
+}  // namespace
 
 int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
@@ -43,35 +162,27 @@ int formatInstallerParameters(char *dest, size_t capacity, const char *folder)
     return 1;
 }
 
-// Starts the installer copy through the shell with the verb "runas" and
-// waits for it. 1 with the copy's exit code (1 when it cannot be read); 0 when
-// no process handle came back (the user refused elevation, or the copy could
-// not be started).
-static int runInstallerCopy(const char *programPath, const char *parameters, DWORD *exitCode)
+int userCanElevate()
 {
-    SHELLEXECUTEINFOA info;
-    memset(&info, 0, sizeof info);
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_DOENVSUBST;
-    info.hwnd = NULL;
-    info.lpVerb = "runas";
-    info.lpFile = programPath;
-    info.lpParameters = parameters;
-    info.lpDirectory = NULL;
-    info.nShow = SW_SHOWNORMAL;
-    // The elevation prompt and the installer copy may take minutes: the log
-    // is written out first.
-    fflush(stdout);
-    // The call's own result is not consulted: only a process handle means that
-    // the copy is running.
-    ShellExecuteExA(&info);
-    if (!info.hProcess) return 0;
-
-    WaitForSingleObject(info.hProcess, INFINITE);
-    if (!GetExitCodeProcess(info.hProcess, exitCode)) *exitCode = 1;
-    printf("Installer completed with exit code %i\n", (int)*exitCode);
-    CloseHandle(info.hProcess);
-    return 1;
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return 0;
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof administrators;
+    DWORD needed = 0;
+    int member = 0;
+    GetTokenInformation(token, TokenGroups, NULL, 0, &needed);
+    TOKEN_GROUPS *groups = needed ? (TOKEN_GROUPS *)HeapAlloc(GetProcessHeap(), 0, needed) : NULL;
+    if (groups && CreateWellKnownSid(WinBuiltinAdministratorsSid, NULL, administrators, &sidSize) &&
+        GetTokenInformation(token, TokenGroups, groups, needed, &needed)) {
+        // Whatever the group's attributes: a filtered token holds it for deny
+        // only, and its user can still be elevated.
+        for (DWORD i = 0; i < groups->GroupCount && !member; i++) {
+            if (EqualSid(groups->Groups[i].Sid, administrators)) member = 1;
+        }
+    }
+    if (groups) HeapFree(GetProcessHeap(), 0, groups);
+    CloseHandle(token);
+    return member;
 }
 
 int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, char *installPath, size_t capacity,
@@ -86,7 +197,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     }
 
     // Every way out before the application starts ends with 1.
-    if (!chooseInstallFolder(installPath, capacity, cfg->jdir)) return 1;
+    if (!chooseInstallFolder(installPath, capacity, cfg->jdir, userCanElevate())) return 1;
     if (installPath[0] == '\0') return 1;
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
@@ -95,13 +206,44 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
                (unsigned)strlen(installPath), installPath);
         return 1;
     }
-    printf("Requesting admin priveleges(%s)\n", parameters);
-
-    DWORD exitCode = 1;
-    if (!runInstallerCopy(program->path, parameters, &exitCode)) {
-        printf("User rejected request for admin priveleges, exiting.\n");
+    // The installer copy accepts the same folders only; it is told here, in
+    // a box, rather than by a copy that ends at once.
+    char reason[INSTALL_FOLDER_REASON_CAPACITY];
+    if (!checkInstallFolder(installPath, reason, sizeof reason)) {
+        printf("The install folder %s is refused: %s.\n", installPath, reason);
+        showFolderRefused(installPath, reason);
         return 1;
     }
+
+    // The copy is this very program file, named by the system rather than by
+    // whoever started us.
+    DWORD moduleLength = GetModuleFileNameA(NULL, modulePath, sizeof modulePath);
+    if (moduleLength == 0 || moduleLength >= sizeof modulePath) {
+        printf("GetModuleFileName failed (0x%lx)!\n", (unsigned long)GetLastError());
+        return 1;
+    }
+
+    int probe = probeInstallFolder(installPath);
+    if (probe == PROBE_LINK) {
+        showFolderRefused(installPath, "a folder on its path is a link (a junction or a symbolic link)");
+        return 1;
+    }
+    HANDLE process = NULL;
+    int started;
+    // The elevation prompt and the installer copy may take minutes: the log
+    // is written out first.
+    if (probe == PROBE_WRITABLE) {
+        printf("Starting installer without elevation(%s)\n", parameters);
+        fflush(stdout);
+        started = startUnelevated(parameters, &process);
+    } else {
+        printf("Requesting admin priveleges(%s)\n", parameters);
+        fflush(stdout);
+        started = startElevated(parameters, &process);
+    }
+    if (started != INSTALLER_STARTED) return 1;
+
+    DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {
         printf("Installation did not complete successfully.\n");
         return 1;
@@ -113,5 +255,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
         return 1;
     }
+    // An elevated copy may have run as another user (the administrator who
+    // gave the rights), whose QUILL_PATH it wrote: this user needs it too.
+    // The launch goes ahead whatever the registration's outcome.
+    recordRuntimeForUser(cfg->regView, installPath);
     return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);
 }

@@ -1,6 +1,7 @@
 // No adequate runtime, but a download server is configured: the user's
-// consent, the install folder, the elevated installer copy of this program,
-// and the launch with the runtime it installed.
+// consent, the install folder, the installer copy of this program (elevated
+// only when this user cannot write the folder), and the launch with the
+// runtime it installed.
 #pragma once
 
 #include <stddef.h>
@@ -20,6 +21,12 @@ int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg);
 // folder exactly (the backslashes before the closing quote, normally one, are
 // doubled). 0 when it does not fit capacity bytes; dest is then empty.
 int formatInstallerParameters(char *dest, size_t capacity, const char *folder);
+
+// 1 when this user can be given administrator rights: the process token
+// holds the Administrators group, enabled or (in the filtered token that UAC
+// gives an administrator) for deny only. 0 for a standard user, or when the
+// token cannot be read.
+int userCanElevate();
 
 // The whole road from the consent question to the application's run, with
 // installPath (capacity bytes) first the chosen install folder, then the

@@ -42,12 +42,28 @@ enum LogBuffering {
     LOG_WRITTEN_BEFORE_WAITS,
 };
 
-// Reopens standard output onto dir joined with logName. When that file cannot
-// be written (a program folder the user may not write, such as one under
-// Program Files), the log goes to %LOCALAPPDATA%\<fallbackFolder>\<logName>
-// instead, the folder created when needed; the first line of the log says
-// where it is.
+enum LogOpening {
+    LOG_NOT_OPENED = 0,  // the log cannot be created there
+    LOG_OPENED = 1,
+    LOG_AT_A_LINK = 2,   // the log's path is, or passes, a link, which is not followed
+};
+
+// Points standard output at dir joined with logName, a file created or
+// emptied without following links (common/plain_path.h). When that file
+// cannot be written (a program folder the user may not write, such as one
+// under Program Files), or only through a link, the log goes to
+// %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
+// needed; the first line of the log says where it is, and why it is not
+// beside the program.
 void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering);
+
+// Installer mode's log (unbuffered): as redirectOutput, but where the
+// program's folder is not a safe place for it (a link on the way, or at the
+// log's own name), the log goes beside the runtime first: into installFolder
+// (when installer mode accepts that folder), which is made for it without
+// following links.
+void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
+                             const char *installFolder);
 
 // The other place of the log: <localAppData>\<folder>\<logName>, or
 // <localAppData>\<logName> for an empty folder. 0 when localAppData is empty

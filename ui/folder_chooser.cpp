@@ -1,6 +1,7 @@
 // The install folder chooser: the shell's folder browser with our prompt,
-// opened on %ProgramW6432%, and the user's choice joined with jdir. Nothing is
-// created on disk here; the unpacker makes the folders later.
+// opened on %ProgramW6432% for a user who can be elevated and on
+// %LOCALAPPDATA%\Programs for a standard user, and the user's choice joined
+// with jdir. Nothing is created on disk here.
 #include "ui/folder_chooser.h"
 
 #include <objbase.h>
@@ -33,6 +34,11 @@ int appendInstallSubfolder(char *folder, size_t capacity, const char *jdir)
     return 1;
 }
 
+const char *browserStartFolder(int userCanElevate)
+{
+    return userCanElevate ? "%ProgramW6432%" : "%LOCALAPPDATA%\\Programs";
+}
+
 int CALLBACK preselectFolder(HWND window, UINT message, LPARAM lParam, LPARAM data)
 {
     if (message == BFFM_INITIALIZED) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
@@ -40,12 +46,12 @@ int CALLBACK preselectFolder(HWND window, UINT message, LPARAM lParam, LPARAM da
 }
 
 // Shows the browser; the chosen item, or NULL when the user cancelled.
-static LPITEMIDLIST browseForFolder()
+static LPITEMIDLIST browseForFolder(int userCanElevate)
 {
     BROWSEINFOA info;
     memset(&info, 0, sizeof info);
 
-    DWORD expanded = ExpandEnvironmentStringsA("%ProgramW6432%", defaultFolder, sizeof defaultFolder);
+    DWORD expanded = ExpandEnvironmentStringsA(browserStartFolder(userCanElevate), defaultFolder, sizeof defaultFolder);
     // Where the variable is not defined (32-bit Windows) the text comes back
     // unexpanded and selects nothing; a result too long for the buffer is not
     // offered at all.
@@ -85,13 +91,13 @@ int folderItemPath(LPCITEMIDLIST item, char *out, size_t capacity)
     return 1;
 }
 
-int chooseInstallFolder(char *out, size_t capacity, const char *jdir)
+int chooseInstallFolder(char *out, size_t capacity, const char *jdir, int userCanElevate)
 {
     if (capacity < INSTALL_FOLDER_CHOICE_CAPACITY) {
         printf("Install folder buffer too small (%u bytes)!\n", (unsigned)capacity);
         return 0;
     }
-    LPITEMIDLIST item = browseForFolder();
+    LPITEMIDLIST item = browseForFolder(userCanElevate);
     if (!item) {
         out[0] = '\0';
         printf("User cancelled folder selection.\n");

@@ -1,6 +1,7 @@
 // Where a downloaded runtime goes: the shell's folder browser, opened on the
-// 64-bit program files folder, and the install folder made from the user's
-// choice and the jdir setting.
+// 64-bit program files folder (or, for a standard user, the user's own
+// programs folder), and the install folder made from the user's choice and
+// the jdir setting.
 #pragma once
 
 #include <windows.h>
@@ -17,12 +18,19 @@ enum {
     INSTALL_FOLDER_CHOICE_CAPACITY = 3 * MAX_PATH + 1,
 };
 
-// Asks the user where the runtime goes. 1 when a folder was chosen (out holds
+// The folder the browser opens on, as a text with environment variables:
+// %ProgramW6432% when the user can be given administrator rights (as an
+// elevated installer can write there), %LOCALAPPDATA%\Programs, the user's
+// own programs folder, for a standard user.
+const char *browserStartFolder(int userCanElevate);
+
+// Asks the user where the runtime goes, the browser opened on
+// browserStartFolder(userCanElevate). 1 when a folder was chosen (out holds
 // it joined with jdir, ending with a backslash) or the user cancelled (out is
 // empty); 0 when the choice cannot be turned into a file-system path, or the
 // result does not fit out (capacity bytes; at least
 // INSTALL_FOLDER_CHOICE_CAPACITY, and room for jdir and two backslashes).
-int chooseInstallFolder(char *out, size_t capacity, const char *jdir);
+int chooseInstallFolder(char *out, size_t capacity, const char *jdir, int userCanElevate);
 
 // The file-system path of a shell item in out (capacity bytes), in the
 // process's code page, whatever its length in bytes. 0 when the item is no

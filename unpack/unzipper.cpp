@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/file_names.h"
 #include "common/make_dirs.h"
+#include "common/plain_path.h"
 #include "common/text.h"
 #include "unpack/zip_file.h"
 
@@ -62,10 +64,13 @@ int countEntryDone(const PhaseMessages &phase)
     return 1;
 }
 
-// A name that could lead outside the destination folder is refused: a leading
-// slash or backslash (the drive's root), a colon (a drive, or a stream of a
-// file), or a ".." component between separators of either kind or at either
-// end.
+// A name that could lead outside the destination folder, or that Windows
+// would not take as written, is refused: a leading slash or backslash (the
+// drive's root), a colon (a drive, or a stream of a file), a ".." component
+// between separators of either kind or at either end, a reserved device name
+// (CON, NUL, COM1, ... with or without an extension: it would open the
+// device), and a component ending in a dot or a blank (Windows drops them, so
+// "jre." would write into "jre").
 int nameIsSafe(const char *name)
 {
     if (name[0] == '/' || name[0] == '\\') return 0;
@@ -73,15 +78,17 @@ int nameIsSafe(const char *name)
     for (const char *component = name;;) {
         size_t length = strcspn(component, "/\\");
         if (length == 2 && component[0] == '.' && component[1] == '.') return 0;
+        if (isReservedDeviceName(component, length) || endsWithDotOrBlank(component, length)) return 0;
         if (component[length] == '\0') return 1;
         component += length + 1;
     }
 }
 
 // Puts the entry's path into destPath after the destination folder, with
-// backslashes for slashes; name receives the entry's name (cut to at most
-// 1023 bytes, at a character boundary). 0 when the name is refused or the
-// path would not fit.
+// backslashes for slashes; name receives the entry's name (for a name longer
+// than the name buffer, its first 1023 bytes or less, cut at a character
+// boundary, for the log). 0 when the name is refused or the path would not
+// fit. A name longer than the name buffer is refused, never used cut.
 int buildEntryPath(const ZipReader *reader, int index, char *name)
 {
     UnzipState &state = unzipState;
@@ -92,6 +99,7 @@ int buildEntryPath(const ZipReader *reader, int index, char *name)
     size_t length = textCutLength(whole, info.nameLength, UZ_ENTRY_NAME_CAPACITY - 1);
     memcpy(name, whole, length);
     name[length] = '\0';
+    if (length < info.nameLength) return 0;
     if (!nameIsSafe(name)) return 0;
     if (length >= (size_t)(UZ_DEST_PATH_CAPACITY - state.baseLen)) return 0;
     char *entryPart = state.destPath + state.baseLen;
@@ -102,22 +110,65 @@ int buildEntryPath(const ZipReader *reader, int index, char *name)
     return 1;
 }
 
+// The folder the last file entry went into, judged plain; files of one
+// folder come one after the other, and each folder is judged once for them.
+// Worker only (one unpacking at a time).
+char lastPlainFolder[UZ_DEST_PATH_CAPACITY];
+
+// The folder a file entry goes into must be reached without a link: a link
+// there (one the archive names no folder entry for, so the folder phase never
+// judged it) would lead the file elsewhere. A folder that does not exist is
+// left to the extraction, which fails on it. 0 when a link is found.
+int folderOfFileIsPlain(char *path, const char *name)
+{
+    char *lastSeparator = strrchr(path, '\\');
+    if (!lastSeparator) return 1;
+    *lastSeparator = '\0';
+    int plain = 1;
+    if (strcmp(path, lastPlainFolder) != 0) {
+        DWORD error = 0;
+        int kind = plainPathKind(path, &error);
+        plain = kind != PATH_LINK;
+        if (kind == PATH_FOLDER) textCopy(lastPlainFolder, sizeof lastPlainFolder, path);
+    }
+    *lastSeparator = '\\';
+    if (!plain) printf("Extraction failed for %s: a link (reparse point) is on its path!\n", name);
+    return plain;
+}
+
+enum Removal {
+    REMOVED,           // nothing is in the way any more
+    REMOVAL_FAILED,    // logged
+    REMOVAL_AT_A_LINK  // a link is in the file's place (logged)
+};
+
 // Something at a file entry's path is removed first, so that the entry
-// always replaces it. 0 after a logged failure.
-int removeExisting(const char *path)
+// always replaces it; but only a plain file is removed. A link is left
+// alone: deleting it could delete what it leads to instead (Wine does so).
+int removeExisting(const char *path, const char *name)
 {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return 1;
+    if (search == INVALID_HANDLE_VALUE) return REMOVED;
     if (!FindClose(search)) {
         printf("The file %s exists but cannot be closed (0x%lx)!\n", path, (unsigned long)GetLastError());
-        return 0;
+        return REMOVAL_FAILED;
     }
-    if (!DeleteFileA(path)) {
-        printf("The file %s exists but cannot be deleted (0x%lx)!\n", path, (unsigned long)GetLastError());
-        return 0;
+    DWORD error = 0;
+    int kind = plainPathKind(path, &error);
+    // Found by name but not there when opened: a link to nothing (Wine
+    // follows a Unix symbolic link even when it leads nowhere).
+    if (kind == PATH_LINK || kind == PATH_MISSING) {
+        printf("Extraction failed for %s: a link (reparse point) is in its place!\n", name);
+        return REMOVAL_AT_A_LINK;
     }
-    return 1;
+    // A folder is not deleted either: DeleteFile refuses it (access denied).
+    if (kind == PATH_FILE || kind == PATH_FOLDER) {
+        if (DeleteFileA(path)) return REMOVED;
+        error = GetLastError();
+    }
+    printf("The file %s exists but cannot be deleted (0x%lx)!\n", path, (unsigned long)error);
+    return REMOVAL_FAILED;
 }
 
 }  // namespace
@@ -164,7 +215,9 @@ int uzRun(WorkerCallback callback)
 {
     UnzipState &state = unzipState;
     printf("Make directory \"%s\"\n", state.destPath);
-    if (!makeDirs(state.destPath)) {
+    // The install folder may lie below folders that someone with fewer
+    // rights made: no link on its path or inside it is ever followed.
+    if (makeDirsWithoutLinks(state.destPath) != MAKE_DIRS_OK) {
         printf("mkdirs failed for %s!\n", state.destPath);
         callback(UZ_FAILED, UZ_ERR_MKDIRS);
         return 0;
@@ -203,7 +256,7 @@ int uzRun(WorkerCallback callback)
             return finishFailed(&reader, callback, UZ_ERR_UNZIP);
         }
         printf("Make directory %s\n", state.destPath);
-        if (!makeDirs(state.destPath)) {
+        if (makeDirsWithoutLinks(state.destPath) != MAKE_DIRS_OK) {
             printf("mkdirs failed for %s!\n", state.destPath);
             return finishFailed(&reader, callback, UZ_ERR_MKDIRS);
         }
@@ -212,13 +265,17 @@ int uzRun(WorkerCallback callback)
     }
 
     // Files, written into the folders made above; none is made here.
+    lastPlainFolder[0] = '\0';
     for (int i = 0; i < entryCount; i++) {
         if (zipEntryIsFolder(&reader, (size_t)i)) continue;
         if (!buildEntryPath(&reader, i, name)) {
             printf("Extraction failed for %s!\n", name);
             return finishFailed(&reader, callback, UZ_ERR_UNZIP);
         }
-        if (!removeExisting(state.destPath)) return finishFailed(&reader, callback, UZ_ERR_OVERWRITE);
+        if (!folderOfFileIsPlain(state.destPath, name)) return finishFailed(&reader, callback, UZ_ERR_UNZIP);
+        int removal = removeExisting(state.destPath, name);
+        if (removal == REMOVAL_AT_A_LINK) return finishFailed(&reader, callback, UZ_ERR_UNZIP);
+        if (removal != REMOVED) return finishFailed(&reader, callback, UZ_ERR_OVERWRITE);
         printf("Extract %s\n", state.destPath);
         if (!zipExtractToFile(&reader, (size_t)i, state.destPath)) {
             printf("Extraction failed for %s!\n", state.destPath);

@@ -22,7 +22,7 @@ extern UnzipState unzipState;
 
 enum {
     UZ_DEST_PATH_CAPACITY = 32768,
-    UZ_ENTRY_NAME_CAPACITY = 1024,  // names are cut to 1023 characters
+    UZ_ENTRY_NAME_CAPACITY = 1024,  // longer names (1024 characters and more) are refused
 };
 
 int uzStart(WorkerCallback callback, const char *folder, const unsigned char *archive, int archiveSize);

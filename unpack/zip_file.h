@@ -7,7 +7,7 @@
 
 #include "unpack/zip_reader.h"
 
-// Extracts the entry into the file at path: created or truncated, written in
-// full, then given the entry's modification time. On failure the incomplete
-// file is removed.
+// Extracts the entry into the file at path: created new (nothing may be at
+// the path, and no link is followed), written in full, then given the entry's
+// modification time. On failure the incomplete file is removed.
 int zipExtractToFile(ZipReader *reader, size_t index, const char *path);

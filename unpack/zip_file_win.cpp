@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "common/plain_path.h"
+
 namespace {
 
 int writeToHandle(void *context, const unsigned char *bytes, size_t count)
@@ -46,7 +48,11 @@ int zipExtractToFile(ZipReader *reader, size_t index, const char *path)
         if (reader) reader->error = ZIP_ERR_INDEX;
         return 0;
     }
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file, never one that exists, and never through a link: the
+    // unpacker has removed a plain file at the path already.
+    int kind = PATH_MISSING;
+    DWORD error = 0;
+    HANDLE file = createPlainFile(path, 0, &kind, &error);
     if (file == INVALID_HANDLE_VALUE) {
         reader->error = ZIP_ERR_WRITE;
         return 0;
@@ -56,11 +62,14 @@ int zipExtractToFile(ZipReader *reader, size_t index, const char *path)
     // file system that cannot take the time would leave it.
     FILETIME modified;
     if (ok && entryFileTime(&info, &modified)) SetFileTime(file, nullptr, nullptr, &modified);
+    // A file that failed its checks is not left looking complete: it goes
+    // when its handle is closed (by its handle, not by a name that could
+    // have been swapped for a link meanwhile).
+    if (!ok) deleteOnClose(file);
     if (!CloseHandle(file) && ok) {
         reader->error = ZIP_ERR_WRITE;
         ok = 0;
+        DeleteFileA(path);
     }
-    // A file that failed its checks is not left looking complete.
-    if (!ok) DeleteFileA(path);
     return ok;
 }

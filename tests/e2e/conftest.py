@@ -6,6 +6,7 @@ import re
 import pytest
 
 import harness
+import installer_support
 from http_test_server import HttpTestServer
 
 
@@ -86,3 +87,13 @@ def http_server():
     yield start
     for server in started:
         server.stop()
+
+
+@pytest.fixture
+def runtime_server(http_server):
+    """The project's test HTTP server holding a small runtime archive (the
+    stand-in as jre/bin/javaw.exe); its SHA-256 is in .digest."""
+    payload = installer_support.runtime_zip()
+    served = http_server(payload)
+    served.digest = installer_support.sha256(payload)
+    return served

@@ -24,6 +24,13 @@ BROWSER_PROMPT = ("Please choose where to download the JRE.\r\nA sub-folder will
 # that the relayed output shows which runtime ran.
 DOWNLOADED_GREETING = "Hello from the downloaded runtime"
 JAVASOFT_KEYS = ["HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft", "HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft"]
+# How the launcher starts its installer copy: elevated ("runas") when the user
+# cannot write the install folder, with the user's own rights otherwise.
+ELEVATED_START = "Requesting admin priveleges(%s)"
+UNELEVATED_START = "Starting installer without elevation(%s)"
+# The file the launcher writes (and removes) to learn whether the user can
+# write the install folder.
+PROBE_NAME = "quill_write_probe.tmp"
 
 
 def consent_text(name, host, jmin="1.8", jmax=None):
@@ -102,13 +109,17 @@ class FirstRun(harness.StartedProgram):
         self.consent = None  # the last consent box met: (window, texts, buttons)
 
     # --- life cycle ---------------------------------------------------------
-    def start(self, env=None, stderr_path=None):
+    def start(self, env=None, stderr_path=None, argv0=None):
+        """Starts the launcher; with argv0, through argv0run, so that its
+        first command-line argument is argv0 instead of its own path."""
         for log in (self.log_path, self.inst_log_path):
             if log.exists():
                 log.unlink()
         full_env = dict(NO_JAVA_ENV)
         full_env.update(env or {})
-        self.proc = self.prefix.start([self.exe], cwd=self.app_dir, env=full_env,
+        args = [self.exe] if argv0 is None else [harness.FIXTURES / "argv0run.exe", self.prefix.c_path(self.exe),
+                                                 argv0]
+        self.proc = self.prefix.start(args, cwd=self.app_dir, env=full_env,
                                       stdout_path=self.shots_dir / "launcher_stdout.txt", stderr_path=stderr_path)
         return self
 
@@ -215,18 +226,38 @@ class FirstRun(harness.StartedProgram):
             time.sleep(0.1)
 
     # --- runs answered with OK ------------------------------------------------------
-    def start_to_browser(self):
-        """Starts the launcher, answers the consent box with OK and waits for
-        the folder browser; what browser() returns."""
-        self.start()
+    def start_to_browser(self, on_consent=None, **start_options):
+        """Starts the launcher (start_options go to start), answers the
+        consent box with OK (after on_consent(), when given, has run) and
+        waits for the folder browser; what browser() returns."""
+        self.start(**start_options)
         self.consent_box()
+        if on_consent:
+            on_consent()
         self.click("OK", title=CONSENT_TITLE)
         return self.browser()
 
-    def install_and_launch(self, folder=None, launch_label="Launch Numo"):
+    def refused_in_a_box(self, folder=None, on_consent=None):
+        """As start_to_browser, then the folder chosen (the preselection when
+        None) and OK, then the error box that the launcher shows instead of
+        running the installer copy, answered with OK: (the box's texts, the
+        launcher's exit status)."""
+        self.start_to_browser(on_consent)
+        if folder is not None:
+            self.select_folder(folder)
+        self.click("OK", title=BROWSER_TITLE)
+        window, controls = self.wait_window(title="Error")
+        self.screenshot("error-box", window)
+        texts = [c["text"] for c in controls if c["class"].lower() == "static" and c["text"]]
+        print("box:", texts)
+        self.click("OK", title="Error")
+        return texts, self.wait_exit(timeout=30)
+
+    def install_and_launch(self, folder=None, launch_label="Launch Numo", **start_options):
         """Consent OK, the folder (the preselection when None) and OK, then
-        Launch once the runtime is ready; returns the launcher's exit status."""
-        self.start_to_browser()
+        Launch once the runtime is ready; returns the launcher's exit status.
+        start_options go to start."""
+        self.start_to_browser(**start_options)
         if folder is not None:
             self.select_folder(folder)
         self.click("OK", title=BROWSER_TITLE)
@@ -250,6 +281,24 @@ def standin_report(lines):
         if m and m.group(1) not in report:
             report[m.group(1)] = m.group(2)
     return report
+
+
+def block_write_probe(prefix, install_folder):
+    """Makes the launcher's write probe in install_folder fail, so that it
+    starts the installer copy elevated: a folder takes the probe file's name.
+    Under Wine every folder can be written (no ACLs, and the tests run as
+    root), so no folder is truly closed to the user; and "runas" starts the
+    copy at once, with the same rights, so the elevated copy installs there
+    all the same."""
+    folder = prefix.unix_path(install_folder.rstrip("\\") + "\\" + PROBE_NAME)
+    folder.mkdir(parents=True, exist_ok=True)
+    return folder
+
+
+def start_line(log):
+    """The launcher's line that starts the installer copy, or None."""
+    return next((line for line in log if line.startswith(("Requesting admin priveleges(",
+                                                           "Starting installer without elevation("))), None)
 
 
 def remove_tree(prefix, windows_path):

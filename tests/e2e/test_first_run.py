@@ -1,18 +1,29 @@
 """First run on a machine without Java: the consent box, the folder browser,
-the elevated installer copy with its progress window, and the application run
-with the runtime it installed. Everything is answered through the UI driver,
-as a user would; the runtime archive comes from the project's test HTTP server
-and holds the stand-in runtime.
+the installer copy with its progress window, and the application run with the
+runtime it installed. Everything is answered through the UI driver, as a user
+would; the runtime archive comes from the project's test HTTP server and holds
+the stand-in runtime.
 
-Wine: ShellExecuteExA with the verb "runas" starts the program at once and
-hands back its process handle: there is no elevation prompt. So the case "the
-user refuses elevation" ("User rejected request for admin priveleges,
-exiting.", exit status 1) cannot be produced here; the installer copy simply
-runs with the launcher's rights.
+The launcher starts the installer copy elevated (ShellExecuteEx, "runas") only
+when the user cannot write the install folder, and with the user's own rights
+otherwise. Wine differences met here:
+- Every folder can be written under Wine (no ACLs; the tests run as root), so
+  the elevated road is taken by making the launcher's write probe fail: a
+  folder takes the probe file's name (first_run_support.block_write_probe).
+- ShellExecuteExA with the verb "runas" starts the program at once and hands
+  back its process handle: there is no elevation prompt. So the elevated and
+  the unelevated roads differ here only in how the copy is started and in the
+  launcher's log line, and the case "the user refuses elevation" ("User
+  refused elevation.", exit status 1) cannot be produced.
+- Both copies run as the same user, so the case that the launcher's own
+  registration of the runtime is for (an elevated copy that ran as another
+  user and wrote that user's QUILL_PATH) cannot be produced either; the
+  launcher's line after the copy's exit shows that it read its own value, and
+  a copy whose own registration fails shows the launcher adding the folder.
 
-The copy started that way has no standard handles (as an elevated copy on
-Windows), so its C runtime's stdout stream has no descriptor; Wine's msvcrt
-refuses to reopen such a stream, so start-up first gives it one (the NUL
+The copy started through the shell has no standard handles (as an elevated
+copy on Windows), so its C runtime's stdout stream has no descriptor; Wine's
+msvcrt refuses to reopen such a stream, so start-up first gives it one (the NUL
 device) and the copy writes quill_inst_log.txt beside the launcher's log."""
 import hashlib
 import re
@@ -22,8 +33,9 @@ import pytest
 
 import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
-                               PROGRESS_CLASS, FirstRun, consent_text, remove_runtimes, remove_tree,
-                               make_jar, runtime_archive, standin_report)
+                               ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun,
+                               block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
+                               runtime_archive, standin_report, start_line)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
 PRESELECTED_CHAIN_END = "/<Program Files>"
@@ -96,9 +108,9 @@ def check_installation_failed(status, log):
 
 
 def check_no_installer_copy(run, log, server):
-    """The launcher ended without starting an installer copy: no elevation
-    asked for, no installer log, nothing downloaded."""
-    assert not any(line.startswith("Requesting admin") for line in log), log
+    """The launcher ended without starting an installer copy: no start line
+    (elevated or not), no installer log, nothing downloaded."""
+    assert start_line(log) is None, log
     assert not run.inst_log_path.exists(), "an installer copy was started"
     assert server.requests == [], server.requests
 
@@ -116,6 +128,9 @@ def check_application_ran_with(run, log, runtime_bin, jar):
 
 
 def test_full_flow(machine, first_run, server, jar):
+    # The elevated road: the user cannot write the folder (see the module's
+    # notes on Wine).
+    block_write_probe(machine, DEFAULT_FOLDER)
     run = first_run()
     run.start()
     window, texts, buttons = run.consent_box()
@@ -144,8 +159,14 @@ def test_full_flow(machine, first_run, server, jar):
     log, inst = printed_logs(run)
     assert status == 0
     assert "User selected directory C:\\Program Files" in log
-    assert 'Requesting admin priveleges(_installJRE_ "C:\\Program Files\\Bracken\\\\")' in log
-    assert "Installer completed with exit code 0" in log
+    assert ("Cannot write C:\\Program Files\\Bracken\\quill_write_probe.tmp without elevation (0x50)."
+            in log)
+    assert start_line(log) == ELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
+    # After the copy's exit the launcher looks at its own user's QUILL_PATH:
+    # the copy (the same user under Wine) has recorded the folder already.
+    exited = log.index("Installer completed with exit code 0")
+    assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", \
+        log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
 
     # What the installer copy received and did: the runtime below the
@@ -162,11 +183,20 @@ def test_full_flow(machine, first_run, server, jar):
 
 
 def test_second_run_finds_the_runtime_through_quill_path(machine, first_run, server, jar):
+    # The unprivileged install: the user can write the folder (as every
+    # folder under Wine), so the copy is started without elevation.
     run = first_run()
     assert run.install_and_launch() == 0
+    first_log = printed_log(run)
+    assert start_line(first_log) == UNELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
+    assert "Installer completed with exit code 0" in first_log
+    assert "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin." in first_log
+    check_application_ran_with(run, first_log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+    # Recorded once: by the copy; the launcher found it there.
     recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
     print("QUILL_PATH:", recorded)
-    assert recorded is not None and "C:\\Program Files\\Bracken\\jre\\bin" in recorded
+    assert recorded == "C:\\Program Files\\Bracken\\jre\\bin", recorded
+    assert not machine.unix_path(DEFAULT_FOLDER + "\\" + PROBE_NAME).exists(), "the probe was left"
 
     # The same launcher again: no box of any kind (a box would hold the run
     # until the time-out), the runtime found and started at once.
@@ -175,11 +205,56 @@ def test_second_run_finds_the_runtime_through_quill_path(machine, first_run, ser
     log = run.log()
     print("second run log:\n" + "\n".join(log))
     assert status == 0
-    assert not any(line.startswith(("Requesting admin", "User rejected", "User selected", "User cancelled"))
+    assert not any(line.startswith(("Requesting admin", "Starting installer", "User rejected", "User selected",
+                                    "User cancelled"))
                    for line in log), log
     assert "Found adequate JRE (1.8 >= 1.8)" in log
     check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
     assert len(server.requests) == 1, "the second run downloaded again"
+
+
+def test_launcher_records_the_runtime_when_the_copy_could_not(machine, first_run, jar):
+    # The copy builds QUILL_PATH from its own environment, which it inherits
+    # from the launcher: a value there too long to take one more folder makes
+    # its registration fail. The launcher then reads its user's value from the
+    # registry (which holds none) and records the folder itself, once.
+    appended = ";C:\\Program Files\\Bracken\\jre\\bin"
+    too_long = "D:\\" + "x" * (32768 - 3 - len(appended))
+    run = first_run()
+    status = run.install_and_launch(env={"QUILL_PATH": too_long})
+    log, inst = run.log(), run.inst_log()
+    print("launcher log (long lines cut):\n" + "\n".join(line[:200] for line in log))
+    assert status == 0
+    assert "The new QUILL_PATH value would be longer than 32767 characters; not written." in inst
+    exited = log.index("Installer completed with exit code 0")
+    assert log[exited + 1] == "Added C:\\Program Files\\Bracken\\jre\\bin to QUILL_PATH.", log[exited:exited + 3]
+    recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+    print("QUILL_PATH:", recorded)
+    assert recorded == "C:\\Program Files\\Bracken\\jre\\bin", recorded
+    check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+
+
+@pytest.mark.parametrize("elevated", [True, False], ids=["runas", "unelevated"])
+def test_installer_copy_that_cannot_be_started_is_explained(machine, first_run, server, elevated):
+    # The program file is renamed while the consent box is up (Wine lets a
+    # running program's file be renamed), so that the copy's start fails with
+    # "file not found", as it would for a program on a mapped drive that the
+    # elevated side cannot see.
+    if elevated:
+        block_write_probe(machine, DEFAULT_FOLDER)
+    run = first_run()
+    texts, status = run.refused_in_a_box(on_consent=lambda: run.exe.rename(run.exe.with_name("Renamed.exe")))
+    log = printed_log(run)
+    assert status == 1
+    failure = "ShellExecuteEx failed (0x2)!" if elevated else "CreateProcess failed (0x2)!"
+    assert failure in log
+    assert log[log.index(failure) - 1] == (ELEVATED_START if elevated else UNELEVATED_START) % \
+        '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
+    assert len(texts) == 1 and texts[0].startswith("The installer could not be started (error 0x2):\r\n"), texts
+    assert len(texts[0]) > len("The installer could not be started (error 0x2):\r\n"), "the reason is missing"
+    assert not any(line.startswith("Installer completed") for line in log)
+    assert not run.inst_log_path.exists()
+    assert server.requests == []
 
 
 @pytest.mark.parametrize("answer", ["Cancel", "close"])
@@ -277,38 +352,77 @@ def test_installer_copy_writes_its_own_log_beside_the_launchers(machine, first_r
     assert [line for line in inst if line][-1] == "main() returning with exit code 1"
 
 
+@pytest.mark.parametrize("elevated", [True, False], ids=["runas", "unelevated"])
+def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, artifacts, server, jar, archive,
+                                                   elevated):
+    # The copy is started from the program's own file as the system names it,
+    # not from the first command-line argument (any parent chooses that): the
+    # launcher is started with a first argument naming a program in another
+    # folder, where its own log then goes. The path is taken as written, with
+    # no environment substitution: the unelevated copy lies in a folder whose
+    # name holds %TEMP%. (Wine's ShellExecuteEx expands %...% in the program
+    # path whatever the caller asks, which Windows does only when asked, so
+    # on the elevated road the folder holds none.)
+    real = app_dir / ("program" if elevated else "pct%TEMP%folder")
+    decoy = app_dir / "decoy"
+    real.mkdir()
+    decoy.mkdir()
+    if elevated:
+        block_write_probe(machine, DEFAULT_FOLDER)
+    run = FirstRun(machine, display, real, artifacts, server, jar, archive=archive)
+    try:
+        status = run.install_and_launch(argv0=machine.c_path(decoy) + "\\Numo.exe")
+    finally:
+        run.kill()
+    log = harness.read_log(decoy / "quill_log.txt")
+    inst = run.inst_log()
+    print("launcher log:\n" + "\n".join(log))
+    print("installer log:\n" + "\n".join(inst[:4]))
+    assert status == 0
+    assert start_line(log) == (ELEVATED_START if elevated else UNELEVATED_START) % \
+        '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
+    assert "Installer completed with exit code 0" in log
+    # The copy ran from the real program file: its log lies beside it.
+    assert inst and inst[0] == "Output redirected to %s" % machine.c_path(run.inst_log_path), inst[:1]
+    assert sorted(p.name for p in decoy.iterdir()) == ["quill_log.txt"]
+    check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
+
+
 # chosen folder, jdir, the install folder's text in the launcher, the
 # parameters text, what the installer copy receives (its install folder), the
-# runtime's bin folder.
+# runtime's bin folder, whether the copy is started elevated.
 FOLDER_CASES = {
     "blanks": ("C:\\Quill Cases\\With Blanks", "\\Bracken", "C:\\Quill Cases\\With Blanks\\Bracken\\",
                '_installJRE_ "C:\\Quill Cases\\With Blanks\\Bracken\\\\"', "C:\\Quill Cases\\With Blanks\\Bracken\\",
-               "C:\\Quill Cases\\With Blanks\\Bracken\\jre\\bin"),
+               "C:\\Quill Cases\\With Blanks\\Bracken\\jre\\bin", True),
     "empty-jdir": ("C:\\Quill Cases\\Plain", "", "C:\\Quill Cases\\Plain\\",
                    '_installJRE_ "C:\\Quill Cases\\Plain\\\\"', "C:\\Quill Cases\\Plain\\",
-                   "C:\\Quill Cases\\Plain\\jre\\bin"),
+                   "C:\\Quill Cases\\Plain\\jre\\bin", False),
     "jdir-trailing-backslash": ("C:\\Quill Cases\\Programs", "Bracken\\", "C:\\Quill Cases\\Programs\\Bracken\\",
                                 '_installJRE_ "C:\\Quill Cases\\Programs\\Bracken\\\\"',
                                 "C:\\Quill Cases\\Programs\\Bracken\\",
-                                "C:\\Quill Cases\\Programs\\Bracken\\jre\\bin"),
+                                "C:\\Quill Cases\\Programs\\Bracken\\jre\\bin", False),
     # The separator rule looks only at jdir: C:\ and \Bracken give C:\\Bracken\.
     "drive-root": ("C:\\", "\\QuillRootCase", "C:\\\\QuillRootCase\\", '_installJRE_ "C:\\\\QuillRootCase\\\\"',
-                   "C:\\\\QuillRootCase\\", "C:\\QuillRootCase\\jre\\bin"),
+                   "C:\\\\QuillRootCase\\", "C:\\QuillRootCase\\jre\\bin", True),
     # The drive root with an empty jdir gives C:\\: both trailing backslashes
     # are doubled in the parameters, so the copy receives C:\\ rather than a
     # text with a literal quote at its end.
-    "drive-root-empty-jdir": ("C:\\", "", "C:\\\\", '_installJRE_ "C:\\\\\\\\"', "C:\\\\", "C:\\jre\\bin"),
+    "drive-root-empty-jdir": ("C:\\", "", "C:\\\\", '_installJRE_ "C:\\\\\\\\"', "C:\\\\", "C:\\jre\\bin",
+                              False),
 }
 
 
 @pytest.mark.parametrize("case", sorted(FOLDER_CASES))
 def test_install_folder_cases(machine, first_run, jar, case):
-    chosen, jdir, install_folder, parameters, copy_argument, runtime_bin = FOLDER_CASES[case]
+    chosen, jdir, install_folder, parameters, copy_argument, runtime_bin, elevated = FOLDER_CASES[case]
     remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
     if chosen != "C:\\":
         remove_tree(machine, chosen)
         # The browser lists the folders that exist when it opens.
         machine.unix_path(chosen).mkdir(parents=True)
+    if elevated:
+        block_write_probe(machine, install_folder)
     run = first_run(strings={12: jdir})
     run.start_to_browser()
     chain = run.select_folder(chosen)
@@ -322,7 +436,7 @@ def test_install_folder_cases(machine, first_run, jar, case):
     try:
         assert status == 0
         assert "User selected directory %s" % chosen in log
-        assert "Requesting admin priveleges(%s)" % parameters in log
+        assert start_line(log) == (ELEVATED_START if elevated else UNELEVATED_START) % parameters
         # The copy records its install folder joined with jre\bin as it
         # received it.
         recorded = machine.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
@@ -332,6 +446,7 @@ def test_install_folder_cases(machine, first_run, jar, case):
         check_application_ran_with(run, log, runtime_bin, jar)
     finally:
         remove_tree(machine, runtime_bin[:-len("\\jre\\bin")] + "\\jre")
+        remove_tree(machine, install_folder.rstrip("\\") + "\\" + PROBE_NAME)
         if chosen != "C:\\":
             remove_tree(machine, "C:\\Quill Cases")
 

@@ -18,13 +18,14 @@ struct MakeDirsResult {
     std::string log;
 };
 
-MakeDirsResult runMakeDirs(const std::string &path)
+// makeDirs or makeDirsWithoutLinks on a copy of path, with its log.
+MakeDirsResult runMakeDirs(const std::string &path, int (*make)(char *) = makeDirs)
 {
     char text[32768];
     strcpy(text, path.c_str());
     LogCapture capture;
     capture.start();
-    int result = makeDirs(text);
+    int result = make(text);
     MakeDirsResult out = {result, text, capture.stop()};
     return out;
 }
@@ -92,6 +93,8 @@ TEST(MakeDirs, LeadingBackslashMeansTheCurrentDrivesRoot)
     removeTree(root);
 }
 
+// Both walks fail the same way where a file is in the way or the drive is
+// missing (MAKE_DIRS_FAILED is makeDirs' 0).
 TEST(MakeDirs, FailsAtAPrefixThatIsAFileAndLeavesTheTextCutThere)
 {
     std::string root = makeTempFolder("md");
@@ -105,12 +108,40 @@ TEST(MakeDirs, FailsAtAPrefixThatIsAFileAndLeavesTheTextCutThere)
         // A drive that does not exist: the drive is skipped, its first folder fails.
         {"Q:\\quill\\x\\", "Q:\\quill"},
     };
-    for (const Case &c : cases) {
-        MakeDirsResult got = runMakeDirs(c.path);
-        EXPECT_EQ(got.result, 0) << c.path;
-        EXPECT_EQ(got.text, c.cutAt) << c.path;
-        EXPECT_EQ(got.log, "Mkdir failed: " + c.cutAt + "\n") << c.path;
+    for (int (*make)(char *) : {makeDirs, makeDirsWithoutLinks}) {
+        const char *which = make == makeDirs ? "makeDirs" : "makeDirsWithoutLinks";
+        for (const Case &c : cases) {
+            MakeDirsResult got = runMakeDirs(c.path, make);
+            EXPECT_EQ(got.result, MAKE_DIRS_FAILED) << which << " " << c.path;
+            EXPECT_EQ(got.text, c.cutAt) << which << " " << c.path;
+            EXPECT_EQ(got.log, "Mkdir failed: " + c.cutAt + "\n") << which << " " << c.path;
+        }
     }
     EXPECT_EQ(treeOf(root), "a\\;a\\blocker;");
+    removeTree(root);
+}
+
+// Links (which make the walk stop with MAKE_DIRS_LINK) are made by the
+// end-to-end tests (test_links.py): Wine's CreateSymbolicLink makes nothing.
+TEST(MakeDirsWithoutLinks, MakesAndAcceptsPlainFolders)
+{
+    std::string root = makeTempFolder("mdl");
+    struct Case {
+        std::string path;
+        std::string tree;  // root's tree afterwards
+    } cases[] = {
+        {root + "\\a\\b\\file.jar", "a\\;a\\b\\;"},
+        {root + "\\c\\d\\", "a\\;a\\b\\;c\\;c\\d\\;"},
+        {root + "\\a\\b\\again\\", "a\\;a\\b\\;a\\b\\again\\;c\\;c\\d\\;"},
+        // Doubled backslashes, as the drive's root joined with jdir gives.
+        {root + "\\\\e\\\\f\\", "a\\;a\\b\\;a\\b\\again\\;c\\;c\\d\\;e\\;e\\f\\;"},
+    };
+    for (const Case &c : cases) {
+        MakeDirsResult got = runMakeDirs(c.path, makeDirsWithoutLinks);
+        EXPECT_EQ(got.result, MAKE_DIRS_OK) << c.path << " log: " << got.log;
+        EXPECT_EQ(got.text, c.path) << "the text must come back whole";
+        EXPECT_EQ(got.log, "") << c.path;
+        EXPECT_EQ(treeOf(root), c.tree) << c.path;
+    }
     removeTree(root);
 }

@@ -118,3 +118,11 @@ TEST(InstallerParameters, FiveHundredTwelveByteLimit)
         }
     }
 }
+
+TEST(UserCanElevate, WinesUserIsAnAdministrator)
+{
+    // Wine gives every process a token holding the Administrators group, so
+    // the standard user's answer (0) cannot be produced here; the folder the
+    // browser opens on for each answer is checked in the ui tests.
+    EXPECT_EQ(1, userCanElevate());
+}

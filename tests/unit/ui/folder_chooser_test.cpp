@@ -128,6 +128,12 @@ TEST(FolderBrowser, PreselectFolderSelectsTheDataOnceInitialised)
     DestroyWindow(window);
 }
 
+TEST(FolderBrowser, StartFolderFollowsWhetherTheUserCanBeElevated)
+{
+    EXPECT_STREQ("%ProgramW6432%", browserStartFolder(1));
+    EXPECT_STREQ("%LOCALAPPDATA%\\Programs", browserStartFolder(0));
+}
+
 namespace {
 
 // A folder below the temporary folder, made from UTF-16 components; returns

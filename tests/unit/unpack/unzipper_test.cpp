@@ -228,20 +228,17 @@ TEST(Unzipper, FolderEntryThatCannotBeMadeFailsWithMkdirs)
     removeTree(root);
 }
 
-TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
+// Each name, as a file entry and as a folder entry after the two good folders
+// jre/ and jre/bin/, is refused before anything is written for it.
+static void expectRefusedBeforeWriting(const std::vector<const char *> &names)
 {
-    const char *names[] = {
-        "/evil.txt", "\\evil.txt", "C:evil.txt", "jre/C:/evil.txt", "jre/bin/evil.txt:stream",
-        "../evil.txt", "..\\evil.txt", "jre/../../evil.txt", "jre\\..\\..\\evil.txt", "jre/bin/..",
-        "jre\\bin\\..", "..", "jre/../jre/bin/evil.txt", "jre/..\\evil.txt",
-    };
     for (const char *name : names) {
         for (int asFolder = 0; asFolder < 2; asFolder++) {
             std::string root = makeTempFolder("uz");
             std::string dest = root + "\\install";
             std::string entryName = asFolder ? std::string(name) + "/" : std::string(name);
-            Entry hostile = asFolder ? folder(entryName) : file(entryName, "evil");
-            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), hostile}));
+            Entry refused = asFolder ? folder(entryName) : file(entryName, "refused");
+            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), refused}));
             // The two good folders come first in either phase, then the refusal.
             EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-2") << entryName << " " << got.log;
             EXPECT_NE(got.log.find("Extraction failed for " + entryName + "!\n"), std::string::npos)
@@ -251,6 +248,15 @@ TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
             removeTree(root);
         }
     }
+}
+
+TEST(Unzipper, RefusesNamesThatLeadOutOfTheFolderBeforeWritingThem)
+{
+    expectRefusedBeforeWriting({
+        "/evil.txt", "\\evil.txt", "C:evil.txt", "jre/C:/evil.txt", "jre/bin/evil.txt:stream",
+        "../evil.txt", "..\\evil.txt", "jre/../../evil.txt", "jre\\..\\..\\evil.txt", "jre/bin/..",
+        "jre\\bin\\..", "..", "jre/../jre/bin/evil.txt", "jre/..\\evil.txt",
+    });
     // Nothing reached the drive's root either.
     EXPECT_FALSE(isFile("C:\\evil.txt"));
 }
@@ -409,4 +415,90 @@ TEST(Unzipper, WildcardInANameNeverTouchesOtherFiles)
         EXPECT_EQ(treeOf(root), "jre\\;jre\\a.dll;") << name << " " << got.log;
         removeTree(root);
     }
+}
+
+TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
+{
+    // Device names would open the device instead of a file; Windows drops a
+    // trailing dot or blank, so "jre." would write into "jre" and "java.exe "
+    // over "java.exe".
+    expectRefusedBeforeWriting({
+        "jre/CON", "jre/con.txt", "jre/bin/aux", "jre/NUL.dll", "jre/Prn.tar.gz", "jre/COM1", "jre/com9.log",
+        "jre/LPT1", "jre/lpt9.txt", "jre/NUL .txt", "CON/x.txt", "jre/nul/x",
+        "jre/bin./java.exe", "jre/bin/java.exe.", "jre/bin/java.exe ", "jre /bin/java.exe", "jre/bin/.",
+        "jre/./bin/java.exe", "jre/bin/ ",
+    });
+}
+
+TEST(Unzipper, AcceptsNamesThatOnlyLookLikeDevices)
+{
+    std::string root = makeTempFolder("uz");
+    Outcome got = unpack(root, archiveOf({folder("jre/"), folder("jre/CONFIG/"), file("jre/COM10", "1"),
+                                          file("jre/LPT0.txt", "2"), file("jre/nul_x", "3"), file("jre/CONFIG/AUXI", "4"),
+                                          file("jre/.hidden", "5"), file("jre/ lead", "6")}));
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\ lead;jre\\.hidden;jre\\COM10;jre\\CONFIG\\;jre\\CONFIG\\AUXI;jre\\LPT0.txt;"
+                            "jre\\nul_x;")
+        << got.log;
+    removeTree(root);
+}
+
+TEST(Unzipper, NameLongerThanTheNameBufferIsRefusedNotCut)
+{
+    // Folder entries of nested folders of 200 characters each. A name of
+    // 1023 characters fits the name buffer and is used whole: its folders
+    // are asked for (and then cannot be made: the file functions take at
+    // most 259 characters, under Wine as on Windows, so the mkdirs step
+    // fails). A longer one would have to be cut to 1023 and would then name
+    // another folder: it is refused before anything is asked for it.
+    auto nestedFolder = [](size_t length) {
+        std::string name = "jre/";
+        while (name.size() < length - 1) {
+            name += std::string(std::min<size_t>(200, length - 1 - name.size()), 'n');
+            if (name.size() < length - 1) name += "/";
+        }
+        return name + "/";
+    };
+    struct Case {
+        size_t length;
+        const char *events;
+        int refused;
+    } cases[] = {{1023, "10:0 11:-1", 0}, {1024, "10:0 11:-2", 1}, {1500, "10:0 11:-2", 1}};
+    for (const Case &c : cases) {
+        std::string root = makeTempFolder("uz");
+        std::string name = nestedFolder(c.length);
+        ASSERT_EQ(c.length, name.size());
+        Outcome got = unpack(root, archiveOf({folder("jre/"), folder(name)}));
+        EXPECT_EQ(eventText(got.events), c.events) << c.length << " " << got.log;
+        std::string path = root + "\\" + name;
+        for (char &ch : path) {
+            if (ch == '/') ch = '\\';
+        }
+        size_t refusal = got.log.find("Extraction failed for " + name.substr(0, 1023) + "!\n");
+        size_t asked = got.log.find("Make directory " + path + "\n");
+        EXPECT_EQ(c.refused, refusal != std::string::npos) << c.length << " " << got.log;
+        EXPECT_EQ(!c.refused, asked != std::string::npos) << c.length << " " << got.log;
+        EXPECT_EQ(treeOf(root), "jre\\;") << c.length;
+        removeTree(root);
+    }
+}
+
+TEST(Unzipper, HardLinkAtAFilesPathIsReplacedWithoutTouchingItsOtherName)
+{
+    // A second name of a file outside the install folder, where the archive
+    // puts a file: the name is removed and a new file written, so the file
+    // outside keeps its contents (writing into the existing file would have
+    // changed it).
+    std::string root = makeTempFolder("uz");
+    std::string outside = makeTempFolder("uz-outside");
+    writeFile(outside + "\\precious.dll", "precious");
+    CreateDirectoryA((root + "\\jre").c_str(), nullptr);
+    CreateDirectoryA((root + "\\jre\\bin").c_str(), nullptr);
+    ASSERT_TRUE(CreateHardLinkA((root + "\\jre\\bin\\java.exe").c_str(), (outside + "\\precious.dll").c_str(), nullptr));
+    Outcome got = unpack(root, runtimeArchive());
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 12:0") << got.log;
+    EXPECT_TRUE(readFile(root + "\\jre\\bin\\java.exe") == compressible(50000));
+    EXPECT_EQ(readFile(outside + "\\precious.dll"), "precious");
+    removeTree(root);
+    removeTree(outside);
 }
