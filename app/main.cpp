@@ -1,17 +1,25 @@
 // Program entry: splits the program's own path, chooses the run mode, sends
 // diagnostics to the mode's log file when standard output is not a console,
 // and turns the launcher's result into the exit status.
+#include <windows.h>
+
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "app/program.h"
 #include "app/run_launcher.h"
+#include "common/system_library.h"
 #include "launcher/startup.h"
 #include "resources/quill_version.h"
 
 int main(int argc, char **argv)
 {
+    // Before anything can load a DLL: none may come from the program's folder
+    // (often Downloads) or the current folder.
+    DWORD dllSearchError = 0;
+    int dllSearchRestricted = restrictDllSearch(&dllSearchError);
+
     exePath = argc > 0 && argv[0] ? argv[0] : "";
     int pathFits = splitProgramPath(exePath, exeDir, sizeof exeDir, exeName, sizeof exeName);
     int redirecting = !_isatty(_fileno(stdout));
@@ -28,6 +36,11 @@ int main(int argc, char **argv)
         if (redirecting && pathFits) redirectOutput(exeDir, "quill_log.txt", exeName);
         printStartLine(QUILL_VERSION_TEXT);
         printf("Running in launcher mode.\n");
+    }
+
+    if (!dllSearchRestricted) {
+        printf("The DLL search could not be restricted to the system folder (0x%lx); the current folder is left out.\n",
+               (unsigned long)dllSearchError);
     }
 
     if (!pathFits) {

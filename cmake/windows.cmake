@@ -31,12 +31,15 @@ function(quill_layer folder)
   target_link_libraries(quill_${folder} PUBLIC ${ARGN})
 endfunction()
 
-quill_layer(common bcrypt kernel32)
-quill_layer(discovery quill_common advapi32)
-quill_layer(download quill_common ws2_32)
+# The system libraries: only kernel32, advapi32 and msvcrt (KnownDLLs, needed
+# by every run) are imported; every other one is reached through the table of
+# common/system_imports.cpp, loaded from System32 when first needed.
+quill_layer(common kernel32 advapi32)
+quill_layer(discovery quill_common)
+quill_layer(download quill_common)
 quill_layer(unpack quill_common ${ZLIB_STATIC})
-quill_layer(ui quill_download quill_unpack quill_common comctl32 shell32 ole32 user32 gdi32)
-quill_layer(launcher quill_discovery quill_ui quill_common shell32 advapi32 user32)
+quill_layer(ui quill_download quill_unpack quill_common)
+quill_layer(launcher quill_discovery quill_ui quill_common)
 set(QUILL_PRODUCT_LIBS quill_launcher quill_ui quill_download quill_unpack quill_discovery quill_common)
 
 # The template launcher: the program with its fixed resources (icon, version
@@ -61,7 +64,9 @@ foreach(unit_dir ${unit_dirs})
     if(suite_sources)
       add_executable(unit_${suite} ${suite_sources})
       target_include_directories(unit_${suite} PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(unit_${suite} PRIVATE ${QUILL_PRODUCT_LIBS} gtest_main ${QUILL_STATIC_LINK})
+      # The tests' own calls may import anything; the product's go through its table.
+      target_link_libraries(unit_${suite} PRIVATE ${QUILL_PRODUCT_LIBS} gtest_main user32 gdi32 comctl32 shell32
+                            ole32 ws2_32 ${QUILL_STATIC_LINK})
       set_target_properties(unit_${suite} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/unit)
       add_test(NAME unit_${suite} COMMAND unit_${suite} --gtest_color=no)
     endif()

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "common/sha256.h"
+#include "common/string_resource.h"
 #include "common/text.h"
 #include "launcher/config_text.h"
 
@@ -31,13 +32,7 @@ int isWow64()
 // string gives an empty text and 0.
 static int loadSetting(UINT id, char *buffer, int limit)
 {
-    buffer[0] = '\0';
-    int length = LoadStringA(GetModuleHandleA(NULL), id, buffer, limit);
-    if (length <= 0) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    return length;
+    return loadStringResource(GetModuleHandleA(NULL), id, buffer, limit);
 }
 
 // Loads a numeric setting: its text enters the hash as loaded, then is parsed.

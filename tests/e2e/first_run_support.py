@@ -101,14 +101,14 @@ class FirstRun(harness.StartedProgram):
         self.shots = []
 
     # --- life cycle ---------------------------------------------------------
-    def start(self, env=None):
+    def start(self, env=None, stderr_path=None):
         for log in (self.log_path, self.inst_log_path):
             if log.exists():
                 log.unlink()
         full_env = dict(NO_JAVA_ENV)
         full_env.update(env or {})
         self.proc = self.prefix.start([self.exe], cwd=self.app_dir, env=full_env,
-                                      stdout_path=self.shots_dir / "launcher_stdout.txt")
+                                      stdout_path=self.shots_dir / "launcher_stdout.txt", stderr_path=stderr_path)
         return self
 
 

@@ -126,18 +126,23 @@ class WinePrefix:
             stdout = open(stdout_path, "rb").read() if stdout_path else out.read()
             return Result(proc.returncode, stdout, err.read())
 
-    def start(self, args, env=None, cwd=None, stdout_path=None):
+    def start(self, args, env=None, cwd=None, stdout_path=None, stderr_path=None):
         """Starts a Windows program and returns the Popen (for tests that drive
         its windows meanwhile). Standard output goes to a file: /dev/null would
-        count as a console under Wine."""
+        count as a console under Wine. Wine's own messages (standard error,
+        shared by the processes the program starts) are dropped unless
+        stderr_path names a file for them."""
         if stdout_path is None:
             E2E_ROOT.mkdir(parents=True, exist_ok=True)
             handle, stdout_path = tempfile.mkstemp(prefix="stdout-", dir=E2E_ROOT)
             os.close(handle)
         stdout = open(stdout_path, "wb")
+        stderr = open(stderr_path, "wb") if stderr_path else subprocess.DEVNULL
         proc = subprocess.Popen(["wine"] + [str(a) for a in args], env=self.env(env), cwd=cwd,
-                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr)
         stdout.close()
+        if stderr_path:
+            stderr.close()
         return proc
 
     # --- registry -----------------------------------------------------------

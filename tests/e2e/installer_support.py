@@ -214,9 +214,9 @@ class Installer(harness.StartedProgram):
         self.folder_unix = folder_unix
 
     # life cycle
-    def start(self, env=None):
+    def start(self, env=None, stderr_path=None):
         self.proc = self.prefix.start([self.exe, "_installJRE_", self.folder], env=env,
-                                      stdout_path=self.artifacts / "installer_stdout.txt")
+                                      stdout_path=self.artifacts / "installer_stdout.txt", stderr_path=stderr_path)
         return self
 
 

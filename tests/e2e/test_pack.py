@@ -219,6 +219,10 @@ BAD_INPUT = [
     ("a DLL", lambda p: ["--template", patched_template(p, "lib.dll", lambda t: t.coff + 18, 0x2102)], 2,
      "not an executable program"),
     ("missing template", lambda p: ["--template", p / "none.exe"], 2, "cannot read the template"),
+    # A program importing user32 (the UI driver) is no launcher template.
+    ("template importing user32", lambda p: ["--template", harness.UIDRIVER], 2,
+     "the template imports USER32.dll; a launcher may import only KERNEL32.dll, ADVAPI32.dll "
+     "and msvcrt.dll"),
     ("missing JAR", lambda p: ["--jar", p / "none.jar"], 2, "cannot read the JAR file"),
     ("JAR is a folder", lambda p: ["--jar", p], 2, "is a folder, not a file"),
     ("icon is a folder", lambda p: ["--icon", p], 2, "is a folder, not a file"),

@@ -359,8 +359,10 @@ def test_without_string_1_the_default_required_file_is_checked(wine64, app_dir):
 
 # --- the executable itself ---------------------------------------------------------
 
-ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comctl32.dll", "advapi32.dll",
-                "ws2_32.dll", "msvcrt.dll", "bcrypt.dll", "ole32.dll", "shlwapi.dll"}
+# A library outside Windows' KnownDLLs is looked for beside the program first;
+# the launcher imports only these three and loads every other one from
+# System32 when it needs it.
+ALLOWED_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll"}
 
 
 @pytest.mark.parametrize("which", ["template", "packed"])
@@ -371,7 +373,8 @@ def test_launcher_is_a_pe32_gui_program_importing_only_system_dlls(tmp_path, whi
     assert "file format pei-i386" in dump
     assert any(line.split() == ["Subsystem", "00000002", "(Windows", "GUI)"] for line in dump.splitlines()), dump
     dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
-    assert dlls and dlls <= ALLOWED_DLLS, dlls
+    print("imports:", sorted(dlls))
+    assert dlls == ALLOWED_DLLS, dlls
 
 
 # --- the runtime archive's digest ------------------------------------------------

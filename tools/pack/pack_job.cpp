@@ -7,6 +7,7 @@
 #include "tools/pack/pe_image.h"
 #include "tools/pack/resource_set.h"
 #include "tools/pack/string_table.h"
+#include "tools/pack/template_imports.h"
 #include "tools/pack/version_info.h"
 
 bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
@@ -19,6 +20,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
     }
     PeImage image;
     if (!peParse(file, job.templatePath, &image, error)) return false;
+    if (!checkTemplateImports(image, error)) return false;
     ResourceList resources;
     if (!readResources(image, &resources, error)) return false;
     if (!peRemovePackedParts(&image, error)) return false;

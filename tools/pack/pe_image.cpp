@@ -23,6 +23,9 @@ enum {
     OPT_DIRECTORY_COUNT = 92,
     OPT_DIRECTORIES = 96,
     SECTION_HEADER_SIZE = 40,
+    IMPORT_DESCRIPTOR_SIZE = 20,
+    IMPORT_NAME = 12,
+    IMPORT_FIRST_THUNK = 16,
 };
 
 static const uint16_t machineI386 = 0x14c;
@@ -150,6 +153,71 @@ bool peRvaToOffset(const PeImage &image, uint32_t rva, uint32_t length, size_t *
         }
     }
     return false;
+}
+
+// The bytes of the section data that hold rva, up to the end of that data.
+static bool sectionBytesAt(const PeImage &image, uint32_t rva, size_t *offset, size_t *available)
+{
+    for (const PeSection &s : image.sections) {
+        if (rva >= s.virtualAddress && (uint64_t)rva - s.virtualAddress < s.rawSize) {
+            *offset = (size_t)s.rawOffset + (rva - s.virtualAddress);
+            *available = (size_t)s.rawOffset + s.rawSize - *offset;
+            return true;
+        }
+    }
+    return false;
+}
+
+static bool importsDamaged(std::string *error, const std::string &why)
+{
+    *error = "the template's import directory is damaged: " + why;
+    return false;
+}
+
+// A name as it can be shown in a message: bytes outside printable ASCII as \xNN.
+static std::string printableName(const uint8_t *bytes, size_t length)
+{
+    std::string shown;
+    for (size_t i = 0; i < length; i++) {
+        if (bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '\\') {
+            shown += (char)bytes[i];
+        } else {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\x%02x", bytes[i]);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+bool peImportedLibraries(const PeImage &image, std::vector<std::string> *names, std::string *error)
+{
+    // More libraries than any program imports: a table that long is not one.
+    const size_t mostLibraries = 4096;
+    // The longest library name looked at; the loader's own limit is MAX_PATH.
+    const size_t longestName = 260;
+    names->clear();
+    uint32_t rva, size;
+    peGetDirectory(image, PE_DIR_IMPORT, &rva, &size);
+    if (rva == 0) return true;
+    const Bytes &b = image.file;
+    for (uint64_t at = rva;; at += IMPORT_DESCRIPTOR_SIZE) {
+        size_t offset;
+        if (at > UINT32_MAX || !peRvaToOffset(image, (uint32_t)at, IMPORT_DESCRIPTOR_SIZE, &offset))
+            return importsDamaged(error, "its table runs outside the sections (at " + hex((uint32_t)at) + ")");
+        uint32_t nameRva = readU32(b, offset + IMPORT_NAME);
+        if (nameRva == 0 || readU32(b, offset + IMPORT_FIRST_THUNK) == 0) return true;
+        if (names->size() == mostLibraries)
+            return importsDamaged(error, "more than " + std::to_string(mostLibraries) + " libraries");
+        size_t nameOffset, available;
+        if (!sectionBytesAt(image, nameRva, &nameOffset, &available))
+            return importsDamaged(error, "a library name lies outside the sections (at " + hex(nameRva) + ")");
+        const uint8_t *name = &b[nameOffset];
+        size_t limit = available < longestName ? available : longestName;
+        const void *end = memchr(name, 0, limit);
+        if (!end) return importsDamaged(error, "the library name " + printableName(name, limit) + "... has no end");
+        names->push_back(printableName(name, (size_t)((const uint8_t *)end - name)));
+    }
 }
 
 static void addToInitializedData(PeImage *image, int64_t delta)

@@ -1,7 +1,8 @@
 // A PE32 program held in memory, as laid out by the PE/COFF format: the
-// headers the packer reads and the few fields it changes (one section of its
-// own at the end, the resource and certificate directory entries, SizeOfImage,
-// SizeOfInitializedData, the checksum). Section contents are never changed.
+// headers the packer reads (and the names in the import directory), and the
+// few fields it changes (one section of its own at the end, the resource and
+// certificate directory entries, SizeOfImage, SizeOfInitializedData, the
+// checksum). Section contents are never changed.
 #pragma once
 
 #include <stdint.h>
@@ -35,7 +36,7 @@ struct PeImage {
     std::vector<PeSection> sections;
 };
 
-enum PeDirectory { PE_DIR_RESOURCE = 2, PE_DIR_CERTIFICATE = 4 };
+enum PeDirectory { PE_DIR_IMPORT = 1, PE_DIR_RESOURCE = 2, PE_DIR_CERTIFICATE = 4 };
 
 // Checks that file is a PE32 (32-bit x86) program and reads its headers.
 // what names the file in messages.
@@ -45,6 +46,14 @@ void peGetDirectory(const PeImage &image, int index, uint32_t *rva, uint32_t *si
 
 // The file offset of [rva, rva + length) when it lies in one section's raw data.
 bool peRvaToOffset(const PeImage &image, uint32_t rva, uint32_t length, size_t *offset);
+
+// The names of the libraries that the import directory names, in its order,
+// read as the loader reads them: descriptor after descriptor up to the first
+// without a name or without an address table. An image without an import
+// directory imports nothing. A byte of a name outside printable ASCII (or a
+// backslash) is given as \xNN. False with a message when the directory or a
+// name lies outside the sections' data or a name has no end there.
+bool peImportedLibraries(const PeImage &image, std::vector<std::string> *names, std::string *error);
 
 // Removes an Authenticode signature (it no longer matches once the file
 // changes) and a resource section written by an earlier packing, so that

@@ -19,6 +19,27 @@ static void putSection(Bytes &b, int index, const char *name, uint32_t vsize, ui
     writeU32(b, h + 36, characteristics);
 }
 
+// The import directory at the start of .text: one descriptor per library
+// and a terminating one of zeros, then per library a one-entry address table
+// (just its terminator) and the name. Returns the directory's size.
+static uint32_t putImports(Bytes &b, size_t textRaw, const std::vector<std::string> &libraries)
+{
+    uint32_t tableSize = (uint32_t)(TEST_IMPORT_DESCRIPTOR * (libraries.size() + 1));
+    uint32_t next = tableSize;  // offset in .text of the next address table or name
+    for (size_t i = 0; i < libraries.size(); i++) {
+        size_t descriptor = textRaw + TEST_IMPORT_DESCRIPTOR * i;
+        memset(&b[descriptor], 0, TEST_IMPORT_DESCRIPTOR);
+        writeU32(b, descriptor + 16, TEST_IMPORTS_RVA + next);  // FirstThunk
+        writeU32(b, textRaw + next, 0);
+        next += 4;
+        writeU32(b, descriptor + 12, TEST_IMPORTS_RVA + next);  // Name
+        memcpy(&b[textRaw + next], libraries[i].c_str(), libraries[i].size() + 1);
+        next += (uint32_t)libraries[i].size() + 1;
+    }
+    memset(&b[textRaw + TEST_IMPORT_DESCRIPTOR * libraries.size()], 0, TEST_IMPORT_DESCRIPTOR);
+    return tableSize;
+}
+
 Bytes makeTestImage(const ResourceList &resources, const TestImageLayout &layout)
 {
     Bytes rsrc;
@@ -53,5 +74,10 @@ Bytes makeTestImage(const ResourceList &resources, const TestImageLayout &layout
     putSection(b, 1, ".rsrc", (uint32_t)rsrc.size(), 0x2000, rsrcRaw, layout.firstRawOffset + 0x200, 0x40000040);
     for (size_t i = 0; i < 0x200; i++) b[layout.firstRawOffset + i] = testCodeByte(i);
     std::copy(rsrc.begin(), rsrc.end(), b.begin() + layout.firstRawOffset + 0x200);
+    if (!layout.imports.empty()) {
+        uint32_t size = putImports(b, layout.firstRawOffset, layout.imports);
+        writeU32(b, o + 96 + 8 * 1, TEST_IMPORTS_RVA);
+        writeU32(b, o + 96 + 8 * 1 + 4, size);
+    }
     return b;
 }
