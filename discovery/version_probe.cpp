@@ -10,6 +10,7 @@
 #include "common/child_process.h"
 #include "common/thread.h"
 #include "discovery/inventory.h"
+#include "discovery/javaw_bitness.h"
 #include "discovery/path_text.h"
 
 namespace {
@@ -123,6 +124,7 @@ int addParsedFolder(char *folder)
     JreEntry *candidate = jreCandidate();
     candidate->javawDir = folder;
     printf("    version parsed to %s\n", candidate->version);
+    jreNoteBitness(candidate);
     return addCandidate();
 }
 
@@ -327,6 +329,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 candidate->javawDir = folder;
                 printf("\n");
                 printf("    version %s\n", candidate->version);
+                jreNoteBitness(candidate);
                 committed = addCandidate();
             } else {
                 printf("\n");
