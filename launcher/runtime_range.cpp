@@ -67,7 +67,8 @@ int mayBeTaken(const JreEntry *entry, const LaunchConfig *cfg)
 
 }  // namespace
 
-int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg)
+int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
+                     const JreEntry *taken)
 {
     if (capacity > 0) dest[0] = '\0';
     const char *bits = jreBitnessText(entry->bits);
@@ -91,6 +92,9 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
     if (exclusion == RUNTIME_BITNESS_REQUIRED)
         return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, but %s is required", entry->version,
                           entry->javawDir, bits, cfg->rtpref == RUNTIME_PREF_64_ONLY ? "64-bit" : "32-bit");
+    if (taken && taken != entry && taken->bundled)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: the bundled runtime comes first", entry->version,
+                          entry->javawDir);
     switch (bitnessRank(entry, cfg)) {
     case 1:
         return textFormat(dest, capacity, "Passed over JRE %s at %s: 32-bit, and 64-bit ones come first",
@@ -105,6 +109,11 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
 
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
 {
+    // The runtime shipped with the program goes first; installed ones are
+    // the fall-back.
+    for (int i = 0; i < list->count; i++) {
+        if (list->entries[i].bundled && mayBeTaken(&list->entries[i], cfg)) return i;
+    }
     for (int rank = 0; rank <= LOWEST_RANK; rank++) {
         for (int i = 0; i < list->count; i++) {
             const JreEntry *entry = &list->entries[i];

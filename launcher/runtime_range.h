@@ -41,18 +41,22 @@ enum RuntimeExclusion {
 int runtimeExclusion(const JreEntry *entry, const LaunchConfig *cfg);
 
 // Index of the entry selection takes from list (sorted highest version
-// first), or -1: among the entries within the range that the preference
-// allows, under 64/32 the first 64-bit one, else the first 32-bit one, else
-// the first of unknown bitness; otherwise simply the first (the highest).
+// first), or -1. Among the entries within the range that the preference
+// allows: the bundled runtime; else, under 64/32, the first 64-bit one, the
+// first 32-bit one, the first of unknown bitness; else simply the first (the
+// highest).
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
 
 // Why selection passes over an entry, for the log: "Passed over JRE 1.7.0_80
 // at C:\jre7\bin: below the minimum 1.8" (or "above the maximum 17.0", "not
 // the bundled runtime", "64-bit, but this Windows is 32-bit", "32-bit, but
-// 64-bit is required", or under 64/32 for one within the range "32-bit, and
-// 64-bit ones come first"). 0 when the entry would be taken (dest is then
-// empty) or the text had to be cut.
-int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg);
+// 64-bit is required"; for one that could be taken, "the bundled runtime
+// comes first" when taken is the bundled one, or under 64/32 "32-bit, and
+// 64-bit ones come first"). taken is the entry selection takes, or null. 0
+// when the entry would be taken (dest is then empty) or the text had to be
+// cut.
+int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
+                     const JreEntry *taken = nullptr);
 
 // When selection took nothing and the runtimes within the range were all left
 // out for their bitness, all of one known bitness: that bitness (32 or 64).

@@ -40,12 +40,13 @@ int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, siz
 
     int index = firstAdequateRuntime(&jreList, cfg);
     // Every entry before the pick (all of them when there is none) is not
-    // taken: the log says why.
-    int passedOver = index < 0 ? jreList.count : index;
-    for (int i = 0; i < passedOver; i++) {
-        char line[EXE_DIR_CAPACITY + 256];
-        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg);
-        printf("%s\n", line);
+    // taken, and neither is a bundled one after it: the log says why.
+    const JreEntry *taken = index < 0 ? nullptr : &jreList.entries[index];
+    for (int i = 0; i < jreList.count; i++) {
+        if (i == index || (index >= 0 && i > index && !jreList.entries[i].bundled)) continue;
+        static char line[EXE_DIR_CAPACITY + 256];
+        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg, taken);
+        if (line[0] != '\0') printf("%s\n", line);
     }
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];

@@ -222,8 +222,16 @@ TEST(RuntimeChoice, PreferenceBitnessAndWindowsTable)
         {"bundled only", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}, {11, 0, 32, 1}}, 1},
         {"bundled below the range", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}, {1, 8, 32, 1}}, -1},
         {"bundled missing", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}}, -1},
-        {"bundled like any other under any", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 0}, {11, 0, 64, 1}}, 0},
-        {"bundled taken when it is the highest", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 1}, {11, 0, 64, 0}}, 0},
+        // The bundled one, when it may be taken, goes before higher installed ones.
+        {"bundled before a higher installed one", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 0}, {11, 0, 64, 1}}, 1},
+        {"bundled when it is the highest", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 1}, {11, 0, 64, 0}}, 0},
+        {"bundled below the range: the installed one", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 0}, {1, 8, 64, 1}}, 0},
+        {"bundled above the range: the installed one", RUNTIME_PREF_ANY, 64, {{21, 0, 64, 1}, {11, 0, 32, 0}}, 1},
+        {"bundled 32-bit before an installed 64-bit under 64/32", RUNTIME_PREF_64_FIRST, 64,
+         {{17, 0, 64, 0}, {11, 0, 32, 1}}, 1},
+        {"bundled 32-bit left out under 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 64, 0}, {11, 0, 32, 1}}, 0},
+        {"bundled unknown left out under 32", RUNTIME_PREF_32_ONLY, 64, {{11, 0, U, 1}, {11, 0, 32, 0}}, 1},
+        {"bundled 64-bit left out on 32-bit Windows", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 1}, {11, 0, 32, 0}}, 1},
         // On 32-bit Windows a 64-bit runtime cannot start, whatever is preferred.
         {"32-bit Windows, any", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
         {"32-bit Windows, 64/32", RUNTIME_PREF_64_FIRST, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
@@ -441,4 +449,36 @@ TEST(NoJreMessage, VersionRangeText)
         EXPECT_EQ(1, formatVersionRange(range, sizeof range, &cfg));
         EXPECT_STREQ(c.range, range);
     }
+}
+
+TEST(RuntimeChoice, InstalledOnesBeforeTheBundledPick)
+{
+    // A fitting installed runtime ahead of the bundled pick is passed over
+    // for it; without a bundled pick its reason stays the preference's.
+    std::vector<JreEntry> entries = entriesOf({{17, 0, 64, 0}, {11, 0, 32, 1}, {12, 0, 32, 0}});
+    char folder[] = "C:\\jre\\bin";
+    for (JreEntry &e : entries) e.javawDir = folder;
+    struct Case {
+        int rtpref;
+        const JreEntry *entry, *taken;
+        const char *expected;
+    } cases[] = {
+        {RUNTIME_PREF_ANY, &entries[0], &entries[1], "Passed over JRE 17.0 at C:\\jre\\bin: the bundled runtime comes first"},
+        {RUNTIME_PREF_64_FIRST, &entries[0], &entries[1],
+         "Passed over JRE 17.0 at C:\\jre\\bin: the bundled runtime comes first"},
+        {RUNTIME_PREF_64_FIRST, &entries[2], &entries[0],
+         "Passed over JRE 12.0 at C:\\jre\\bin: 32-bit, and 64-bit ones come first"},
+        {RUNTIME_PREF_ANY, &entries[1], &entries[1], ""},
+        {RUNTIME_PREF_ANY, &entries[0], nullptr, ""},
+        {RUNTIME_PREF_ANY, &entries[0], &entries[2], ""},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = choiceConfig(c.rtpref, 64);
+        char line[256];
+        formatPassedOver(line, sizeof line, c.entry, &cfg, c.taken);
+        EXPECT_STREQ(c.expected, line) << "rtpref " << c.rtpref;
+    }
+    TestList list(entries);
+    LaunchConfig cfg = choiceConfig(RUNTIME_PREF_ANY, 64);
+    EXPECT_EQ(1, firstAdequateRuntime(&list.list, &cfg));
 }
