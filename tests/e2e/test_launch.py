@@ -12,8 +12,8 @@ from pathlib import Path
 import pytest
 
 import harness
-from launch_support import (Run, make_jar, pack_launcher, register_runtime, run_folders, run_in_folder,
-                            run_launcher, run_path, temp_folder)
+from launch_support import (Run, make_jar, pack_launcher, read_and_answer_box, register_runtime, run_folders,
+                            run_in_folder, run_launcher, run_path, temp_folder)
 
 
 def log_has(run, line):
@@ -531,21 +531,6 @@ def test_relay_waits_for_a_child_that_inherited_the_pipe(wine64, app_dir):
 
 
 # --- message boxes ----------------------------------------------------------------------
-
-def read_and_answer_box(prefix, display, title, shot):
-    """Waits for the box, reads its text, takes a screenshot, presses OK."""
-    status, out = harness.uidriver(prefix, "wait", "--title", title, "--timeout", "30")
-    assert status == 0, out
-    status, out = harness.uidriver(prefix, "dump", "--title", title)
-    assert status == 0, out
-    window, controls = harness.parse_dump(out)
-    display.screenshot(shot)
-    status, click = harness.uidriver(prefix, "click", "--title", title, "--button", "OK")
-    assert status == 0, click
-    texts = [c.get("text", "") for c in controls if c.get("class") == "Static" and c.get("text")]
-    buttons = [c.get("text", "") for c in controls if c.get("class") == "Button"]
-    return window, texts, buttons
-
 
 REQUIRED_TEXT = ("The required file %s cannot be found.\r\nMost likely, you have not extracted the application\r\n"
                  "from the zip archive. Please unzip the application\r\nbefore running it.")
