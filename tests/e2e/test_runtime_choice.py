@@ -8,6 +8,7 @@ import types
 import pytest
 
 import harness
+from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixtures)
 from launch_support import JRE_KEY, Run, make_jar, pack_launcher, read_and_answer_box, register_runtime, run_launcher
 
 NO_JRE = "No JRE found"
@@ -44,6 +45,74 @@ def passed_over(run):
 
 def summary(run):
     return [line for line in run.lines if line.startswith("JRE version ")]
+
+
+# --- discovery: each find's bitness, the bundled source ---------------------------------
+
+def not_a_program(bin_dir):
+    (bin_dir / "javaw.exe").write_bytes(b"#!/bin/sh\nexec java \"$@\"\n")
+
+
+def cut_program(bin_dir):
+    data = (bin_dir / "javaw.exe").read_bytes()
+    (bin_dir / "javaw.exe").write_bytes(data[:0x3c + 4])
+
+
+# (id, stand-in build, a change to its javaw.exe or None, the bitness the log gives)
+BITNESS_CASES = [
+    ("i386", 32, None, "32-bit", 32),
+    ("amd64", 64, None, "64-bit", 64),
+    ("not_a_program", 32, not_a_program, "bitness unknown", 0),
+    ("header_cut_short", 64, cut_program, "bitness unknown", 0),
+]
+
+
+@pytest.mark.parametrize("case", BITNESS_CASES, ids=[c[0] for c in BITNESS_CASES])
+def test_each_find_names_its_bitness(disc64, case):
+    name, bits, change, text, value = case
+    home = fresh_root(disc64, "bits") + "\\" + name
+    bin_dir = harness.install_standin(disc64, home, java_version=b"11.0.2", bits=bits)
+    if change:
+        change(bin_dir)
+    found = search(disc64, sets=["PATH=" + home + "\\bin"])
+    assert found.has_lines(["  Unidentified JRE %s\\bin, Checking version:" % home,
+                            '    java_version file says "11.0.2"', "    version parsed to 11.0.2", "    " + text]), found
+    assert found.summary() == ["JRE version 11.0.2 (%s) at %s\\bin" % (text, home)], found
+    assert found.bits == [(value, 0)], found
+    # The header is read, the runtime not started.
+    assert harness.standin_starts(bin_dir) == [], harness.standin_starts(bin_dir)
+
+
+def test_registry_find_names_its_bitness(disc64):
+    root = fresh_root(disc64, "regbits")
+    harness.install_standin(disc64, root + "\\x64", bits=64)
+    disc64.reg_add("HKEY_LOCAL_MACHINE\\" + "SOFTWARE\\JavaSoft\\JDK\\17.0.9", "JavaHome", root + "\\x64", view=64)
+    found = search(disc64)
+    assert found.has_lines(["  Found JRE: %s\\x64\\bin" % root, "    version 17.0.9", "    64-bit"]), found
+    assert found.bits == [(64, 0)], found
+
+
+def test_bundled_source_comes_first_and_keeps_its_mark(disc64):
+    root = fresh_root(disc64, "bundled")
+    bundled = root + "\\app\\runtime"
+    harness.install_standin(disc64, bundled, release=release("17.0.9"), bits=64)
+    harness.install_standin(disc64, root + "\\installed", java_version=b"21.0.1")
+    # The bundled folder found again through PATH merges into the bundled entry.
+    found = search(disc64, sets=["PATH=%s\\installed\\bin;%s\\bin" % (root, bundled)], bundled=bundled + "\\bin")
+    assert found.log[:5] == ["Searching the bundled runtime %s\\bin" % bundled,
+                             "  Unidentified JRE %s\\bin, Checking version:" % bundled,
+                             '    release file says "17.0.9"', "    version parsed to 17.0.9", "    64-bit"], found
+    assert found.summary() == ["JRE version 21.0.1 (32-bit) at %s\\installed\\bin" % root,
+                               "JRE version 17.0.9 (64-bit) at %s\\bin" % bundled], found
+    assert found.bits == [(32, 0), (64, 1)], found
+
+
+def test_bundled_folder_without_javaw(disc64):
+    root = fresh_root(disc64, "nobundled")
+    found = search(disc64, bundled=root + "\\runtime\\bin")
+    assert found.log[:2] == ["Searching the bundled runtime %s\\runtime\\bin" % root,
+                             "  No javaw.exe in %s\\runtime\\bin" % root], found
+    assert found.entries == [], found
 
 
 # --- the runtime beside the launcher ---------------------------------------------------
