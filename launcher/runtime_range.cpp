@@ -8,6 +8,7 @@
 
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "launcher/command_line.h"
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
 
@@ -152,39 +153,15 @@ int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
                       range);
 }
 
-int expandNoJreText(char *dest, size_t capacity, const char *text, const char *range)
-{
-    if (capacity == 0) return 0;
-    dest[0] = '\0';
-    int fit = 1;
-    size_t used = 0;
-    for (const char *p = text; *p && fit; p++) {
-        const char *piece = p;
-        size_t length = 1;
-        if (p[0] == '%' && p[1] == 's') {
-            piece = range;
-            length = strlen(range);
-            p++;
-        } else if (p[0] == '%' && p[1] == '%') {
-            p++;
-        }
-        if (length >= capacity - used) {
-            length = capacity - used - 1;
-            fit = 0;
-        }
-        memcpy(dest + used, piece, length);
-        used += length;
-        dest[used] = '\0';
-    }
-    return fit;
-}
-
 int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits)
 {
     if (cfg->nojre[0] != '\0') {
         char range[64];
         formatVersionRange(range, sizeof range, cfg);
-        return expandNoJreText(dest, capacity, cfg->nojre, range);
+        if (capacity > 0) dest[0] = '\0';
+        if (appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range))) return 1;
+        textCopy(dest, capacity, cfg->nojre);
+        return 0;
     }
     int fit = formatRequirement(dest, capacity, cfg);
     if (foundBits == 32 || foundBits == 64)

@@ -74,13 +74,14 @@ int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg);
 // had to be cut.
 int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg);
 
-// text with each %s replaced by range and each %% by one percent sign; every
-// other character, a lone % included, stays as it is (text is never used as a
-// print format). 0 when the result had to be cut.
-int expandNoJreText(char *dest, size_t capacity, const char *text, const char *range);
+// Room for the "No JRE found" text that always holds string 20 with every
+// "%s" (two characters) replaced by the longest range (59 characters).
+enum { NO_JRE_MESSAGE_CAPACITY = 32768 };
 
 // The text of the "No JRE found" box into dest. With string 20 set, that text
-// expanded (expandNoJreText). Otherwise the requirement, the line saying it
+// with each "%s" replaced by the range (formatVersionRange) and each "%%" by
+// one percent sign, every other character as it stands (it is never used as a
+// print format); when that does not fit, the text as written, cut. Otherwise the requirement, the line saying it
 // was not found (or, with foundBits 32 or 64 from rangeHadOnlyBitness, that
 // only a runtime of that bitness was found and the other one is needed), and
 // the address to download it from: string 21 when set, followed by the

@@ -81,7 +81,7 @@ static void openAddress(const char *address)
 
 void showNoJreFound(const LaunchConfig *cfg)
 {
-    static char message[4096];
+    static char message[NO_JRE_MESSAGE_CAPACITY];
     if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg)))
         printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
                (unsigned)sizeof message - 1);

@@ -375,34 +375,46 @@ TEST(NoJreMessage, PublishersTextTakesTheRangeForPercentS)
     }
 }
 
-TEST(NoJreMessage, ExpansionIsCutSafely)
+TEST(NoJreMessage, PublishersTextAlwaysFitsItsRoom)
+{
+    // The widest range, in every pair of bytes of the longest text.
+    LaunchConfig cfg = rangeConfig(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1);
+    char range[64];
+    ASSERT_EQ(1, formatVersionRange(range, sizeof range, &cfg));
+    EXPECT_EQ(59u, strlen(range)) << range;
+    std::string text;
+    while (text.size() + 2 < sizeof cfg.nojre) text += "%s";
+    text += "!";
+    strcpy(cfg.nojre, text.c_str());
+    static char message[NO_JRE_MESSAGE_CAPACITY];
+    ASSERT_EQ(1, formatNoJreMessage(message, sizeof message, &cfg));
+    std::string expected;
+    for (size_t i = 0; i < text.size() / 2; i++) expected += range;
+    EXPECT_EQ(expected + "!", message);
+}
+
+TEST(NoJreMessage, PublishersTextAsWrittenWhenTheRoomIsShort)
 {
     struct Case {
-        const char *text;
         size_t capacity;
         int fit;
         const char *expected;
     } cases[] = {
-        {"ab%scd", 20, 1, "abat least 1.8cd"},
-        {"ab%scd", 17, 1, "abat least 1.8cd"},
-        {"ab%scd", 16, 0, "abat least 1.8c"},
-        {"ab%scd", 8, 0, "abat le"},
-        {"ab%scd", 3, 0, "ab"},
-        {"ab%scd", 1, 0, ""},
-        {"%%%%%%", 4, 1, "%%%"},
-        {"%%%%%%", 3, 0, "%%"},
+        {20, 1, "abat least 1.8cd%"},
+        {18, 1, "abat least 1.8cd%"},
+        {17, 0, "ab%scd%%"},
+        {5, 0, "ab%s"},
+        {1, 0, ""},
     };
     for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(1, 8, -1, -1);
+        strcpy(cfg.nojre, "ab%scd%%");
         char text[32];
         memset(text, 'X', sizeof text);
-        int fit = expandNoJreText(text, c.capacity, c.text, "at least 1.8");
-        EXPECT_EQ(c.fit, fit) << c.text << " in " << c.capacity;
-        EXPECT_STREQ(c.expected, text) << c.text << " in " << c.capacity;
+        EXPECT_EQ(c.fit, formatNoJreMessage(text, c.capacity, &cfg)) << c.capacity;
+        EXPECT_STREQ(c.expected, text) << c.capacity;
         EXPECT_EQ('X', text[c.capacity]) << "wrote past " << c.capacity;
     }
-    char one[1] = {'X'};
-    EXPECT_EQ(0, expandNoJreText(one, 0, "x", "r"));
-    EXPECT_EQ('X', one[0]);
 }
 
 TEST(NoJreMessage, OwnTextWithBitnessNoteAndAddress)
