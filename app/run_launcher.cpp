@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "app/program.h"
+#include "common/setting_checks.h"
 #include "launcher/config.h"
 #include "launcher/elevate.h"
 #include "launcher/path_registration.h"
@@ -18,16 +19,21 @@ static ProgramPaths programPaths()
     return paths;
 }
 
-// Launcher mode: the highest installed runtime within the range runs the
-// application. Without one, a configured download server leads to the
-// download consent; otherwise the user learns where to get Java.
+// Launcher mode: the runtime selection takes (the highest within the range,
+// as the runtime preference orders them) runs the application. Without one, a
+// configured download server leads to the download consent, unless only the
+// bundled runtime may run; otherwise the user learns where to get Java.
 static int runApplication(int argc, char **argv)
 {
     ProgramPaths program = programPaths();
-    int chosen = selectRuntime(&config, installPath, sizeof installPath);
+    int chosen = selectRuntime(&config, exeDir, installPath, sizeof installPath);
     if (chosen == RUNTIME_FOLDER_TOO_LONG) return 1;
     if (chosen >= 0) return launchWithRuntimeFolder(&config, &program, installPath, sizeof installPath, argc, argv);
-    if (config.host[0] != '\0' && config.path[0] != '\0') {
+    if (config.rtpref == RUNTIME_PREF_BUNDLED) {
+        // A downloaded runtime would not be the bundled one.
+        if (config.host[0] != '\0')
+            printf("Only the bundled runtime may run (rtpref bundled), so no download is offered.\n");
+    } else if (config.host[0] != '\0' && config.path[0] != '\0') {
         // A download is offered only for an archive known by its digest.
         if (config.archiveSha256[0] != '\0')
             return requestRuntimeInstall(&config, &program, installPath, sizeof installPath, argc, argv);

@@ -6,6 +6,7 @@ enable_testing()
 # The portable part of common/: what the packer shares with the launcher.
 add_library(quill_common_portable STATIC
   ${PROJECT_SOURCE_DIR}/common/decimal.cpp
+  ${PROJECT_SOURCE_DIR}/common/setting_checks.cpp
   ${PROJECT_SOURCE_DIR}/common/sha256_hex.cpp
   ${PROJECT_SOURCE_DIR}/common/sha256_portable.cpp
   ${PROJECT_SOURCE_DIR}/common/text.cpp)

@@ -13,6 +13,13 @@
 
 JreList jreList;
 
+const char *jreBitnessText(int bits)
+{
+    if (bits == 64) return "64-bit";
+    if (bits == 32) return "32-bit";
+    return "bitness unknown";
+}
+
 int jreListInit()
 {
     jreList.count = 0;

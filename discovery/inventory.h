@@ -5,6 +5,8 @@
 
 enum { JRE_VERSION_TEXT_CAPACITY = 64 };
 
+enum { JRE_BITS_UNKNOWN = 0 };
+
 // The third field of a version, as Java numbers it: the number before an
 // underscore and the update after it. 1.8.0_251 has micro 0 and update 251,
 // 11.0.20 micro 20 and update 0. Both order as numbers.
@@ -21,6 +23,11 @@ struct JreEntry {
     // The version as it was found (1.8.0_392), for the log: the parsed text up
     // to its first line break, without surrounding blanks, cut to fit.
     char version[JRE_VERSION_TEXT_CAPACITY];
+    // What javaw.exe was built for: 64, 32 or JRE_BITS_UNKNOWN, read from its
+    // PE header when the runtime was found (javaw_bitness.h).
+    int bits;
+    // 1 for the runtime shipped beside the program (the bundled source).
+    int bundled;
 };
 
 struct JreList {
@@ -30,6 +37,10 @@ struct JreList {
 };
 
 extern JreList jreList;
+
+// The bitness as the log and the messages name it: "64-bit", "32-bit" or
+// "bitness unknown".
+const char *jreBitnessText(int bits);
 
 // Sets the list up empty: count 0, capacity 1, the candidate slot allocated.
 // An earlier list is not released (its strings may still be in use). 0 when

@@ -8,6 +8,7 @@
 
 #include "discovery/file_checks.h"
 #include "discovery/inventory.h"
+#include "discovery/javaw_bitness.h"
 
 char *registryHomeBin(HKEY key, const char *valueName)
 {
@@ -46,6 +47,7 @@ int registryAddFolder(char *folder)
     candidate->javawDir = folder;
     printf("  Found JRE: %s\n", folder);
     printf("    version %s\n", candidate->version);
+    jreNoteBitness(candidate);
     if (jreCheckDuplicate() && jreCommit()) return 1;
     free(folder);
     return 0;

@@ -1,14 +1,19 @@
-// jreSearch: the JavaSoft registry keys, the environment sources and the
-// vendor registry sources, then the sort and the summary.
+// jreSearch: the bundled runtime, the JavaSoft registry keys, the environment
+// sources and the vendor registry sources, then the sort and the summary.
 #include "discovery/search_sources.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "discovery/env_sources.h"
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
+#include "discovery/path_text.h"
 #include "discovery/registry_roots.h"
 #include "discovery/registry_sources.h"
 #include "discovery/vendor_sources.h"
+#include "discovery/version_probe.h"
 
 namespace {
 
@@ -19,9 +24,30 @@ const char *const registryKeys[] = {
 
 }  // namespace
 
-void jreSearch()
+void jreSearchBundled(const char *folder)
+{
+    printf("Searching the bundled runtime %s\n", folder);
+    if (!holdsJavaw(folder)) {
+        printf("  No javaw.exe in %s\n", folder);
+        return;
+    }
+    char *copy = joinPath(folder, strlen(folder), "");
+    if (!copy) {
+        printf("  Failed to allocate a path for %s, skipping\n", folder);
+        return;
+    }
+    if (jreProbe(copy)) {
+        // A committed find is the last entry.
+        jreList.entries[jreList.count - 1].bundled = 1;
+    } else {
+        free(copy);
+    }
+}
+
+void jreSearch(const char *bundledFolder)
 {
     if (jreListInit()) {
+        if (bundledFolder) jreSearchBundled(bundledFolder);
         for (const RegistryRoot &root : registryRoots)
             for (const char *key : registryKeys)
                 for (REGSAM view : registryViews) jreSearchRegistry(root.root, root.name, view, key);
@@ -45,6 +71,6 @@ void jreSearch()
     printf("Summary:\n");
     for (int i = 0; i < jreList.count; i++) {
         const JreEntry &entry = jreList.entries[i];
-        printf("JRE version %s at %s\n", entry.version, entry.javawDir);
+        printf("JRE version %s (%s) at %s\n", entry.version, jreBitnessText(entry.bits), entry.javawDir);
     }
 }

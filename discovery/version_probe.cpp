@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "common/thread.h"
 #include "discovery/inventory.h"
+#include "discovery/javaw_bitness.h"
 #include "discovery/path_text.h"
 
 namespace {
@@ -124,6 +125,7 @@ int addParsedFolder(char *folder)
     JreEntry *candidate = jreCandidate();
     candidate->javawDir = folder;
     printf("    version parsed to %s\n", candidate->version);
+    jreNoteBitness(candidate);
     return addCandidate();
 }
 
@@ -334,6 +336,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 candidate->javawDir = folder;
                 printf("\n");
                 printf("    version %s\n", candidate->version);
+                jreNoteBitness(candidate);
                 committed = addCandidate();
             } else {
                 printf("\n");

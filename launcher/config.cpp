@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/setting_checks.h"
 #include "common/sha256.h"
 #include "common/string_resource.h"
 #include "common/text.h"
@@ -42,6 +43,19 @@ static int loadNumberSetting(UINT id, uint32_t *hash, char *text)
     loadSetting(id, text, 11);
     hashText(hash, text);
     return parseSettingNumber(text);
+}
+
+// Prints text with its line breaks as \r and \n, so that it stays one log line.
+static void printOneLine(const char *text)
+{
+    for (const char *p = text; *p; p++) {
+        if (*p == '\r')
+            fputs("\\r", stdout);
+        else if (*p == '\n')
+            fputs("\\n", stdout);
+        else
+            putchar(*p);
+    }
 }
 
 static void setDefaults(LaunchConfig *cfg)
@@ -108,6 +122,28 @@ void loadConfig(LaunchConfig *cfg)
     cfg->strp = loadNumberSetting(14, &hash, number);
     cfg->cwd = loadNumberSetting(15, &hash, number) != 0 ? 1 : 0;
 
+    // The runtime choice and the publisher's "No JRE found" words follow the
+    // fifteen in the hash; absent ones add nothing to it. The checked ones
+    // are loaded whole, so that a cut cannot make a bad text look good.
+    char rtdir[512];
+    loadSetting(18, rtdir, sizeof rtdir);
+    hashText(&hash, rtdir);
+    char rtpref[32];
+    loadSetting(19, rtpref, sizeof rtpref);
+    hashText(&hash, rtpref);
+    loadSetting(20, cfg->nojre, sizeof cfg->nojre);
+    hashText(&hash, cfg->nojre);
+    char nojreurl[2048];
+    loadSetting(21, nojreurl, sizeof nojreurl);
+    hashText(&hash, nojreurl);
+    int rtdirInside = isFolderInside(rtdir);
+    int rtdirFits = textCopy(cfg->rtdir, sizeof cfg->rtdir, rtdir);
+    if (!rtdirInside || !rtdirFits) cfg->rtdir[0] = '\0';
+    cfg->rtpref = parseRuntimePreference(rtpref);
+    int nojreurlWeb = isWebAddress(nojreurl);
+    int nojreurlFits = textCopy(cfg->nojreurl, sizeof cfg->nojreurl, nojreurl);
+    if (!nojreurlWeb || !nojreurlFits) cfg->nojreurl[0] = '\0';
+
     char encodedName[64 * 3 + 1];
     urlEncode(cfg->name, encodedName);
     cfg->appHash = hash;
@@ -139,4 +175,26 @@ void loadConfig(LaunchConfig *cfg)
     } else {
         printf("sha256: (not 64 hexadecimal digits: %s)\n", digest);
     }
+    if (rtdir[0] == '\0' || cfg->rtdir[0] != '\0')
+        printf("rtdir: %s\n", rtdir);
+    else if (!rtdirInside)
+        printf("rtdir: %s (not a folder inside the program's folder, so not searched)\n", rtdir);
+    else
+        printf("rtdir: %s (longer than %u characters, so not searched)\n", rtdir, (unsigned)sizeof cfg->rtdir - 1);
+    if (cfg->rtpref != RUNTIME_PREF_INVALID) {
+        printf("rtpref: %s\n", runtimePreferenceWord(cfg->rtpref));
+    } else {
+        printf("rtpref: %s (not one of %s, so any is used)\n", rtpref, RUNTIME_PREFERENCE_WORDS);
+        cfg->rtpref = RUNTIME_PREF_ANY;
+    }
+    printf("nojre: ");
+    printOneLine(cfg->nojre);
+    printf("\n");
+    if (nojreurl[0] == '\0' || cfg->nojreurl[0] != '\0')
+        printf("nojreurl: %s\n", nojreurl);
+    else if (!nojreurlWeb)
+        printf("nojreurl: %s (not an http:// or https:// address, so not offered)\n", nojreurl);
+    else
+        printf("nojreurl: %s (longer than %u characters, so not offered)\n", nojreurl,
+               (unsigned)sizeof cfg->nojreurl - 1);
 }

@@ -23,6 +23,14 @@ struct LaunchConfig {
     // string 16 (32-bit Windows) or 17 (64-bit): the SHA-256 of the runtime
     // archive, lower-case hex; empty when absent or not 64 hex digits.
     char archiveSha256[65];
+    // string 18: folder of a runtime shipped beside the program, relative to
+    // its folder; empty when absent or not a folder inside it (logged).
+    char rtdir[256];
+    int rtpref;          // string 19: a RuntimePreference (common/setting_checks.h)
+    char nojre[1024];    // string 20: the "No JRE found" text; %s is the range
+    // string 21: the address that box offers to open; empty when absent or
+    // not an http:// or https:// address (logged).
+    char nojreurl[1024];
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
     int arch;              // 64 or 32
     uint32_t appHash;      // djb2 hash of the settings texts

@@ -1,10 +1,14 @@
-// The pure part of runtime selection: the version range test, the pick from
-// the sorted list and the text of the "No JRE found" box.
+// The pure part of runtime selection: the version range test, the runtime
+// preference, the pick from the sorted list and the text of the "No JRE
+// found" box.
 #include <stdio.h>
+#include <string.h>
 
 #include "launcher/runtime_range.h"
 
+#include "common/setting_checks.h"
 #include "common/text.h"
+#include "launcher/command_line.h"
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
 
@@ -23,9 +27,56 @@ int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg)
     return runtimeFit(major, minor, cfg) == RUNTIME_FITS;
 }
 
-int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg)
+int formBundledFolder(char *dest, size_t capacity, const char *exeDir, const char *rtdir)
+{
+    size_t length = strlen(rtdir);
+    if (length > 0 && (rtdir[length - 1] == '\\' || rtdir[length - 1] == '/')) length--;
+    int fit = textCopy(dest, capacity, exeDir) &&
+              textAppendFormat(dest, capacity, "%.*s\\bin", static_cast<int>(length), rtdir);
+    if (!fit && capacity > 0) dest[0] = '\0';
+    return fit;
+}
+
+int runtimeExclusion(const JreEntry *entry, const LaunchConfig *cfg)
+{
+    if (cfg->rtpref == RUNTIME_PREF_BUNDLED && !entry->bundled) return RUNTIME_NOT_BUNDLED;
+    // A 64-bit program does not start on 32-bit Windows, whatever is preferred.
+    if (cfg->arch == 32 && entry->bits == 64) return RUNTIME_CANNOT_RUN_HERE;
+    if (cfg->rtpref == RUNTIME_PREF_64_ONLY && entry->bits != 64) return RUNTIME_BITNESS_REQUIRED;
+    if (cfg->rtpref == RUNTIME_PREF_32_ONLY && entry->bits != 32) return RUNTIME_BITNESS_REQUIRED;
+    return RUNTIME_ALLOWED;
+}
+
+namespace {
+
+// The order under 64/32 among the runtimes that may be taken: 64-bit, 32-bit,
+// then unknown. Every runtime has rank 0 under the other preferences.
+int bitnessRank(const JreEntry *entry, const LaunchConfig *cfg)
+{
+    if (cfg->rtpref != RUNTIME_PREF_64_FIRST) return 0;
+    if (entry->bits == 64) return 0;
+    if (entry->bits == 32) return 1;
+    return 2;
+}
+
+const int LOWEST_RANK = 2;
+
+int mayBeTaken(const JreEntry *entry, const LaunchConfig *cfg)
+{
+    return runtimeIsAdequate(entry->major, entry->minor, cfg) && runtimeExclusion(entry, cfg) == RUNTIME_ALLOWED;
+}
+
+}  // namespace
+
+int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
+                     const JreEntry *taken)
 {
     if (capacity > 0) dest[0] = '\0';
+    const char *bits = jreBitnessText(entry->bits);
+    int exclusion = runtimeExclusion(entry, cfg);
+    if (exclusion == RUNTIME_NOT_BUNDLED)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: not the bundled runtime", entry->version,
+                          entry->javawDir);
     switch (runtimeFit(entry->major, entry->minor, cfg)) {
     case RUNTIME_BELOW_MINIMUM:
         return textFormat(dest, capacity, "Passed over JRE %s at %s: below the minimum %i.%i", entry->version,
@@ -34,36 +85,98 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
         return textFormat(dest, capacity, "Passed over JRE %s at %s: above the maximum %i.%i", entry->version,
                           entry->javawDir, cfg->jmaxMajor, cfg->jmaxMinor);
     default:
+        break;
+    }
+    if (exclusion == RUNTIME_CANNOT_RUN_HERE)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: 64-bit, but this Windows is 32-bit",
+                          entry->version, entry->javawDir);
+    if (exclusion == RUNTIME_BITNESS_REQUIRED)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, but %s is required", entry->version,
+                          entry->javawDir, bits, cfg->rtpref == RUNTIME_PREF_64_ONLY ? "64-bit" : "32-bit");
+    if (taken && taken != entry && taken->bundled)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: the bundled runtime comes first", entry->version,
+                          entry->javawDir);
+    switch (bitnessRank(entry, cfg)) {
+    case 1:
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: 32-bit, and 64-bit ones come first",
+                          entry->version, entry->javawDir);
+    case 2:
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, and 64-bit and 32-bit ones come first",
+                          entry->version, entry->javawDir, bits);
+    default:
         return 0;
     }
 }
 
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
 {
+    // The runtime shipped with the program goes first; installed ones are
+    // the fall-back.
     for (int i = 0; i < list->count; i++) {
-        if (runtimeIsAdequate(list->entries[i].major, list->entries[i].minor, cfg)) return i;
+        if (list->entries[i].bundled && mayBeTaken(&list->entries[i], cfg)) return i;
+    }
+    for (int rank = 0; rank <= LOWEST_RANK; rank++) {
+        for (int i = 0; i < list->count; i++) {
+            const JreEntry *entry = &list->entries[i];
+            if (bitnessRank(entry, cfg) == rank && mayBeTaken(entry, cfg)) return i;
+        }
     }
     return -1;
 }
 
-int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
+int rangeHadOnlyBitness(const JreList *list, const LaunchConfig *cfg)
 {
-    int fit = textFormat(dest, capacity, "%s", cfg->name);
-    if (cfg->jmaxMajor == -1) {
-        fit &= textAppendFormat(dest, capacity, " requires a JRE version of at least %i.%i",
-                                cfg->jminMajor, cfg->jminMinor);
-    } else {
-        fit &= textAppendFormat(dest, capacity, " requires a JRE version between %i.%i and %i.%i",
-                                cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor, cfg->jmaxMinor);
+    int found = 0;
+    for (int i = 0; i < list->count; i++) {
+        const JreEntry *entry = &list->entries[i];
+        int exclusion = runtimeExclusion(entry, cfg);
+        if (exclusion == RUNTIME_NOT_BUNDLED || !runtimeIsAdequate(entry->major, entry->minor, cfg)) continue;
+        bool forBitness = exclusion == RUNTIME_CANNOT_RUN_HERE || exclusion == RUNTIME_BITNESS_REQUIRED;
+        if (!forBitness || entry->bits == JRE_BITS_UNKNOWN || (found != 0 && entry->bits != found)) return 0;
+        found = entry->bits;
     }
-    return fit;
+    return found;
 }
 
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg)
+int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
+    if (cfg->jmaxMajor == -1) return textFormat(dest, capacity, "at least %i.%i", cfg->jminMajor, cfg->jminMinor);
+    return textFormat(dest, capacity, "between %i.%i and %i.%i", cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor,
+                      cfg->jmaxMinor);
+}
+
+int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
+{
+    char range[64];
+    formatVersionRange(range, sizeof range, cfg);
+    return textFormat(dest, capacity, "%s requires a JRE version %s%s", cfg->name, cfg->jmaxMajor == -1 ? "of " : "",
+                      range);
+}
+
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits)
+{
+    if (cfg->nojre[0] != '\0') {
+        char range[64];
+        formatVersionRange(range, sizeof range, cfg);
+        if (capacity > 0) dest[0] = '\0';
+        if (appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range))) return 1;
+        textCopy(dest, capacity, cfg->nojre);
+        return 0;
+    }
     int fit = formatRequirement(dest, capacity, cfg);
-    fit &= textAppend(dest, capacity,
-                      ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
-    fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
+    if (foundBits == 32 || foundBits == 64)
+        fit &= textAppendFormat(dest, capacity,
+                                ",\r\nbut only a %i-bit one was found on your system, and a %i-bit one is needed.\r\n"
+                                "Please download it here: \r\n",
+                                foundBits, foundBits == 64 ? 32 : 64);
+    else
+        fit &= textAppend(dest, capacity,
+                          ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
+    if (cfg->nojreurl[0] != '\0') {
+        fit &= textAppend(dest, capacity, cfg->nojreurl);
+        fit &= textAppend(dest, capacity, "\r\n\r\nOpen this page now?");
+    } else {
+        fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
+    }
     return fit;
 }

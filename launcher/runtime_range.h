@@ -1,5 +1,6 @@
-// The pure part of runtime selection: the version range test, the pick from
-// the sorted list and the texts that state the application's requirement.
+// The pure part of runtime selection: the version range test, the runtime
+// preference (bundled only, 64-bit first, one bitness only), the pick from the
+// sorted list and the texts that state the application's requirement.
 #pragma once
 
 #include <stddef.h>
@@ -23,15 +24,49 @@ int runtimeFit(int major, int minor, const LaunchConfig *cfg);
 // 1 when major.minor lies within [jmin, jmax] (runtimeFit gives RUNTIME_FITS).
 int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg);
 
-// Index of the first adequate entry of list (sorted highest version first,
-// so the highest adequate one), or -1.
+// The bin folder of the bundled runtime: exeDir (which ends with its
+// separator), rtdir without one trailing separator, then "\bin". 0 when it
+// does not fit capacity bytes; dest is then empty.
+int formBundledFolder(char *dest, size_t capacity, const char *exeDir, const char *rtdir);
+
+enum RuntimeExclusion {
+    RUNTIME_ALLOWED = 0,
+    RUNTIME_NOT_BUNDLED,       // rtpref bundled, and this is an installed runtime
+    RUNTIME_CANNOT_RUN_HERE,   // 64-bit, and this Windows is 32-bit
+    RUNTIME_BITNESS_REQUIRED,  // rtpref 64 or 32, and this one has another or no known bitness
+};
+
+// Whether the runtime preference (and the bitness of this Windows) leaves the
+// entry out whatever its version.
+int runtimeExclusion(const JreEntry *entry, const LaunchConfig *cfg);
+
+// Index of the entry selection takes from list (sorted highest version
+// first), or -1. Among the entries within the range that the preference
+// allows: the bundled runtime; else, under 64/32, the first 64-bit one, the
+// first 32-bit one, the first of unknown bitness; else simply the first (the
+// highest).
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
 
-// Why selection passes over an entry that does not fit, for the log:
-// "Passed over JRE 1.7.0_80 at C:\jre7\bin: below the minimum 1.8" (or
-// "above the maximum 17.0"). 0 when the entry fits (dest is then empty) or
-// the text had to be cut.
-int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg);
+// Why selection passes over an entry, for the log: "Passed over JRE 1.7.0_80
+// at C:\jre7\bin: below the minimum 1.8" (or "above the maximum 17.0", "not
+// the bundled runtime", "64-bit, but this Windows is 32-bit", "32-bit, but
+// 64-bit is required"; for one that could be taken, "the bundled runtime
+// comes first" when taken is the bundled one, or under 64/32 "32-bit, and
+// 64-bit ones come first"). taken is the entry selection takes, or null. 0
+// when the entry would be taken (dest is then empty) or the text had to be
+// cut.
+int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
+                     const JreEntry *taken = nullptr);
+
+// When selection took nothing and the runtimes within the range were all left
+// out for their bitness, all of one known bitness: that bitness (32 or 64).
+// 0 otherwise (no runtime within the range, or some of unknown or mixed
+// bitness, or one that could be taken).
+int rangeHadOnlyBitness(const JreList *list, const LaunchConfig *cfg);
+
+// The versions the application accepts, as its requirement states them:
+// "at least 1.8", or "between 1.8 and 11.0" when jmax is set. 0 when cut.
+int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg);
 
 // The application's name and the versions it needs ("Numo requires a JRE
 // version of at least 1.8", or "between 1.8 and 11.0" when jmax is set), the
@@ -39,5 +74,17 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
 // had to be cut.
 int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg);
 
-// The text of the "No JRE found" box into dest. 0 when it had to be cut.
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg);
+// Room for the "No JRE found" text that always holds string 20 with every
+// "%s" (two characters) replaced by the longest range (59 characters).
+enum { NO_JRE_MESSAGE_CAPACITY = 32768 };
+
+// The text of the "No JRE found" box into dest. With string 20 set, that text
+// with each "%s" replaced by the range (formatVersionRange) and each "%%" by
+// one percent sign, every other character as it stands (it is never used as a
+// print format); when that does not fit, the text as written, cut. Otherwise the requirement, the line saying it
+// was not found (or, with foundBits 32 or 64 from rangeHadOnlyBitness, that
+// only a runtime of that bitness was found and the other one is needed), and
+// the address to download it from: string 21 when set, followed by the
+// question whether to open it, else the public download page. 0 when it had
+// to be cut.
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits = 0);

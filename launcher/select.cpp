@@ -1,10 +1,12 @@
 #include "launcher/select.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <stdio.h>
 #include <string.h>
 
+#include "common/setting_checks.h"
 #include "common/text.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
@@ -12,20 +14,39 @@
 #include "launcher/extract.h"
 #include "launcher/runtime_range.h"
 
-int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
+// The bundled runtime's bin folder into bundled, or 0 when there is none to
+// search (logged when one is configured but cannot be).
+static int bundledRuntimeFolder(const LaunchConfig *cfg, const char *exeDir, char *bundled, size_t capacity)
 {
+    if (cfg->rtdir[0] == '\0') {
+        if (cfg->rtpref == RUNTIME_PREF_BUNDLED) printf("rtpref is bundled, but no rtdir names the bundled runtime.\n");
+        return 0;
+    }
+    if (!formBundledFolder(bundled, capacity, exeDir, cfg->rtdir)) {
+        printf("The bundled runtime's folder is too long (%u characters of program folder, %u of rtdir)!\n",
+               (unsigned)strlen(exeDir), (unsigned)strlen(cfg->rtdir));
+        return 0;
+    }
+    return 1;
+}
+
+int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, size_t capacity)
+{
+    static char bundled[EXE_DIR_CAPACITY + 512];
+    int hasBundled = bundledRuntimeFolder(cfg, exeDir, bundled, sizeof bundled);
     printf("\n");
-    jreSearch();
+    jreSearch(hasBundled ? bundled : nullptr);
     printf("\n");
 
     int index = firstAdequateRuntime(&jreList, cfg);
-    // Every entry before the pick (all of them when there is none) is outside
-    // the range: the log says why each was not taken.
-    int passedOver = index < 0 ? jreList.count : index;
-    for (int i = 0; i < passedOver; i++) {
-        char line[EXE_DIR_CAPACITY + 256];
-        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg);
-        printf("%s\n", line);
+    // Every entry before the pick (all of them when there is none) is not
+    // taken, and neither is a bundled one after it: the log says why.
+    const JreEntry *taken = index < 0 ? nullptr : &jreList.entries[index];
+    for (int i = 0; i < jreList.count; i++) {
+        if (i == index || (index >= 0 && i > index && !jreList.entries[i].bundled)) continue;
+        static char line[EXE_DIR_CAPACITY + 256];
+        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg, taken);
+        if (line[0] != '\0') printf("%s\n", line);
     }
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];
@@ -44,12 +65,34 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
     return index;
 }
 
+// Opens a web address (checked by loadConfig) with the user's browser.
+static void openAddress(const char *address)
+{
+    printf("Opening %s\n", address);
+    SHELLEXECUTEINFOA info;
+    memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "open";
+    info.lpFile = address;
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info)) printf("ShellExecuteEx failed (0x%lx)!\n", (unsigned long)GetLastError());
+}
+
 void showNoJreFound(const LaunchConfig *cfg)
 {
-    char message[512];
-    formatNoJreMessage(message, sizeof message, cfg);
+    static char message[NO_JRE_MESSAGE_CAPACITY];
+    if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg)))
+        printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
+               (unsigned)sizeof message - 1);
     fflush(stdout);  // the box waits for the user: the log is written out first
-    MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
+    if (cfg->nojreurl[0] == '\0') {
+        MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
+    } else if (MessageBoxA(NULL, message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
+        openAddress(cfg->nojreurl);
+    } else {
+        printf("User chose not to open %s\n", cfg->nojreurl);
+    }
     printf("No JRE available, exiting.\n");
 }
 

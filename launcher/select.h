@@ -10,13 +10,16 @@
 
 enum { NO_ADEQUATE_RUNTIME = -1, RUNTIME_FOLDER_TOO_LONG = -2 };
 
-// Runs discovery, logs the pick and copies the chosen runtime's javaw.exe
-// folder into folder (capacity bytes). Index of the chosen jreList entry, or
-// NO_ADEQUATE_RUNTIME, or RUNTIME_FOLDER_TOO_LONG (logged) when its folder does
-// not fit.
-int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity);
+// Runs discovery (with the bundled runtime below exeDir when rtdir is set),
+// logs the pick and copies the chosen runtime's javaw.exe folder into folder
+// (capacity bytes). Index of the chosen jreList entry, or
+// NO_ADEQUATE_RUNTIME, or RUNTIME_FOLDER_TOO_LONG (logged) when its folder
+// does not fit.
+int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, size_t capacity);
 
-// Shows the "No JRE found" box and logs the end of the run once it is closed.
+// Shows the "No JRE found" box (the publisher's text and address when the
+// settings give them) and logs the end of the run once it is closed. With an
+// address, the box asks Yes or No, and Yes opens the address with the shell.
 void showNoJreFound(const LaunchConfig *cfg);
 
 // Turns the runtime folder in buffer (capacity bytes) into the javaw.exe

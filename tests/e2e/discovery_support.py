@@ -28,6 +28,9 @@ class Discovery:
         self.entries = [(int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4)), m.group(6))
                         for m in matches]
         self.versions = [m.group(5) for m in matches]
+        # (bits, bundled) of each entry: 64, 32 or 0 for unknown; 1 for the bundled runtime.
+        self.bits = [(int(m.group(1)), int(m.group(2)))
+                     for m in re.finditer(r"^DRIVER bits \d+ (\d+) bundled=(\d)$", text, re.M)]
         self.probes = [(m.group(1), int(m.group(2)))
                        for m in re.finditer(r"^DRIVER probe (.*) returned (\d+)$", text, re.M)]
         count = re.search(r"^DRIVER count=(\d+) capacity=(\d+)$", text, re.M)
@@ -62,12 +65,13 @@ def run_driver(prefix, args, env=None, timeout=60):
     return found
 
 
-def search(prefix, sets=(), env=None):
-    """jreSearch, with the driver's --set NAME=VALUE for exact values."""
+def search(prefix, sets=(), env=None, bundled=None):
+    """jreSearch, with the driver's --set NAME=VALUE for exact values and
+    bundled as the bundled runtime's bin folder."""
     args = []
     for pair in sets:
         args += ["--set", pair]
-    return run_driver(prefix, args + ["search"], env=env)
+    return run_driver(prefix, args + ["search"] + ([bundled] if bundled else []), env=env)
 
 
 def probe(prefix, *folders):

@@ -360,6 +360,8 @@ class Display:
 # --- the stand-in Java runtime ---------------------------------------------------
 
 STANDIN = FIXTURES / "standin"
+# The same stand-in built for 64-bit Windows.
+STANDIN64 = FIXTURES / "standin64"
 UIDRIVER = FIXTURES / "uidriver.exe"
 
 
@@ -382,15 +384,19 @@ def escape_bytes(data):
     return "".join(out)
 
 
-def install_standin(prefix, home, java_version=None, **settings):
+def install_standin(prefix, home, java_version=None, bits=32, release=None, **settings):
     """Puts a stand-in runtime at <home>\\bin (home is a C:\\ path) and returns the
-    Unix path of its bin folder. settings become standin.ini lines: bytes values
-    are escaped, others written as they are; version_pieces takes a list of
-    bytes and delays in milliseconds."""
+    Unix path of its bin folder: the 32-bit build, or the 64-bit one for bits=64.
+    settings become standin.ini lines: bytes values are escaped, others written
+    as they are; version_pieces takes a list of bytes and delays in
+    milliseconds. release, when given, is the text (str or bytes) of a release
+    file in the home."""
     bin_dir = prefix.unix_path(home) / "bin"
     bin_dir.mkdir(parents=True, exist_ok=True)
     for exe in ("javaw.exe", "java.exe"):
-        shutil.copyfile(STANDIN / exe, bin_dir / exe)
+        shutil.copyfile((STANDIN64 if bits == 64 else STANDIN) / exe, bin_dir / exe)
+    if release is not None:
+        (bin_dir.parent / "release").write_bytes(release if isinstance(release, bytes) else release.encode())
     lines = []
     for key, value in settings.items():
         if key == "version_pieces":

@@ -119,15 +119,16 @@ def pack_launcher(app_dir, exe_name, jar=None, strings=None, example_host=""):
     return harness.pack(Path(app_dir) / exe_name, jar=jar, strings=strings or {}, example_host=example_host)
 
 
-def read_and_answer_box(prefix, display, title, shot):
-    """Waits for the box, reads its text, takes a screenshot, presses OK."""
+def read_and_answer_box(prefix, display, title, shot, button="OK"):
+    """Waits for the box, reads its text, takes a screenshot, presses button.
+    Returns (window, its texts, its buttons)."""
     status, out = harness.uidriver(prefix, "wait", "--title", title, "--timeout", "30")
     assert status == 0, out
     status, out = harness.uidriver(prefix, "dump", "--title", title)
     assert status == 0, out
     window, controls = harness.parse_dump(out)
     display.screenshot(shot)
-    status, click = harness.uidriver(prefix, "click", "--title", title, "--button", "OK")
+    status, click = harness.uidriver(prefix, "click", "--title", title, "--button", button)
     assert status == 0, click
     texts = [c.get("text", "") for c in controls if c.get("class") == "Static" and c.get("text")]
     buttons = [c.get("text", "") for c in controls if c.get("class") == "Button"]

@@ -192,19 +192,19 @@ def test_registry_views_and_roots_each_found_once(disc64):
                           (homes["hkcu"] + "\\bin", 1, 6, 0, 45), (homes["both"] + "\\bin", 1, 7, 0, 81)]), found
     # HKEY_CURRENT_USER\SOFTWARE is one key in both views: read twice, merged.
     assert found.has_lines(["Searching HKEY_CURRENT_USER\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45",
+                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45", "    32-bit",
                             "Searching HKEY_CURRENT_USER\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45",
+                            "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45", "    32-bit",
                             "  Not a JRE: HKEY_CURRENT_USER\\%s\\1.6.0_45\\" % JRE_KEY]), found
     # HKEY_LOCAL_MACHINE\SOFTWARE has two views: each runtime is in one of them.
     assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
-                            "  Found JRE: %s\\bin" % homes["hklm64"], "    version 1.8.0_251",
+                            "  Found JRE: %s\\bin" % homes["hklm64"], "    version 1.8.0_251", "    32-bit",
                             "Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
                             "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY,
-                            "  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_80",
+                            "  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_80", "    32-bit",
                             "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY]), found
     # The 32-bit view's find of the same folder raises its version.
-    assert found.has_lines(["  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_81",
+    assert found.has_lines(["  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_81", "    32-bit",
                             "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\1.7.0_81\\" % JDK_KEY]), found
 
 
@@ -248,12 +248,12 @@ def test_registry_32bit_windows_finds_each_runtime_twice(disc32):
     for key, subkey, folder, version in ((JRE_KEY, "1.8.0_251", root + "\\jre8\\bin", "1.8.0_251"),
                                          (JDK_KEY, "11.0.2", root + "\\jdk11\\bin", "11.0.2")):
         assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + key,
-                                "  Found JRE: " + folder, "    version " + version,
+                                "  Found JRE: " + folder, "    version " + version, "    32-bit",
                                 "Searching HKEY_LOCAL_MACHINE\\" + key,
-                                "  Found JRE: " + folder, "    version " + version,
+                                "  Found JRE: " + folder, "    version " + version, "    32-bit",
                                 "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\%s\\" % (key, subkey)]), found
-    assert found.summary() == ["JRE version 11.0.2 at %s\\jdk11\\bin" % root,
-                               "JRE version 1.8.0_251 at %s\\jre8\\bin" % root], found
+    assert found.summary() == ["JRE version 11.0.2 (32-bit) at %s\\jdk11\\bin" % root,
+                               "JRE version 1.8.0_251 (32-bit) at %s\\jre8\\bin" % root], found
 
 
 def test_path_value_with_empty_elements_quotes_and_trailing_backslash(disc64):
@@ -311,10 +311,10 @@ def test_registry_and_environment_find_merge_and_summary_is_sorted(disc64):
                                 (HKLM, JDK_KEY, "11.0.2", root + "\\mid")]), view=64)
     found = search(disc64, sets=["PATH=%s\\old\\bin;%s\\shared\\bin;%s\\new\\bin" % (root, root, root)])
     # The registry's 1.8 and the file's 1.8.0_251 for one folder: one entry.
-    assert found.summary() == ["JRE version 17.0.9 at %s\\new\\bin" % root,
-                               "JRE version 11.0.2 at %s\\mid\\bin" % root,
-                               "JRE version 1.8.0_251 at %s\\shared\\bin" % root,
-                               "JRE version 1.6.0_45 at %s\\old\\bin" % root], found
+    assert found.summary() == ["JRE version 17.0.9 (32-bit) at %s\\new\\bin" % root,
+                               "JRE version 11.0.2 (32-bit) at %s\\mid\\bin" % root,
+                               "JRE version 1.8.0_251 (32-bit) at %s\\shared\\bin" % root,
+                               "JRE version 1.6.0_45 (32-bit) at %s\\old\\bin" % root], found
     assert found.has_lines(["", "Sorting (highest first)", "", "Summary:"]), found
 
 

@@ -22,10 +22,7 @@ def msi_keys(root, vendor, kind, version, jvm, home):
 
 def install_home(prefix, home, release=None, **settings):
     """A stand-in runtime at home\\bin, with a release file when given."""
-    bin_dir = harness.install_standin(prefix, home, **settings)
-    if release is not None:
-        (bin_dir.parent / "release").write_bytes(release if isinstance(release, bytes) else release.encode())
-    return bin_dir
+    return harness.install_standin(prefix, home, release=release, **settings)
 
 
 def release_text(version):
@@ -77,7 +74,7 @@ def test_vendor_layout_alone(disc64, name, view, root, home, keys, searched, ver
     folder = home + suffix
     assert found.has_lines(["Searching %s\\%s" % (root, searched), "  Found JRE: " + folder,
                             "    version " + version]), found
-    assert found.summary() == ["JRE version %s at %s" % (version, folder)], found
+    assert found.summary() == ["JRE version %s (32-bit) at %s" % (version, folder)], found
     assert harness.standin_starts(bin_dir) == [], found
 
 
@@ -94,7 +91,7 @@ def test_vendor_key_without_a_runtime_or_version(disc64):
     assert "  Not a JRE: %s\\17.0.9.9\\hotspot\\MSI\\" % key in found.log, found
     assert "  Not a JRE: %s\\latest\\" % key in found.log, found
     assert "  Not a JRE: %s\\21.0.1.12\\" % key in found.log, found
-    assert found.summary() == ["JRE version 11.0.2.9 at %s\\good\\\\bin" % root], found
+    assert found.summary() == ["JRE version 11.0.2.9 (32-bit) at %s\\good\\\\bin" % root], found
 
 
 def test_zulu_takes_its_version_from_the_release_file(disc64):
@@ -106,9 +103,9 @@ def test_zulu_takes_its_version_from_the_release_file(disc64):
     folder = home + "\\\\bin"
     assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu",
                             "  Unidentified JRE %s, Checking version:" % folder,
-                            '    release file says "17.0.9"', "    version parsed to 17.0.9",
+                            '    release file says "17.0.9"', "    version parsed to 17.0.9", "    32-bit",
                             "Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu"]), found
-    assert found.summary() == ["JRE version 17.0.9 at " + folder], found
+    assert found.summary() == ["JRE version 17.0.9 (32-bit) at " + folder], found
     assert harness.standin_starts(bin_dir) == [], found
 
 
@@ -118,7 +115,7 @@ def test_zulu_without_release_file_is_probed(disc64):
     disc64.reg_import("[%s\\SOFTWARE\\Azul Systems\\Zulu\\zulu-8]\n%s\n" % (
         HKLM, reg_value("InstallationPath", home)), view=64)
     found = search(disc64)
-    assert found.summary() == ["JRE version 1.8.0_392 at %s\\bin" % home], found
+    assert found.summary() == ["JRE version 1.8.0_392 (32-bit) at %s\\bin" % home], found
     assert len(harness.standin_starts(bin_dir)) == 1, found
 
 
@@ -136,8 +133,8 @@ def test_vendor_and_javasoft_keys_of_one_folder_merge(disc64):
     found = search(disc64)
     # One entry per folder, with the highest version any find gave it; the
     # Java 8 vendor key counts as 1.8.0_392, as the runtime itself does.
-    assert found.summary() == ["JRE version 17.0.9.9 at %s\\\\bin" % jdk17,
-                               "JRE version 1.8.0_392 at %s\\\\bin" % jdk8], found
+    assert found.summary() == ["JRE version 17.0.9.9 (32-bit) at %s\\\\bin" % jdk17,
+                               "JRE version 1.8.0_392 (32-bit) at %s\\\\bin" % jdk8], found
     assert "  Not a JRE: HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK\\17.0.9.9\\hotspot\\MSI\\" in found.log, found
     assert found.count == 2, found
 
@@ -149,10 +146,10 @@ def test_vendor_keys_on_32bit_windows_found_twice_and_merged(disc32):
     found = search(disc32)
     folder = home + "\\\\bin"
     key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK"
-    assert found.has_lines(["Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9",
-                            "Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9",
+    assert found.has_lines(["Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9", "    32-bit",
+                            "Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9", "    32-bit",
                             "  Not a JRE: %s\\17.0.9.9\\hotspot\\MSI\\" % key]), found
-    assert found.summary() == ["JRE version 17.0.9.9 at " + folder], found
+    assert found.summary() == ["JRE version 17.0.9.9 (32-bit) at " + folder], found
 
 
 # --- the release file in the version probe -------------------------------------
@@ -187,10 +184,10 @@ def test_release_file_through_path(disc64, name, release, version, lines):
     if version is None:
         # The probe falls back to javaw -version.
         assert len(starts) == 1, (starts, found)
-        assert found.summary() == ["JRE version 1.6.0_45 at %s\\bin" % home], found
+        assert found.summary() == ["JRE version 1.6.0_45 (32-bit) at %s\\bin" % home], found
     else:
         assert starts == [], (starts, found)
-        assert found.summary() == ["JRE version %s at %s\\bin" % (version, home)], found
+        assert found.summary() == ["JRE version %s (32-bit) at %s\\bin" % (version, home)], found
 
 
 def test_release_file_through_java_home_and_java_version_first(disc64):
@@ -204,7 +201,7 @@ def test_release_file_through_java_home_and_java_version_first(disc64):
                             '    release file says "17.0.9"', "    version parsed to 17.0.9"]), found
     # The java_version file answers first; the release file is not read then.
     assert found.has_lines(["Searching JDK_PATH", "  Unidentified JRE %s\\bin, Checking version:" % both,
-                            '    java_version file says "11.0.2"', "    version parsed to 11.0.2",
+                            '    java_version file says "11.0.2"', "    version parsed to 11.0.2", "    32-bit",
                             "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
     assert harness.standin_starts(plain_bin) == [] and harness.standin_starts(both_bin) == [], found
 

@@ -71,7 +71,7 @@ def test_selection_runs_the_highest_adequate_runtime(wine64, app_dir, case):
     # runtimes passed over before the pick are named with the reason.
     summary = [line for line in run.lines if line.startswith("JRE version ")]
     ordered = sorted(versions, key=java_order, reverse=True)
-    assert summary == ["JRE version %s at %s\\bin" % (v, homes[v][0]) for v in ordered], run
+    assert summary == ["JRE version %s (32-bit) at %s\\bin" % (v, homes[v][0]) for v in ordered], run
     got = [line for line in run.lines if line.startswith("Passed over JRE ")]
     want = ["Passed over JRE %s at %s\\bin: %s" % (v, homes[v][0], why) for v, why in passed_over]
     assert got == want, run
@@ -93,8 +93,8 @@ def test_vendor_java8_key_ranks_by_its_update(wine64, app_dir):
 
     assert run.returncode == 0, run
     summary = [line for line in run.lines if line.startswith("JRE version ")]
-    assert summary == ["JRE version 1.8.0_392 at %s\\\\bin" % vendor,
-                       "JRE version 1.8.0_251 at %s\\bin" % javasoft], run
+    assert summary == ["JRE version 1.8.0_392 (32-bit) at %s\\\\bin" % vendor,
+                       "JRE version 1.8.0_251 (32-bit) at %s\\bin" % javasoft], run
     # The folder's doubled backslash is the key's trailing one; Windows reads
     # the path either way.
     assert run.standin().get("exe", "").replace("\\\\", "\\") == vendor + "\\bin\\javaw.exe", run

@@ -196,6 +196,32 @@ def test_settings_file_names_every_setting(tmp_path):
     assert ps.strings_of(pe(out))[13] == b"other.jar"
 
 
+def test_runtime_choice_keys_round_trip(tmp_path):
+    conf = tmp_path / "choice.conf"
+    conf.write_bytes(b"name = Numo\r\n"
+                     b"rtdir = lib\\jre-17\r\n"
+                     b"rtpref = 64/32\r\n"
+                     b"nojre = Numo needs Java %s from Caf\xe9 Corp. 100%% sure? Open the support page?\r\n"
+                     b"nojreurl = https://support.example.com/java?app=numo&v=2\r\n")
+    out = tmp_path / "x.exe"
+    result = pack_ok("--out", out, "--config", conf)
+    got = ps.strings_of(pe(out))
+    want = {18: b"lib\\jre-17", 19: b"64/32",
+            20: b"Numo needs Java %s from Caf\xe9 Corp. 100%% sure? Open the support page?",
+            21: b"https://support.example.com/java?app=numo&v=2"}
+    print(result.stderr, got)
+    assert {i: got.get(i) for i in want} == want, got
+    for word in ("any", "64/32", "64", "32", "bundled"):
+        conf.write_text("name = Numo\nrtdir = runtime\nrtpref = %s\n" % word)
+        pack_ok("--out", out, "--config", conf)
+        assert ps.strings_of(pe(out))[19] == word.encode(), word
+    # Empty values are no setting: the launcher's defaults.
+    conf.write_text("name = Numo\nrtdir =\nrtpref =\nnojre =\nnojreurl =\n")
+    pack_ok("--out", out, "--config", conf)
+    got = ps.strings_of(pe(out))
+    assert [got.get(i) for i in (18, 19, 20, 21)] == [b"", b"", b"", b""], got
+
+
 # --- bad input ---------------------------------------------------------------------------
 
 def patched_template(tmp_path, name, offset_of, value, size=2):
@@ -237,6 +263,21 @@ BAD_INPUT = [
     ("name longer than read", lambda p: ["--config", conf(p, "name = " + "n" * 64)], 2,
      "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time"),
     ("digest too short", lambda p: ["--sha256-32", "a" * 63], 2, "64 hexadecimal digits"),
+    ("rtpref not one of the words", lambda p: ["--config", conf(p, "rtpref = 64bit")], 2,
+     ':1: rtpref must be one of any, 64/32, 64, 32 or bundled, got "64bit"'),
+    ("rtpref in capitals", lambda p: ["--config", conf(p, "rtpref = Bundled")], 2, "rtpref must be one of"),
+    ("rtdir climbing out", lambda p: ["--config", conf(p, "rtdir = ..\\jre")], 2,
+     ':1: rtdir must be a folder relative to the launcher\'s folder, without .., got "..\\jre"'),
+    ("rtdir climbing out later", lambda p: ["--config", conf(p, "rtdir = lib/../../jre")], 2,
+     "rtdir must be a folder relative"),
+    ("rtdir absolute", lambda p: ["--config", conf(p, "rtdir = C:\\Java\\jre")], 2, "rtdir must be a folder relative"),
+    ("rtdir rooted", lambda p: ["--config", conf(p, "rtdir = \\jre")], 2, "rtdir must be a folder relative"),
+    ("nojreurl not a web address", lambda p: ["--config", conf(p, "nojreurl = ftp://example.com/java")], 2,
+     ':1: nojreurl must be an https:// or http:// address, got "ftp://example.com/java"'),
+    ("nojreurl a program", lambda p: ["--config", conf(p, "nojreurl = C:\\Windows\\notepad.exe")], 2,
+     "nojreurl must be an https:// or http:// address"),
+    ("nojre longer than read", lambda p: ["--config", conf(p, "nojre = " + "n" * 1024)], 2,
+     "nojre is too long (string 20 is 1024 bytes, but the launcher reads at most 1023"),
     ("digest not hex", lambda p: ["--config", conf(p, "sha256-64 = " + "g" * 64)], 2, "64 hexadecimal digits"),
     ("unknown key", lambda p: ["--config", conf(p, "colour = red")], 2, 'unknown key "colour"'),
     ("line without equals", lambda p: ["--config", conf(p, "name Numo")], 2, ":1: expected key = value"),
@@ -331,6 +372,11 @@ SETTINGS_FILE_TRAPS = [
      "quill-pack: warning: {conf}:3: jmax 6 means version 6.0, which no Java runtime has: Java 8 and older are "
      "numbered 1.x (Java 6 is 1.6)\n", {4: b"1", 5: b"8", 6: b"6", 7: b"0"}),
     ("all_well", "name = Numo\njmin = 1.8\njmax = 17\n", 0, "", {4: b"1", 5: b"8", 6: b"17", 7: b"0"}),
+    ("bundled_without_rtdir", "name = Numo\njmax = -1\nrtpref = bundled\n", 0,
+     "quill-pack: warning: {conf}: rtpref is bundled but no rtdir names the bundled runtime, so the launcher never "
+     "finds a runtime\n", {19: b"bundled", 18: b""}),
+    ("bundled_with_rtdir", "name = Numo\njmax = -1\nrtpref = bundled\nrtdir = runtime\n", 0, "",
+     {19: b"bundled", 18: b"runtime"}),
 ]
 
 

@@ -354,6 +354,50 @@ def test_hash_differs_for_8_and_08_but_not_for_the_download_strings(runtime, app
     assert hashes[0] == hashes[2], hashes
 
 
+# The runtime-choice settings (strings 18 to 21) follow the fifteen in the
+# log and in the hash: (string overrides, their four log lines). Texts the
+# launcher cannot use are logged with the reason and enter the hash as loaded.
+CHOICE_CASES = {
+    "unset": ({}, ["rtdir: ", "rtpref: any", "nojre: ", "nojreurl: "]),
+    "set": ({18: b"runtime", 19: b"64/32", 20: b"Numo needs Java %s.", 21: b"https://example.com/java"},
+            ["rtdir: runtime", "rtpref: 64/32", "nojre: Numo needs Java %s.", "nojreurl: https://example.com/java"]),
+    "empty": ({18: b"", 19: b"", 20: b"", 21: b""}, ["rtdir: ", "rtpref: any", "nojre: ", "nojreurl: "]),
+    "line_breaks_stay_on_one_line": ({20: b"One\r\nTwo\nThree"}, ["rtdir: ", "rtpref: any",
+                                                                   "nojre: One\\r\\nTwo\\nThree", "nojreurl: "]),
+    "unusable": ({18: b"..\\jre", 19: b"64bit", 21: b"ftp://example.com/java"},
+                 ["rtdir: ..\\jre (not a folder inside the program's folder, so not searched)",
+                  "rtpref: 64bit (not one of any, 64/32, 64, 32 or bundled, so any is used)", "nojre: ",
+                  "nojreurl: ftp://example.com/java (not an http:// or https:// address, so not offered)"]),
+    "too_long": ({18: b"r" * 300, 21: b"https://" + b"u" * 1100},
+                 ["rtdir: %s (longer than 255 characters, so not searched)" % ("r" * 300), "rtpref: any", "nojre: ",
+                  "nojreurl: https://%s (longer than 1023 characters, so not offered)" % ("u" * 1100)]),
+}
+
+
+@pytest.mark.parametrize("case", sorted(CHOICE_CASES))
+def test_runtime_choice_settings_are_logged_and_hashed(runtime, app_dir, case):
+    overrides, expected = CHOICE_CASES[case]
+    exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
+    assert run_to_file(runtime, exe)[0] == 0
+    lines = log_lines(app_dir)
+    start = lines.index("Loaded info from string table:")
+    # After the ten lines of the fifteen and the digest's line.
+    assert lines[start + 11].startswith("sha256: "), lines
+    assert lines[start + 12:start + 16] == expected, lines
+    texts = [overrides.get(i, b"") for i in (18, 19, 20, 21)]
+    assert settings_lines(lines)[9].endswith("appHash=%d" % djb2(EXAMPLE_HASH_TEXTS + texts)), lines
+
+
+def test_runtime_choice_settings_tell_builds_apart(runtime, app_dir):
+    hashes = set()
+    # Each keeps the registered 32-bit runtime: the run ends without a box.
+    for overrides in ({}, {18: b"runtime"}, {19: b"any"}, {19: b"32"}, {20: b"x"}, {21: b"https://a.example"}):
+        exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST, strings=overrides)
+        assert run_to_file(runtime, exe)[0] == 0
+        hashes.add(settings_lines(log_lines(app_dir))[9].rsplit("appHash=", 1)[1])
+    assert len(hashes) == 6, hashes
+
+
 def test_without_string_1_every_setting_keeps_its_default(runtime, app_dir):
     # The default required file must exist beside the program for the run to go on.
     (app_dir / "Numo-1.2.jar").write_bytes(b"PK")

@@ -20,8 +20,9 @@ const char *packUsage()
            "                         this program); a packed launcher may be packed again\n"
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
-           "                         cwd, sha256-32, sha256-64, runtime32, runtime64, jar, icon,\n"
-           "                         product-name, product-version, company)\n"
+           "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
+           "                         rtpref, nojre, nojreurl, jar, icon, product-name,\n"
+           "                         product-version, company)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -177,7 +178,8 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
 
 // What a settings file leaves out and the launcher would read in a way
 // nobody means: without a name every setting is ignored; without jmax the
-// launcher reads 0.0 and takes no runtime.
+// launcher reads 0.0 and takes no runtime; rtpref bundled without rtdir
+// takes none either.
 static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job, std::string *error)
 {
     auto name = job->strings.find(1);
@@ -191,6 +193,12 @@ static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job,
         if (job->strings.find(7) == job->strings.end()) job->strings[7] = "-1";
         job->notes.push_back(configPath + ": no jmax, so any runtime from jmin up is taken (written as -1 -1)");
     }
+    auto rtpref = job->strings.find(19);
+    auto rtdir = job->strings.find(18);
+    if (rtpref != job->strings.end() && rtpref->second == "bundled" &&
+        (rtdir == job->strings.end() || rtdir->second.empty()))
+        job->warnings.push_back(configPath + ": rtpref is bundled but no rtdir names the bundled runtime, so the "
+                                             "launcher never finds a runtime");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "common/decimal.h"
+#include "common/setting_checks.h"
 #include "common/sha256.h"
 #include "tools/pack/utf8.h"
 
@@ -13,6 +14,8 @@ static const NamedSetting namedSettings[] = {
     {"path32", 9, SETTING_TEXT},     {"host64", 10, SETTING_TEXT},  {"path64", 11, SETTING_TEXT},
     {"jdir", 12, SETTING_TEXT},      {"temp", 13, SETTING_TEXT},    {"strp", 14, SETTING_NUMBER},
     {"cwd", 15, SETTING_NUMBER},     {"sha256-32", 16, SETTING_DIGEST}, {"sha256-64", 17, SETTING_DIGEST},
+    {"rtdir", 18, SETTING_INNER_FOLDER}, {"rtpref", 19, SETTING_RUNTIME_PREFERENCE}, {"nojre", 20, SETTING_TEXT},
+    {"nojreurl", 21, SETTING_WEB_ADDRESS},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -26,9 +29,11 @@ const NamedSetting *findNamedSetting(const std::string &key)
 int settingLoadLimit(int id)
 {
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
-    // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL.
-    static const int limits[18] = {0, 64, 128, 4096, 11, 11, 11, 11, 256, 256, 256, 256, 256, 128, 11, 11, 65, 65};
-    return id >= 1 && id <= 17 ? limits[id] : 0;
+    // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL,
+    // rtdir 256, rtpref 32, nojre and nojreurl 1,024.
+    static const int limits[22] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256,
+                                   256, 256, 128, 11,   11, 65, 65, 256, 32, 1024, 1024};
+    return id >= 1 && id <= 21 ? limits[id] : 0;
 }
 
 StringSettings exampleSettings(const std::string &host)
@@ -82,6 +87,18 @@ static bool isInteger(const std::string &text)
            isWholeDecimal(text.c_str(), DECIMAL_SIGN, INT32_MIN, INT32_MAX, nullptr);
 }
 
+// A text setting within what the launcher reads of it.
+static bool storeText(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error)
+{
+    std::string problem = loadLimitProblem(s.id, text);
+    if (!problem.empty()) {
+        *error = std::string(s.key) + " is too long (" + problem + ")";
+        return false;
+    }
+    (*strings)[s.id] = text;
+    return true;
+}
+
 bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSettings *strings, std::string *error)
 {
     std::string notUtf8 = utf8Problem(s.key, text);
@@ -90,15 +107,27 @@ bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSet
         return false;
     }
     switch (s.kind) {
-    case SETTING_TEXT: {
-        std::string problem = loadLimitProblem(s.id, text);
-        if (!problem.empty()) {
-            *error = std::string(s.key) + " is too long (" + problem + ")";
+    case SETTING_TEXT:
+        return storeText(s, text, strings, error);
+    case SETTING_RUNTIME_PREFERENCE:
+        if (text.find('\0') != std::string::npos || parseRuntimePreference(text.c_str()) == RUNTIME_PREF_INVALID) {
+            *error = std::string(s.key) + " must be one of " + RUNTIME_PREFERENCE_WORDS + ", got \"" + text + "\"";
             return false;
         }
-        (*strings)[s.id] = text;
-        return true;
-    }
+        return storeText(s, text, strings, error);
+    case SETTING_INNER_FOLDER:
+        if (!text.empty() && (text.find('\0') != std::string::npos || !isFolderInside(text.c_str()))) {
+            *error = std::string(s.key) + " must be a folder relative to the launcher's folder, without .., got \"" +
+                     text + "\"";
+            return false;
+        }
+        return storeText(s, text, strings, error);
+    case SETTING_WEB_ADDRESS:
+        if (!text.empty() && (text.find('\0') != std::string::npos || !isWebAddress(text.c_str()))) {
+            *error = std::string(s.key) + " must be an https:// or http:// address, got \"" + text + "\"";
+            return false;
+        }
+        return storeText(s, text, strings, error);
     case SETTING_NUMBER:
         if (!isInteger(text)) {
             *error = std::string(s.key) + " must be a whole number, got \"" + text + "\"";

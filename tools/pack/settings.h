@@ -11,6 +11,9 @@ enum SettingKind {
     SETTING_NUMBER,   // a decimal integer
     SETTING_VERSION,  // major.minor, two strings
     SETTING_DIGEST,   // 64 hexadecimal digits, stored in lower case
+    SETTING_RUNTIME_PREFERENCE,  // any, 64/32, 64, 32 or bundled (empty: any)
+    SETTING_INNER_FOLDER,        // a folder relative to the launcher's, without ..
+    SETTING_WEB_ADDRESS,         // an https:// or http:// address
 };
 
 struct NamedSetting {

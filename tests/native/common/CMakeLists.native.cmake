@@ -8,7 +8,8 @@ endif()
 add_executable(native_common
   ${PROJECT_SOURCE_DIR}/tests/unit/common/sha256_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/unit/common/decimal_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/unit/common/text_cut_test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/unit/common/text_cut_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/unit/common/setting_checks_test.cpp)
 target_link_libraries(native_common PRIVATE quill_common_portable gtest_main)
 set_target_properties(native_common PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
 add_test(NAME native_common COMMAND native_common --gtest_color=no)

@@ -125,8 +125,9 @@ TEST(PackOptions, VersionsAndNumbers)
 
 TEST(PackOptions, LoadLimitsOfEverySetting)
 {
-    const int limits[] = {0, 64, 128, 4096, 11, 11, 11, 11, 256, 256, 256, 256, 256, 128, 11, 11, 65, 65, 0};
-    for (int id = 0; id <= 18; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+    const int limits[] = {0,   64, 128, 4096, 11, 11,  11,   11,   256, 256, 256, 256,
+                          256, 128, 11, 11,   65, 65,  256, 32, 1024, 1024, 0};
+    for (int id = 0; id <= 22; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
     EXPECT_EQ(loadLimitProblem(1, std::string(63, 'n')), "");
     EXPECT_EQ(loadLimitProblem(1, std::string(64, 'n')),
               "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
@@ -300,4 +301,133 @@ TEST(Utf8Settings, WellFormedTextIsKeptByteForByte)
     EXPECT_EQ("\xe6\xb5\x8b.jar", job.strings[13]);
     ASSERT_EQ(1u, job.versionFields.size());
     EXPECT_EQ("\xce\xa9 Ltd", job.versionFields[0].second);
+}
+
+// The runtime-choice keys: each good value is stored as given under its
+// string, each bad one refused with the key's name.
+TEST(PackOptions, RuntimeChoiceKeys)
+{
+    struct Case {
+        const char *key, *value;
+        bool ok;
+        int id;
+        const char *error;  // the start of the message for a refused value
+    } cases[] = {
+        {"rtdir", "runtime", true, 18, ""},
+        {"rtdir", "lib\\jre-17", true, 18, ""},
+        {"rtdir", "lib/jre", true, 18, ""},
+        {"rtdir", "", true, 18, ""},
+        {"rtdir", "..\\jre", false, 0, "rtdir must be a folder relative to the launcher's folder, without .., got \"..\\jre\""},
+        {"rtdir", "lib\\..\\..\\jre", false, 0, "rtdir must be a folder relative"},
+        {"rtdir", "C:\\Java\\jre", false, 0, "rtdir must be a folder relative"},
+        {"rtdir", "\\jre", false, 0, "rtdir must be a folder relative"},
+        {"rtdir", "/opt/jre", false, 0, "rtdir must be a folder relative"},
+        {"rtdir", "run\"time", false, 0, "rtdir must be a folder relative"},
+        {"rtdir", "x:y", false, 0, "rtdir must be a folder relative"},
+        {"rtpref", "any", true, 19, ""},
+        {"rtpref", "64/32", true, 19, ""},
+        {"rtpref", "64", true, 19, ""},
+        {"rtpref", "32", true, 19, ""},
+        {"rtpref", "bundled", true, 19, ""},
+        {"rtpref", "", true, 19, ""},
+        {"rtpref", "32/64", false, 0, "rtpref must be one of any, 64/32, 64, 32 or bundled, got \"32/64\""},
+        {"rtpref", "Any", false, 0, "rtpref must be one of any, 64/32, 64, 32 or bundled, got \"Any\""},
+        {"rtpref", "x64", false, 0, "rtpref must be one of"},
+        {"rtpref", "64 bit", false, 0, "rtpref must be one of"},
+        {"nojre", "Numo needs Java %s from Example Corp. Open the support page?", true, 20, ""},
+        {"nojre", "100% \"quoted\" \\ %d", true, 20, ""},
+        {"nojreurl", "https://example.com/support/java?app=numo", true, 21, ""},
+        {"nojreurl", "http://example.com", true, 21, ""},
+        {"nojreurl", "", true, 21, ""},
+        {"nojreurl", "ftp://example.com/", false, 0,
+         "nojreurl must be an https:// or http:// address, got \"ftp://example.com/\""},
+        {"nojreurl", "example.com", false, 0, "nojreurl must be an https:// or http:// address"},
+        {"nojreurl", "C:\\Windows\\notepad.exe", false, 0, "nojreurl must be an https:// or http:// address"},
+        {"nojreurl", "https://example.com/a b", false, 0, "nojreurl must be an https:// or http:// address"},
+        {"nojreurl", "https://", false, 0, "nojreurl must be an https:// or http:// address"},
+    };
+    for (const Case &c : cases) {
+        const NamedSetting *setting = findNamedSetting(c.key);
+        ASSERT_NE(nullptr, setting) << c.key;
+        StringSettings strings;
+        std::string error;
+        bool ok = storeNamedSetting(*setting, c.value, &strings, &error);
+        EXPECT_EQ(c.ok, ok) << c.key << " = " << c.value << ": " << error;
+        if (c.ok) {
+            EXPECT_EQ(c.id, setting->id) << c.key;
+            EXPECT_EQ(strings, (StringSettings{{c.id, c.value}})) << c.key << " = " << c.value;
+        } else {
+            EXPECT_EQ(0u, error.find(c.error)) << c.key << " = " << c.value << ": got " << error;
+            EXPECT_TRUE(strings.empty()) << c.key << " = " << c.value;
+        }
+    }
+}
+
+TEST(PackOptions, RuntimeChoiceTextsWithinWhatTheLauncherReads)
+{
+    struct Case {
+        const char *key;
+        std::string value;
+        bool ok;
+    } cases[] = {
+        {"rtdir", std::string(255, 'r'), true},
+        {"rtdir", std::string(256, 'r'), false},
+        {"nojre", std::string(1023, 'n'), true},
+        {"nojre", std::string(1024, 'n'), false},
+        {"nojreurl", "https://" + std::string(1015, 'u'), true},
+        {"nojreurl", "https://" + std::string(1016, 'u'), false},
+    };
+    for (const Case &c : cases) {
+        StringSettings strings;
+        std::string error;
+        bool ok = storeNamedSetting(*findNamedSetting(c.key), c.value, &strings, &error);
+        EXPECT_EQ(c.ok, ok) << c.key << " of " << c.value.size() << " bytes: " << error;
+        if (!c.ok) {
+            EXPECT_EQ(0u, error.find(std::string(c.key) + " is too long (string ")) << error;
+        }
+    }
+}
+
+// The settings file: the four keys round-trip into strings 18 to 21, and
+// rtpref bundled without rtdir is warned about.
+TEST(PackOptions, RuntimeChoiceInASettingsFile)
+{
+    std::string conf = writeConfig("choice.conf",
+                                   "name = Numo\n"
+                                   "rtdir = runtime\n"
+                                   "rtpref = 64/32\n"
+                                   "nojre = Numo needs Java %s. Open the support page?\n"
+                                   "nojreurl = https://example.com/java\n");
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf}, &job, &error)) << error;
+    EXPECT_EQ(job.strings[18], "runtime");
+    EXPECT_EQ(job.strings[19], "64/32");
+    EXPECT_EQ(job.strings[20], "Numo needs Java %s. Open the support page?");
+    EXPECT_EQ(job.strings[21], "https://example.com/java");
+    EXPECT_EQ(job.warnings, std::vector<std::string>{});
+
+    struct Case {
+        const char *text;
+        std::vector<std::string> extra;
+        size_t warnings;
+    } cases[] = {
+        {"name = Numo\nrtpref = bundled\n", {}, 1},
+        {"name = Numo\nrtpref = bundled\nrtdir =\n", {}, 1},
+        {"name = Numo\nrtpref = bundled\nrtdir = runtime\n", {}, 0},
+        {"name = Numo\nrtpref = bundled\n", {"--string", "18=runtime"}, 0},
+        {"name = Numo\nrtpref = 64\n", {}, 0},
+    };
+    for (const Case &c : cases) {
+        std::string path = writeConfig("bundled.conf", c.text);
+        PackJob j;
+        std::vector<std::string> args = {"--out", "x.exe", "--config", path};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ASSERT_TRUE(parseArgs(args, &j, &error)) << error;
+        ASSERT_EQ(c.warnings, j.warnings.size()) << c.text;
+        if (c.warnings) {
+            EXPECT_EQ(j.warnings[0], path + ": rtpref is bundled but no rtdir names the bundled runtime, so the "
+                                            "launcher never finds a runtime");
+        }
+    }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
 #include <vector>
 
+#include "common/setting_checks.h"
 #include "launcher/runtime_range.h"
 
 namespace {
@@ -147,4 +149,348 @@ TEST(PassedOver, ReasonForEachRuntimeOutsideTheRange)
         EXPECT_STREQ(c.expected, line) << c.text;
         EXPECT_EQ(c.expected[0] != '\0' ? 1 : 0, result) << c.text;
     }
+}
+
+namespace {
+
+// One runtime of a selection case: version, bitness, and whether it is the
+// bundled one.
+struct Runtime {
+    int major, minor;
+    int bits;
+    int bundled;
+};
+
+std::vector<JreEntry> entriesOf(const std::vector<Runtime> &runtimes)
+{
+    std::vector<JreEntry> entries;
+    for (const Runtime &r : runtimes) {
+        JreEntry e = {};
+        e.major = r.major;
+        e.minor = r.minor;
+        snprintf(e.version, sizeof e.version, "%d.%d", r.major, r.minor);
+        e.bits = r.bits;
+        e.bundled = r.bundled;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The range 11.0 to 17.0.
+LaunchConfig choiceConfig(int rtpref, int arch)
+{
+    LaunchConfig cfg = rangeConfig(11, 0, 17, 0);
+    cfg.rtpref = rtpref;
+    cfg.arch = arch;
+    return cfg;
+}
+
+const int U = JRE_BITS_UNKNOWN;
+
+}  // namespace
+
+// Which entry is taken: the preference, the bitness of each runtime and of
+// this Windows, the bundled mark and the range together. The lists are sorted
+// highest version first, as discovery leaves them.
+TEST(RuntimeChoice, PreferenceBitnessAndWindowsTable)
+{
+    struct Case {
+        const char *name;
+        int rtpref, arch;
+        std::vector<Runtime> list;
+        int expected;
+    } cases[] = {
+        // any: the highest within the range, whatever its bitness.
+        {"any takes the highest 32-bit", RUNTIME_PREF_ANY, 64, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 0},
+        {"any takes the highest unknown", RUNTIME_PREF_ANY, 64, {{17, 0, U, 0}, {11, 0, 64, 0}}, 0},
+        {"any skips one below the range", RUNTIME_PREF_ANY, 64, {{1, 8, 64, 0}}, -1},
+        // 64/32: within the range 64-bit first, then 32-bit, then unknown.
+        {"64/32 prefers a lower 64-bit", RUNTIME_PREF_64_FIRST, 64, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"64/32 equal versions", RUNTIME_PREF_64_FIRST, 64, {{17, 0, 32, 0}, {17, 0, 64, 0}}, 1},
+        {"64/32 highest of the 64-bit", RUNTIME_PREF_64_FIRST, 64,
+         {{21, 0, 32, 0}, {17, 0, 64, 0}, {11, 0, 64, 0}}, 1},
+        {"64/32 falls back to 32-bit", RUNTIME_PREF_64_FIRST, 64, {{17, 0, U, 0}, {11, 0, 32, 0}}, 1},
+        {"64/32 unknown last", RUNTIME_PREF_64_FIRST, 64, {{17, 0, U, 0}, {11, 0, U, 0}}, 0},
+        {"64/32 a 64-bit below the range is no pick", RUNTIME_PREF_64_FIRST, 64, {{11, 0, 32, 0}, {1, 8, 64, 0}}, 0},
+        {"64/32 a 64-bit above the range is no pick", RUNTIME_PREF_64_FIRST, 64, {{21, 0, 64, 0}, {11, 0, 32, 0}}, 1},
+        // 64 and 32: only that bitness; unknown never.
+        {"64 only", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"64 only, none", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 32, 0}, {11, 0, U, 0}}, -1},
+        {"32 only", RUNTIME_PREF_32_ONLY, 64, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
+        {"32 only, none", RUNTIME_PREF_32_ONLY, 64, {{17, 0, 64, 0}, {11, 0, U, 0}}, -1},
+        // bundled: only the bundled one, and only within the range.
+        {"bundled only", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}, {11, 0, 32, 1}}, 1},
+        {"bundled below the range", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}, {1, 8, 32, 1}}, -1},
+        {"bundled missing", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 64, 0}}, -1},
+        // The bundled one, when it may be taken, goes before higher installed ones.
+        {"bundled before a higher installed one", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 0}, {11, 0, 64, 1}}, 1},
+        {"bundled when it is the highest", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 1}, {11, 0, 64, 0}}, 0},
+        {"bundled below the range: the installed one", RUNTIME_PREF_ANY, 64, {{17, 0, 64, 0}, {1, 8, 64, 1}}, 0},
+        {"bundled above the range: the installed one", RUNTIME_PREF_ANY, 64, {{21, 0, 64, 1}, {11, 0, 32, 0}}, 1},
+        {"bundled 32-bit before an installed 64-bit under 64/32", RUNTIME_PREF_64_FIRST, 64,
+         {{17, 0, 64, 0}, {11, 0, 32, 1}}, 1},
+        {"bundled 32-bit left out under 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 64, 0}, {11, 0, 32, 1}}, 0},
+        {"bundled unknown left out under 32", RUNTIME_PREF_32_ONLY, 64, {{11, 0, U, 1}, {11, 0, 32, 0}}, 1},
+        {"bundled 64-bit left out on 32-bit Windows", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 1}, {11, 0, 32, 0}}, 1},
+        // On 32-bit Windows a 64-bit runtime cannot start, whatever is preferred.
+        {"32-bit Windows, any", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
+        {"32-bit Windows, 64/32", RUNTIME_PREF_64_FIRST, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
+        {"32-bit Windows, 64", RUNTIME_PREF_64_ONLY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, -1},
+        {"32-bit Windows, 32", RUNTIME_PREF_32_ONLY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
+        {"32-bit Windows, unknown may run", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}, {11, 0, U, 0}}, 1},
+        {"32-bit Windows, bundled 64-bit", RUNTIME_PREF_BUNDLED, 32, {{17, 0, 64, 1}, {11, 0, 32, 0}}, -1},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.arch);
+        int got = firstAdequateRuntime(&list.list, &cfg);
+        EXPECT_EQ(c.expected, got) << c.name << ": got " << got;
+    }
+}
+
+TEST(RuntimeChoice, ReasonForEachRuntimePassedOver)
+{
+    struct Case {
+        int rtpref, arch;
+        Runtime runtime;
+        const char *reason;  // after "Passed over JRE <version> at C:\jre\bin: "; empty when it would be taken
+    } cases[] = {
+        {RUNTIME_PREF_ANY, 64, {1, 8, 64, 0}, "below the minimum 11.0"},
+        {RUNTIME_PREF_ANY, 64, {17, 0, 32, 0}, ""},
+        {RUNTIME_PREF_ANY, 64, {17, 0, U, 0}, ""},
+        {RUNTIME_PREF_ANY, 32, {17, 0, 64, 0}, "64-bit, but this Windows is 32-bit"},
+        {RUNTIME_PREF_ANY, 32, {1, 8, 64, 0}, "below the minimum 11.0"},
+        {RUNTIME_PREF_64_FIRST, 64, {17, 0, 64, 0}, ""},
+        {RUNTIME_PREF_64_FIRST, 64, {17, 0, 32, 0}, "32-bit, and 64-bit ones come first"},
+        {RUNTIME_PREF_64_FIRST, 64, {17, 0, U, 0}, "bitness unknown, and 64-bit and 32-bit ones come first"},
+        {RUNTIME_PREF_64_FIRST, 64, {1, 8, 32, 0}, "below the minimum 11.0"},
+        {RUNTIME_PREF_64_FIRST, 32, {17, 0, 64, 0}, "64-bit, but this Windows is 32-bit"},
+        {RUNTIME_PREF_64_ONLY, 64, {17, 0, 32, 0}, "32-bit, but 64-bit is required"},
+        {RUNTIME_PREF_64_ONLY, 64, {17, 0, U, 0}, "bitness unknown, but 64-bit is required"},
+        {RUNTIME_PREF_64_ONLY, 64, {17, 0, 64, 0}, ""},
+        {RUNTIME_PREF_32_ONLY, 64, {17, 0, 64, 0}, "64-bit, but 32-bit is required"},
+        {RUNTIME_PREF_32_ONLY, 64, {17, 0, U, 0}, "bitness unknown, but 32-bit is required"},
+        {RUNTIME_PREF_32_ONLY, 64, {17, 0, 32, 0}, ""},
+        {RUNTIME_PREF_BUNDLED, 64, {17, 0, 64, 0}, "not the bundled runtime"},
+        {RUNTIME_PREF_BUNDLED, 64, {1, 8, 64, 0}, "not the bundled runtime"},
+        {RUNTIME_PREF_BUNDLED, 64, {1, 8, 64, 1}, "below the minimum 11.0"},
+        {RUNTIME_PREF_BUNDLED, 64, {17, 0, 64, 1}, ""},
+        {RUNTIME_PREF_BUNDLED, 32, {17, 0, 64, 1}, "64-bit, but this Windows is 32-bit"},
+    };
+    for (const Case &c : cases) {
+        std::vector<JreEntry> entries = entriesOf({c.runtime});
+        char folder[] = "C:\\jre\\bin";
+        entries[0].javawDir = folder;
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.arch);
+        char line[256];
+        int result = formatPassedOver(line, sizeof line, &entries[0], &cfg);
+        std::string expected =
+            c.reason[0] ? std::string("Passed over JRE ") + entries[0].version + " at C:\\jre\\bin: " + c.reason : "";
+        EXPECT_EQ(expected, line) << "rtpref " << c.rtpref << " arch " << c.arch << " " << entries[0].version;
+        EXPECT_EQ(c.reason[0] ? 1 : 0, result) << line;
+    }
+}
+
+TEST(RuntimeChoice, RangeHadOnlyTheOtherBitness)
+{
+    struct Case {
+        const char *name;
+        int rtpref, arch;
+        std::vector<Runtime> list;
+        int found;
+    } cases[] = {
+        {"64 with 32-bit ones only", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 32, 0}, {11, 0, 32, 0}}, 32},
+        {"64, the 64-bit one below the range", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 32, 0}, {1, 8, 64, 0}}, 32},
+        {"64 with an unknown one too", RUNTIME_PREF_64_ONLY, 64, {{17, 0, 32, 0}, {11, 0, U, 0}}, 0},
+        {"32 with 64-bit ones only", RUNTIME_PREF_32_ONLY, 64, {{17, 0, 64, 0}}, 64},
+        {"32-bit Windows with 64-bit ones only", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}, {1, 8, 32, 0}}, 64},
+        {"32-bit Windows, 64: mixed", RUNTIME_PREF_64_ONLY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 0},
+        {"nothing within the range", RUNTIME_PREF_64_ONLY, 64, {{1, 8, 32, 0}}, 0},
+        {"empty list", RUNTIME_PREF_64_ONLY, 64, {}, 0},
+        {"any on 64-bit Windows", RUNTIME_PREF_ANY, 64, {{1, 8, 32, 0}}, 0},
+        // Installed ones do not count under bundled; the bundled one's range does.
+        {"bundled, installed 32-bit", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 32, 0}}, 0},
+        {"bundled 64-bit on 32-bit Windows", RUNTIME_PREF_BUNDLED, 32, {{17, 0, 32, 0}, {11, 0, 64, 1}}, 64},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.arch);
+        int got = rangeHadOnlyBitness(&list.list, &cfg);
+        EXPECT_EQ(c.found, got) << c.name << ": got " << got;
+    }
+}
+
+TEST(RuntimeChoice, BundledFolderBesideTheProgram)
+{
+    struct Case {
+        const char *exeDir, *rtdir;
+        size_t capacity;
+        int fit;
+        const char *expected;
+    } cases[] = {
+        {"C:\\apps\\Numo\\", "runtime", 64, 1, "C:\\apps\\Numo\\runtime\\bin"},
+        {"C:\\apps\\Numo\\", "runtime\\", 64, 1, "C:\\apps\\Numo\\runtime\\bin"},
+        {"C:\\apps\\Numo\\", "lib/jre/", 64, 1, "C:\\apps\\Numo\\lib/jre\\bin"},
+        {"C:\\apps\\Numo\\", "runtime\\\\", 64, 1, "C:\\apps\\Numo\\runtime\\\\bin"},
+        {"", "runtime", 64, 1, "runtime\\bin"},
+        {"C:\\apps\\Numo\\", "runtime", 25, 1, "C:\\apps\\Numo\\runtime\\bin"},
+        {"C:\\apps\\Numo\\", "runtime", 24, 0, ""},
+        {"C:\\apps\\Numo\\", "runtime", 5, 0, ""},
+    };
+    for (const Case &c : cases) {
+        char folder[64];
+        int fit = formBundledFolder(folder, c.capacity, c.exeDir, c.rtdir);
+        EXPECT_EQ(c.fit, fit) << c.exeDir << c.rtdir << " in " << c.capacity;
+        EXPECT_STREQ(c.expected, folder) << c.exeDir << c.rtdir << " in " << c.capacity;
+    }
+}
+
+TEST(NoJreMessage, PublishersTextTakesTheRangeForPercentS)
+{
+    struct Case {
+        const char *text;
+        int jmax[2];
+        const char *expected;
+    } cases[] = {
+        {"Numo needs Java %s.", {-1, -1}, "Numo needs Java at least 11.0."},
+        {"Numo needs Java %s.", {17, 0}, "Numo needs Java between 11.0 and 17.0."},
+        {"%s%s", {-1, -1}, "at least 11.0at least 11.0"},
+        {"100%% free, %s", {-1, -1}, "100% free, at least 11.0"},
+        {"%%s is no range", {-1, -1}, "%s is no range"},
+        // Any other conversion is text, never a print format.
+        {"%d %n %x %1$s %", {-1, -1}, "%d %n %x %1$s %"},
+        {"% s", {-1, -1}, "% s"},
+        {"%S", {-1, -1}, "%S"},
+        {"Line one\r\nLine two", {-1, -1}, "Line one\r\nLine two"},
+        {"Caf\xe9 %s", {-1, -1}, "Caf\xe9 at least 11.0"},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(11, 0, c.jmax[0], c.jmax[1]);
+        strcpy(cfg.nojre, c.text);
+        strcpy(cfg.nojreurl, "https://example.com/java");
+        char text[256];
+        EXPECT_EQ(1, formatNoJreMessage(text, sizeof text, &cfg, 32)) << c.text;
+        // The bitness note and the address belong to the launcher's own text.
+        EXPECT_STREQ(c.expected, text) << c.text;
+    }
+}
+
+TEST(NoJreMessage, PublishersTextAlwaysFitsItsRoom)
+{
+    // The widest range, in every pair of bytes of the longest text.
+    LaunchConfig cfg = rangeConfig(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1);
+    char range[64];
+    ASSERT_EQ(1, formatVersionRange(range, sizeof range, &cfg));
+    EXPECT_EQ(59u, strlen(range)) << range;
+    std::string text;
+    while (text.size() + 2 < sizeof cfg.nojre) text += "%s";
+    text += "!";
+    strcpy(cfg.nojre, text.c_str());
+    static char message[NO_JRE_MESSAGE_CAPACITY];
+    ASSERT_EQ(1, formatNoJreMessage(message, sizeof message, &cfg));
+    std::string expected;
+    for (size_t i = 0; i < text.size() / 2; i++) expected += range;
+    EXPECT_EQ(expected + "!", message);
+}
+
+TEST(NoJreMessage, PublishersTextAsWrittenWhenTheRoomIsShort)
+{
+    struct Case {
+        size_t capacity;
+        int fit;
+        const char *expected;
+    } cases[] = {
+        {20, 1, "abat least 1.8cd%"},
+        {18, 1, "abat least 1.8cd%"},
+        {17, 0, "ab%scd%%"},
+        {5, 0, "ab%s"},
+        {1, 0, ""},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(1, 8, -1, -1);
+        strcpy(cfg.nojre, "ab%scd%%");
+        char text[32];
+        memset(text, 'X', sizeof text);
+        EXPECT_EQ(c.fit, formatNoJreMessage(text, c.capacity, &cfg)) << c.capacity;
+        EXPECT_STREQ(c.expected, text) << c.capacity;
+        EXPECT_EQ('X', text[c.capacity]) << "wrote past " << c.capacity;
+    }
+}
+
+TEST(NoJreMessage, OwnTextWithBitnessNoteAndAddress)
+{
+    const std::string bothFound = "Numo requires a JRE version of at least 11.0,\r\n";
+    struct Case {
+        int foundBits;
+        const char *nojreurl;
+        std::string expected;
+    } cases[] = {
+        {0, "", bothFound + "but this was not found on your system.\r\nPlease download it here: \r\n"
+                            "https://www.java.com/download/"},
+        {32, "", bothFound + "but only a 32-bit one was found on your system, and a 64-bit one is needed.\r\n"
+                             "Please download it here: \r\nhttps://www.java.com/download/"},
+        {64, "", bothFound + "but only a 64-bit one was found on your system, and a 32-bit one is needed.\r\n"
+                             "Please download it here: \r\nhttps://www.java.com/download/"},
+        {0, "https://example.com/java?app=numo",
+         bothFound + "but this was not found on your system.\r\nPlease download it here: \r\n"
+                     "https://example.com/java?app=numo\r\n\r\nOpen this page now?"},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(11, 0, -1, -1);
+        strcpy(cfg.nojreurl, c.nojreurl);
+        char text[512];
+        EXPECT_EQ(1, formatNoJreMessage(text, sizeof text, &cfg, c.foundBits));
+        EXPECT_EQ(c.expected, text) << c.foundBits << " " << c.nojreurl;
+    }
+}
+
+TEST(NoJreMessage, VersionRangeText)
+{
+    struct Case {
+        int jmin[2], jmax[2];
+        const char *range;
+    } cases[] = {
+        {{1, 8}, {-1, -1}, "at least 1.8"},
+        {{1, 8}, {-1, 7}, "at least 1.8"},
+        {{11, 0}, {17, 0}, "between 11.0 and 17.0"},
+        {{1, 8}, {11, -1}, "between 1.8 and 11.-1"},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(c.jmin[0], c.jmin[1], c.jmax[0], c.jmax[1]);
+        char range[64];
+        EXPECT_EQ(1, formatVersionRange(range, sizeof range, &cfg));
+        EXPECT_STREQ(c.range, range);
+    }
+}
+
+TEST(RuntimeChoice, InstalledOnesBeforeTheBundledPick)
+{
+    // A fitting installed runtime ahead of the bundled pick is passed over
+    // for it; without a bundled pick its reason stays the preference's.
+    std::vector<JreEntry> entries = entriesOf({{17, 0, 64, 0}, {11, 0, 32, 1}, {12, 0, 32, 0}});
+    char folder[] = "C:\\jre\\bin";
+    for (JreEntry &e : entries) e.javawDir = folder;
+    struct Case {
+        int rtpref;
+        const JreEntry *entry, *taken;
+        const char *expected;
+    } cases[] = {
+        {RUNTIME_PREF_ANY, &entries[0], &entries[1], "Passed over JRE 17.0 at C:\\jre\\bin: the bundled runtime comes first"},
+        {RUNTIME_PREF_64_FIRST, &entries[0], &entries[1],
+         "Passed over JRE 17.0 at C:\\jre\\bin: the bundled runtime comes first"},
+        {RUNTIME_PREF_64_FIRST, &entries[2], &entries[0],
+         "Passed over JRE 12.0 at C:\\jre\\bin: 32-bit, and 64-bit ones come first"},
+        {RUNTIME_PREF_ANY, &entries[1], &entries[1], ""},
+        {RUNTIME_PREF_ANY, &entries[0], nullptr, ""},
+        {RUNTIME_PREF_ANY, &entries[0], &entries[2], ""},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = choiceConfig(c.rtpref, 64);
+        char line[256];
+        formatPassedOver(line, sizeof line, c.entry, &cfg, c.taken);
+        EXPECT_STREQ(c.expected, line) << "rtpref " << c.rtpref;
+    }
+    TestList list(entries);
+    LaunchConfig cfg = choiceConfig(RUNTIME_PREF_ANY, 64);
+    EXPECT_EQ(1, firstAdequateRuntime(&list.list, &cfg));
 }
