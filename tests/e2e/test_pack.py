@@ -201,13 +201,13 @@ def test_runtime_choice_keys_round_trip(tmp_path):
     conf.write_bytes(b"name = Numo\r\n"
                      b"rtdir = lib\\jre-17\r\n"
                      b"rtpref = 64/32\r\n"
-                     b"nojre = Numo needs Java %s from Caf\xe9 Corp. 100%% sure? Open the support page?\r\n"
+                     b"nojre = Numo needs Java %s from Caf\xc3\xa9 Corp. 100%% sure? Open the support page?\r\n"
                      b"nojreurl = https://support.example.com/java?app=numo&v=2\r\n")
     out = tmp_path / "x.exe"
     result = pack_ok("--out", out, "--config", conf)
     got = ps.strings_of(pe(out))
     want = {18: b"lib\\jre-17", 19: b"64/32",
-            20: b"Numo needs Java %s from Caf\xe9 Corp. 100%% sure? Open the support page?",
+            20: b"Numo needs Java %s from Caf\xc3\xa9 Corp. 100%% sure? Open the support page?",
             21: b"https://support.example.com/java?app=numo&v=2"}
     print(result.stderr, got)
     assert {i: got.get(i) for i in want} == want, got
