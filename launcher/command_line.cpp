@@ -3,24 +3,26 @@
 #include <string.h>
 
 #include "common/argument_quoting.h"
+#include "launcher/template_variables.h"
 
-static const char javawTail[] = "javaw.exe\" ";
-
-int buildCommandLine(char *buffer, size_t capacity, const char *args)
+int buildCommandLine(char *buffer, size_t capacity, const char *args, const char *program)
 {
     size_t folderLength = strlen(buffer);
     size_t backslash = (folderLength > 0 && buffer[folderLength - 1] == '\\') ? 0 : 1;
-    size_t tailLength = sizeof javawTail - 1;
+    size_t programLength = strlen(program);
     size_t argsLength = strlen(args);
-    size_t total = 1 + folderLength + backslash + tailLength + argsLength;
+    // The quote and blank after the program's name.
+    size_t total = 1 + folderLength + backslash + programLength + 2 + argsLength;
     if (total >= capacity) return 0;
 
     memmove(buffer + 1, buffer, folderLength);
     buffer[0] = '"';
     char *end = buffer + 1 + folderLength;
     if (backslash) *end++ = '\\';
-    memcpy(end, javawTail, tailLength);
-    end += tailLength;
+    memcpy(end, program, programLength);
+    end += programLength;
+    *end++ = '"';
+    *end++ = ' ';
     memcpy(end, args, argsLength);
     end[argsLength] = '\0';
     return 1;
@@ -28,13 +30,23 @@ int buildCommandLine(char *buffer, size_t capacity, const char *args)
 
 size_t commandLinePrefixLength(const char *commandLine)
 {
-    const char *tail = strstr(commandLine, javawTail);
-    if (!tail) return strlen(commandLine);
-    return static_cast<size_t>(tail - commandLine) + sizeof javawTail - 1;
+    // The first of the two programs' tails: a folder holds no double quote.
+    static const char *const tails[] = {"javaw.exe\" ", "java.exe\" "};
+    const char *first = NULL;
+    size_t firstLength = 0;
+    for (const char *tail : tails) {
+        const char *found = strstr(commandLine, tail);
+        if (found && (!first || found < first)) {
+            first = found;
+            firstLength = strlen(tail);
+        }
+    }
+    if (!first) return strlen(commandLine);
+    return static_cast<size_t>(first - commandLine) + firstLength;
 }
 
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
-                           size_t pathLength)
+                           size_t pathLength, const TemplateVariables *variables)
 {
     size_t used = strnlen(dest, capacity);
     if (used >= capacity) return 0;
@@ -44,11 +56,25 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
     for (const char *p = templ; *p;) {
         const char *piece = p;
         size_t pieceLength = 1;
-        if (p[0] == '%' && p[1] == 's') {
+        if (variables && p[0] == '$' && p[1] == '{') {
+            size_t consumed = 0, written = 0;
+            int result = expandTemplateVariable(p, variables, out + length, room - length, &consumed, &written);
+            if (result == VARIABLE_NO_ROOM) {
+                dest[used] = '\0';
+                return 0;
+            }
+            if (result == VARIABLE_EXPANDED) {
+                length += written;
+                p += consumed;
+                continue;
+            }
+            pieceLength = consumed;  // kept as it stands
+            p += consumed;
+        } else if (path && p[0] == '%' && p[1] == 's') {
             piece = path;
             pieceLength = pathLength;
             p += 2;
-        } else if (p[0] == '%' && p[1] == '%') {
+        } else if (path && p[0] == '%' && p[1] == '%') {
             p += 2;
         } else {
             p++;
@@ -97,26 +123,32 @@ static int failFinalLine(char *line, size_t capacity, int result)
 }
 
 int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                         int strp, int argc, char **argv)
+                         int strp, int argc, char **argv, const TemplateVariables *variables)
 {
     if (capacity == 0) return FINAL_LINE_TOO_LONG;
     line[0] = '\0';
     size_t argumentsLength = userArgumentsLength(argc, argv);
-    if (path) {
-        size_t pathLength = strlen(path);
-        if (strp < 0 || static_cast<size_t>(strp) > pathLength) {
+    if (path || variables) {
+        size_t pathLength = path ? strlen(path) : 0;
+        if (path && (strp < 0 || static_cast<size_t>(strp) > pathLength)) {
             return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
         }
         size_t prefixLength = commandLinePrefixLength(commandLine);
+        const char *templ = commandLine + prefixLength;
+        // What did not fit: the values of variables when the template has
+        // any, else the inserted path, else the template itself.
+        int tooLong = templateHasVariables(templ) ? FINAL_LINE_TEMPLATE_TOO_LONG
+                      : path                     ? FINAL_LINE_PATH_TOO_LONG
+                                                 : FINAL_LINE_TOO_LONG;
         // The room of the user's arguments is not the inserted path's to take.
         if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
-            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+            return failFinalLine(line, capacity, tooLong);
         }
         memcpy(line, commandLine, prefixLength);
         line[prefixLength] = '\0';
-        if (!appendExpandedTemplate(line, capacity - argumentsLength, commandLine + prefixLength,
-                                    path, pathLength - static_cast<size_t>(strp))) {
-            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+        if (!appendExpandedTemplate(line, capacity - argumentsLength, templ, path,
+                                    path ? pathLength - static_cast<size_t>(strp) : 0, variables)) {
+            return failFinalLine(line, capacity, tooLong);
         }
     } else if (strlen(commandLine) >= capacity) {
         return failFinalLine(line, capacity, FINAL_LINE_TOO_LONG);

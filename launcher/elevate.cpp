@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/argument_quoting.h"
+#include "common/console_mode.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 #include "launcher/runtime_range.h"
@@ -53,6 +54,10 @@ static int runInstallerCopy(const char *programPath, const char *parameters, DWO
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_DOENVSUBST;
+    // The console launcher's copy (a console program too) then opens no
+    // console of its own where Windows lets it share ours; an elevated copy
+    // always gets a new one, which it gives up at once (see app/main.cpp).
+    if (isConsoleLauncher()) info.fMask |= SEE_MASK_NO_CONSOLE;
     info.hwnd = NULL;
     info.lpVerb = "runas";
     info.lpFile = programPath;
@@ -78,16 +83,16 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     formatConsentQuestion(question, sizeof question, cfg);
     if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
-        return 0;
+        return notRunStatus();
     }
 
     if (!chooseInstallFolder(installPath, capacity, cfg->jdir)) return 1;
-    if (installPath[0] == '\0') return 0;
+    if (installPath[0] == '\0') return notRunStatus();
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
     if (!formatInstallerParameters(parameters, sizeof parameters, installPath)) {
-        printf("The install folder is too long for the installer's command line (%u characters): %s\n",
-               (unsigned)strlen(installPath), installPath);
+        logError("The install folder is too long for the installer's command line (%u characters): %s\n",
+                 (unsigned)strlen(installPath), installPath);
         return 1;
     }
     printf("Requesting admin priveleges(%s)\n", parameters);
@@ -95,17 +100,17 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     DWORD exitCode = 1;
     if (!runInstallerCopy(program->path, parameters, &exitCode)) {
         printf("User rejected request for admin priveleges, exiting.\n");
-        return 0;
+        return notRunStatus();
     }
     if (exitCode != 0) {
-        printf("Installation did not complete successfully.\n");
+        logError("Installation did not complete successfully.\n");
         return 1;
     }
 
     // The installer put the runtime into jre\bin below the install folder; its
     // version is not compared with jmin and jmax again.
     if (!appendRuntimeBinFolder(installPath, capacity)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
         return 1;
     }
     return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);

@@ -6,10 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
 #include "launcher/command_line.h"
 #include "launcher/run_java.h"
+#include "launcher/template_variables.h"
 
 enum { EXTRACTION_PATH_CAPACITY = 32768 };
 
@@ -21,16 +23,16 @@ static int formExtractionPath(const char *programName, const char *name, const c
 {
     DWORD length = GetTempPathA(sizeof extractionPath, extractionPath);
     if (length == 0) {
-        printf("GetTempPath failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("GetTempPath failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     // A larger count is the size the folder would need: nothing was written.
     if (length >= sizeof extractionPath) {
-        printf("The temporary folder path is too long (%lu characters)!\n", (unsigned long)length);
+        logError("The temporary folder path is too long (%lu characters)!\n", (unsigned long)length);
         return 0;
     }
     if (!textAppendFormat(extractionPath, sizeof extractionPath, "%s_%s\\%s", programName, name, temp)) {
-        printf("The extraction path is too long (more than %u characters)!\n",
+        logError("The extraction path is too long (more than %u characters)!\n",
                (unsigned)(sizeof extractionPath - 1));
         return 0;
     }
@@ -38,25 +40,30 @@ static int formExtractionPath(const char *programName, const char *name, const c
 }
 
 // Forms the final command line; with a path, the template is expanded with
-// it. 0 after a logged failure.
+// it, and its variables are always. 0 after a logged failure.
 static int formLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                    int strp, int argc, char **argv)
+                    int strp, int argc, char **argv, const TemplateVariables *variables)
 {
-    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv)) {
+    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables)) {
     case FINAL_LINE_OK:
         return 1;
     case FINAL_LINE_STRP_OUT_OF_RANGE:
-        printf("strp %i is outside 0 to %u, the length of the extraction path!\n", strp,
-               (unsigned)(path ? strlen(path) : 0));
+        logError("strp %i is outside 0 to %u, the length of the extraction path!\n", strp,
+                 (unsigned)(path ? strlen(path) : 0));
         return 0;
     case FINAL_LINE_PATH_TOO_LONG:
-        printf("The argument template with the extraction path inserted does not fit the "
-               "command line (%u characters at most)!\n",
-               (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
+        logError("The argument template with the extraction path inserted does not fit the "
+                 "command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
+        return 0;
+    case FINAL_LINE_TEMPLATE_TOO_LONG:
+        logError("The argument template with its variables expanded does not fit the "
+                 "command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
         return 0;
     default:
-        printf("The arguments do not fit the command line (%u characters at most)!\n",
-               (unsigned)(capacity - 1));
+        logError("The arguments do not fit the command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1));
         return 0;
     }
 }
@@ -69,7 +76,7 @@ static void writeExtractedFile(const char *bytes, DWORD size)
     HANDLE file = CreateFileA(extractionPath, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        printf("CreateFile failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("CreateFile failed (0x%lx)!\n", (unsigned long)GetLastError());
         return;
     }
     DWORD total = 0;
@@ -78,13 +85,13 @@ static void writeExtractedFile(const char *bytes, DWORD size)
         if (!WriteFile(file, bytes + total, size - total, &written, NULL) || written == 0) {
             // A write that reports success without progress would loop forever.
             DWORD error = written == 0 && GetLastError() == 0 ? ERROR_WRITE_FAULT : GetLastError();
-            printf("WriteFile failed at byte %i (0x%lx)!\n", (int)total, (unsigned long)error);
+            logError("WriteFile failed at byte %i (0x%lx)!\n", (int)total, (unsigned long)error);
             break;
         }
         total += written;
     }
     if (total == size) printf("Temp file successfully extracted.\n");
-    if (!CloseHandle(file)) printf("CloseHandle failed (0x%lx)!\n", (unsigned long)GetLastError());
+    if (!CloseHandle(file)) logError("CloseHandle failed (0x%lx)!\n", (unsigned long)GetLastError());
 }
 
 // Gets the bytes of the resource. 0 after a logged failure.
@@ -93,17 +100,17 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
     HMODULE self = GetModuleHandleA(NULL);
     HGLOBAL loaded = LoadResource(self, resource);
     if (!loaded) {
-        printf("LoadResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("LoadResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     *bytes = static_cast<const char *>(LockResource(loaded));
     if (!*bytes) {
-        printf("LockResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("LockResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     *size = SizeofResource(self, resource);
     if (*size == 0) {
-        printf("SizeofResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("SizeofResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     return 1;
@@ -113,15 +120,17 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
 // the file. 1 when the launch may go ahead; *extracted tells whether a file
 // was (to be) written at extractionPath.
 static int prepareRun(char *line, size_t capacity, const char *temp, int strp, const char *name,
-                      const char *commandLine, const char *programName, int argc, char **argv, int *extracted)
+                      const char *commandLine, const ProgramPaths *program, int argc, char **argv, int *extracted)
 {
     *extracted = 0;
+    TemplateVariables variables;
+    loadTemplateVariables(program, &variables);
     HRSRC resource = FindResourceA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1), RT_RCDATA);
     if (resource && temp[0] != '\0') {
         printf("Extracting RCDATA at slot 1...\n");
-        if (!formExtractionPath(programName, name, temp)) return 0;
+        if (!formExtractionPath(program->name, name, temp)) return 0;
         if (!makeDirs(extractionPath)) return 0;
-        if (!formLine(line, capacity, commandLine, extractionPath, strp, argc, argv)) return 0;
+        if (!formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables)) return 0;
         const char *bytes = NULL;
         DWORD size = 0;
         if (!loadApplication(resource, &bytes, &size)) return 0;
@@ -130,8 +139,9 @@ static int prepareRun(char *line, size_t capacity, const char *temp, int strp, c
         return 1;
     }
 
-    // Nothing to extract: the template stays as it is, "%s" included.
-    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv)) return 0;
+    // Nothing to extract: the template stays as it is, "%s" included (only
+    // its variables are expanded).
+    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables)) return 0;
     if (resource) {
         printf("Warning: RCDATA was found but temp file name was not defined.\n");
     } else if (temp[0] != '\0') {
@@ -148,13 +158,13 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
     size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
     char *line = static_cast<char *>(malloc(capacity));
     if (!line) {
-        printf("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
+        logError("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
         return 1;
     }
     line[0] = '\0';
 
     int extracted = 0;
-    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program->name, argc, argv, &extracted)) {
+    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program, argc, argv, &extracted)) {
         free(line);
         return 1;
     }
@@ -165,7 +175,7 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
 
     if (extracted) {
         if (!DeleteFileA(extractionPath)) {
-            printf("Failed to delete temp file (0x%lx)!\n", (unsigned long)GetLastError());
+            logError("Failed to delete temp file (0x%lx)!\n", (unsigned long)GetLastError());
             return 1;
         }
         printf("Temp file successfully deleted.\n");

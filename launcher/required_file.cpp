@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "common/console_mode.h"
 #include "common/text.h"
 #include "launcher/startup.h"
 
@@ -22,6 +23,6 @@ int checkRequiredFile(const LaunchConfig *cfg, const char *programDir)
                "from the zip archive. Please unzip the application\r\n"
                "before running it.",
                cfg->reqf);
-    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+    tellUser(message, "Error", MB_OK | MB_ICONERROR);
     return 0;
 }

@@ -18,6 +18,9 @@ int runtimeIsAdequate(int major, int minor, const LaunchConfig *cfg);
 // so the highest adequate one), or -1.
 int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
 
+// Index of the first adequate entry from index start on, or -1.
+int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start);
+
 // The application's name and the versions it needs ("Numo requires a JRE
 // version of at least 1.8", or "between 1.8 and 11.0" when jmax is set), the
 // start of both the "No JRE found" text and the download question. 0 when it

@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/text.h"
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
@@ -19,6 +21,12 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
     printf("\n");
 
     int index = firstAdequateRuntime(&jreList, cfg);
+    // The console launcher runs java.exe, which a runtime must hold as well.
+    while (index >= 0 && isConsoleLauncher() && !holdsProgram(jreList.entries[index].javawDir, "\\java.exe")) {
+        printf("Passed over JRE %i.%i at %s: it has no java.exe\n", jreList.entries[index].major,
+               jreList.entries[index].minor, jreList.entries[index].javawDir);
+        index = nextAdequateRuntime(&jreList, cfg, index + 1);
+    }
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];
     if (cfg->jmaxMajor == -1) {
@@ -29,7 +37,7 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
                entry->major, entry->minor, cfg->jminMajor, cfg->jminMinor);
     }
     if (!textCopy(folder, capacity, entry->javawDir)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
         folder[0] = '\0';
         return RUNTIME_FOLDER_TOO_LONG;
     }
@@ -40,16 +48,16 @@ void showNoJreFound(const LaunchConfig *cfg)
 {
     char message[512];
     formatNoJreMessage(message, sizeof message, cfg);
-    MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
+    tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
     printf("No JRE available, exiting.\n");
 }
 
 int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program, char *buffer, size_t capacity,
                             int argc, char **argv)
 {
-    if (!buildCommandLine(buffer, capacity, cfg->args)) {
-        printf("The javaw.exe command line does not fit (%u characters of folder, %u of args)!\n",
-               (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
+    if (!buildCommandLine(buffer, capacity, cfg->args, javaProgram())) {
+        logError("The %s command line does not fit (%u characters of folder, %u of args)!\n", javaProgram(),
+                 (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
     return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);

@@ -1,5 +1,7 @@
 #include "launcher/startup.h"
 
+#include <windows.h>
+
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -45,6 +47,19 @@ static void giveStandardOutputADescriptor()
         _close(fd);
     }
     stdout->_file = 1;
+}
+
+int consoleLogWanted()
+{
+    char value[4];
+    DWORD length = GetEnvironmentVariableA("QUILL_LOG", value, sizeof value);
+    return length == 1 && value[0] == '1';
+}
+
+void silenceOutput()
+{
+    giveStandardOutputADescriptor();
+    freopen("NUL", "w", stdout);
 }
 
 void redirectOutput(const char *dir, const char *logName)

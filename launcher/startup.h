@@ -29,3 +29,10 @@ int isInstallerInvocation(int argc, char **argv);
 
 // Reopens standard output onto dir joined with logName.
 void redirectOutput(const char *dir, const char *logName);
+
+// 1 when the variable QUILL_LOG is exactly 1: the console launcher then keeps
+// its log file.
+int consoleLogWanted();
+
+// Points standard output at the NUL device: the diagnostics are dropped.
+void silenceOutput();
