@@ -7,6 +7,7 @@
 #include "common/sha256.h"
 #include "tools/pack/file_io.h"
 #include "tools/pack/settings.h"
+#include "tools/pack/version_info.h"
 
 const char *packUsage()
 {
@@ -17,10 +18,12 @@ const char *packUsage()
            "  --out FILE             the launcher to write (replaced only when all went well)\n"
            "  --template FILE        the template launcher (default: quill-template.exe beside\n"
            "                         this program); a packed launcher may be packed again\n"
+           "  --console              a console program: the template quill-console-template.exe\n"
+           "                         (runs java.exe in the user's console)\n"
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
-           "                         cwd, sha256-32, sha256-64, runtime32, runtime64, jar, icon,\n"
-           "                         product-name, product-version, company)\n"
+           "                         cwd, sha256-32, sha256-64, runtime32, runtime64, single,\n"
+           "                         jar, icon, console, and the --version-info fields)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -30,28 +33,22 @@ const char *packUsage()
            "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
            "  --sha256-64 HEX        string 17 likewise\n"
            "  --version-info FIELD=TEXT\n"
-           "                         product-name, product-version (up to four numbers,\n"
-           "                         such as 2.1.0) or company in the version resource\n"
+           "                         a field of the version resource: product-name, company,\n"
+           "                         file-description (default: the name), copyright,\n"
+           "                         original-filename, internal-name (default: the output's\n"
+           "                         file name), product-version, file-version (free text that\n"
+           "                         starts with numbers, such as 2.1.0 or 1.2-SNAPSHOT)\n"
            "  --help                 this text\n"
            "\n"
            "The example settings come first, then the --config file, then --string and\n"
            "the digest options in the order given. Ids not given are absent.\n";
 }
 
+// --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
-    "--out", "--template", "--config", "--jar", "--icon", "--default-icon", "--string", "--example",
-    "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
+    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
 };
-
-static const char *const versionFieldNames[] = {"product-name", "product-version", "company"};
-
-static bool isVersionField(const std::string &name)
-{
-    for (const char *field : versionFieldNames) {
-        if (name == field) return true;
-    }
-    return false;
-}
 
 static bool takesValue(const std::string &name)
 {
@@ -136,6 +133,12 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             ok = storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
         } else if (isVersionField(key)) {
             job->versionFields.push_back({key, value});
+        } else if (key == "console") {
+            if (value != "0" && value != "1") {
+                *error = where + "console must be 0 or 1, got \"" + value + "\"";
+                return false;
+            }
+            job->console = value == "1";
         } else {
             *error = where + "unknown key \"" + key + "\"";
             return false;
@@ -171,13 +174,17 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error)
 {
     job->helpWanted = false;
-    job->templatePath = packerDir + "quill-template.exe";
+    job->console = false;
     std::vector<std::pair<std::string, std::string>> given;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             job->helpWanted = true;
             return true;
+        }
+        if (arg == "--console") {
+            given.push_back({arg, ""});
+            continue;
         }
         std::string name = arg, value;
         size_t equals = arg.find('=');
@@ -200,6 +207,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         given.push_back({name, value});
     }
 
+    std::string templateFolder = packerDir;
     // Lowest layer first: the example settings, then the settings files.
     for (auto &option : given) {
         if (option.first == "--example") job->strings = exampleSettings(option.second);
@@ -212,6 +220,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         bool ok = true;
         if (name == "--out") job->outPath = value;
         else if (name == "--template") job->templatePath = value;
+        else if (name == "--template-folder") templateFolder = value.empty() || value.back() == '/' || value.back() == '\\' ? value : value + "/";
+        else if (name == "--console") job->console = true;
         else if (name == "--jar") job->jarPath = value;
         else if (name == "--icon") job->iconPath = value;
         else if (name == "--default-icon") job->defaultIconPath = value;
@@ -224,7 +234,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
             size_t equals = value.find('=');
             std::string field = value.substr(0, equals == std::string::npos ? 0 : equals);
             if (equals == std::string::npos || !isVersionField(field)) {
-                *error = "--version-info needs FIELD=TEXT with FIELD product-name, product-version or company, got \"" +
+                *error = "--version-info needs FIELD=TEXT with FIELD product-name, company, file-description, "
+                         "copyright, original-filename, internal-name, product-version or file-version, got \"" +
                          value + "\"";
                 return false;
             }
@@ -235,6 +246,10 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
     if (job->outPath.empty()) {
         *error = "--out is required (see --help)";
         return false;
+    }
+    job->templateGiven = !job->templatePath.empty();
+    if (!job->templateGiven) {
+        job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
     }
     return true;
 }

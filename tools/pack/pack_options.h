@@ -10,12 +10,14 @@
 
 struct PackJob {
     std::string templatePath;
+    bool templateGiven;  // --template named it (else the default for console)
+    bool console;        // the console launcher (--console, or console = 1)
     std::string outPath;
     std::string jarPath;          // empty: no RCDATA 1
     std::string iconPath;         // empty: defaultIconPath, else the template's icon
     std::string defaultIconPath;
     StringSettings strings;
-    // Version resource fields (product-name, product-version, company) to set.
+    // Version resource fields (see version_info.h) to set, as given.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;
     bool helpWanted;
