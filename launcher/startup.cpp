@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -49,6 +50,32 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
+// Points standard output at a new, empty file at path that other programs may
+// read but not write while this run has it: a second start of the same
+// program (the second start of a single-instance application above all)
+// cannot truncate the log of the run that is writing it, and then keeps its
+// standard output as it was. The Java program does not inherit the handle. 1
+// when standard output is the log now; 0 with the system error in
+// GetLastError.
+static int openLogExclusively(const char *path)
+{
+    FILE *log = _fsopen(path, "w", _SH_DENYWR);
+    if (!log) {
+        if (GetLastError() == 0) SetLastError(ERROR_OPEN_FAILED);
+        return 0;
+    }
+    fflush(stdout);
+    int moved = _dup2(_fileno(log), _fileno(stdout)) == 0;
+    DWORD error = moved ? 0 : GetLastError();
+    fclose(log);
+    if (!moved) {
+        SetLastError(error ? error : ERROR_OPEN_FAILED);
+        return 0;
+    }
+    SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), HANDLE_FLAG_INHERIT, 0);
+    return 1;
+}
+
 int consoleLogWanted()
 {
     char value[4];
@@ -70,10 +97,12 @@ void redirectOutput(const char *dir, const char *logName)
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
     giveStandardOutputADescriptor();
-    if (freopen(logPath, "w", stdout)) {
-        // Unbuffered, so that the log is complete up to the last line even when
-        // the process is ended from outside.
-        setvbuf(stdout, NULL, _IONBF, 0);
+    if (!openLogExclusively(logPath)) {
+        printf("The log %s cannot be opened (0x%lx)!\n", logPath, (unsigned long)GetLastError());
+        return;
     }
+    // Unbuffered, so that the log is complete up to the last line even when
+    // the process is ended from outside.
+    setvbuf(stdout, NULL, _IONBF, 0);
     printf("Output redirected to %s\n", logPath);
 }
