@@ -109,52 +109,40 @@ TEST(TemplateVariables, ValuesMustFitTheBuffer)
     EXPECT_STREQ("ab", oneShort.data());
 }
 
-TEST(TemplateVariables, ValuesCountAgainstTheRoomOfTheInsertedPath)
+TEST(TemplateVariables, FinalLineAndTheRoomOfTheValues)
 {
     Environment environment;
-    // The template's own form plus 512 characters is the room, as for the path.
-    const char *commandLine = "\"C:\\J\\java.exe\" -Dx=${env:QUILL_TEST_LONG}";
-    std::vector<const char *> argv = {"Tool.exe", "keep me"};
-    char **args = const_cast<char **>(argv.data());
-    size_t capacity = finalCommandLineCapacity(commandLine, 2, args);
-    std::vector<char> line(capacity);
+    // The template's own form plus 512 characters is the room of the values,
+    // as for the inserted path.
+    const std::string form = "${env:QUILL_TEST_LONG}";
+    const std::string java = "\"C:\\J\\java.exe\" ";
+    const std::string both = java + "-Dh=${env:QUILL_TEST_HOME} -jar \"%s\" ${exename}";
+    const std::string fits(512 + form.size(), 'v'), over(513 + form.size(), 'v');
     struct Case {
-        size_t valueLength;
+        std::string commandLine, longValue;
         const char *path;
         int result;
+        std::string expected;
     } cases[] = {
-        {512 + strlen("${env:QUILL_TEST_LONG}"), nullptr, FINAL_LINE_OK},
-        {513 + strlen("${env:QUILL_TEST_LONG}"), nullptr, FINAL_LINE_TEMPLATE_TOO_LONG},
-        {513 + strlen("${env:QUILL_TEST_LONG}"), "C:\\T\\a.jar", FINAL_LINE_TEMPLATE_TOO_LONG},
-        {32000, nullptr, FINAL_LINE_TEMPLATE_TOO_LONG},
+        {both, "", "C:\\T\\x.jar", FINAL_LINE_OK,
+         java + "-Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"C:\\T\\x.jar\" Numo \"keep me\""},
+        {both, "", nullptr, FINAL_LINE_OK, java + "-Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"%s\" Numo \"keep me\""},
+        {java + "-Dx=" + form, fits, nullptr, FINAL_LINE_OK, java + "-Dx=" + fits + " \"keep me\""},
+        {java + "-Dx=" + form, over, nullptr, FINAL_LINE_TEMPLATE_TOO_LONG, ""},
+        {java + "-Dx=" + form, over, "C:\\T\\a.jar", FINAL_LINE_TEMPLATE_TOO_LONG, ""},
+        {java + "-Dx=" + form, std::string(32000, 'v'), nullptr, FINAL_LINE_TEMPLATE_TOO_LONG, ""},
     };
-    for (const Case &c : cases) {
-        std::string value(c.valueLength, 'v');
-        SetEnvironmentVariableA("QUILL_TEST_LONG", value.c_str());
-        int result = formFinalCommandLine(line.data(), capacity, commandLine, c.path, 0, 2, args, &numo);
-        EXPECT_EQ(c.result, result) << "value of " << c.valueLength << " characters";
-        if (c.result == FINAL_LINE_OK) {
-            EXPECT_EQ("\"C:\\J\\java.exe\" -Dx=" + value + " \"keep me\"", std::string(line.data()));
-        } else {
-            EXPECT_STREQ("", line.data());
-        }
-    }
-}
-
-TEST(TemplateVariables, FinalLineWithAndWithoutExtraction)
-{
-    Environment environment;
-    const char *commandLine = "\"C:\\J\\java.exe\" -Dh=${env:QUILL_TEST_HOME} -jar \"%s\" ${exename}";
-    std::vector<const char *> argv = {"Tool.exe", "a b"};
+    std::vector<const char *> argv = {"Tool.exe", "keep me"};
     char **args = const_cast<char **>(argv.data());
-    size_t capacity = finalCommandLineCapacity(commandLine, 2, args);
-    std::vector<char> line(capacity);
-    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, "C:\\T\\x.jar", 0, 2, args,
-                                                  &numo));
-    EXPECT_STREQ("\"C:\\J\\java.exe\" -Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"C:\\T\\x.jar\" Numo \"a b\"",
-                 line.data());
-    ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, nullptr, 0, 2, args, &numo));
-    EXPECT_STREQ("\"C:\\J\\java.exe\" -Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"%s\" Numo \"a b\"", line.data());
+    for (const Case &c : cases) {
+        SetEnvironmentVariableA("QUILL_TEST_LONG", c.longValue.empty() ? NULL : c.longValue.c_str());
+        size_t capacity = finalCommandLineCapacity(c.commandLine.c_str(), 2, args);
+        std::vector<char> line(capacity, 'x');
+        EXPECT_EQ(c.result, formFinalCommandLine(line.data(), capacity, c.commandLine.c_str(), c.path, 0, 2, args,
+                                                 &numo))
+            << c.commandLine.substr(0, 60) << " with a value of " << c.longValue.size() << " characters";
+        EXPECT_EQ(c.expected, std::string(line.data()));
+    }
 }
 
 TEST(TemplateVariables, TheProgramsOwnFolderAndName)
