@@ -103,6 +103,35 @@ def test_second_start_brings_the_first_forward_and_starts_no_java(windowed_runti
                 proc.kill()
 
 
+def test_a_second_start_leaves_the_first_ones_log_alone(windowed_runtime, app_dir):
+    # Both would write quill_log.txt beside the program: the first one holds
+    # it, so the second keeps its standard output (here a file) instead of
+    # truncating the running one's log.
+    prefix, bin_dir = windowed_runtime
+    exe = pack_single(app_dir)
+    first = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "first_stdout.txt")
+    try:
+        wait_window(prefix)
+        before = harness.read_log(app_dir / "quill_log.txt")
+        second_out = app_dir / "second_stdout.txt"
+        result = prefix.run([exe], cwd=app_dir, stdout_path=second_out)
+        second = second_out.read_bytes().decode("cp1252").replace("\r\n", "\n").split("\n")
+        print("\n".join(second))
+        assert result.returncode == 0, result
+        assert second[0] == "The log %s\\quill_log.txt cannot be opened (0x20)!" % prefix.c_path(app_dir), second[:2]
+        assert "Numo is already running: Java is not started again." in second, second
+        close_windows(prefix, 1)
+        assert first.wait(timeout=60) == 0
+        lines = harness.read_log(app_dir / "quill_log.txt")
+        assert lines[:len(before) - 1] == before[:-1], "the first one's log lost its beginning"
+        assert not any("already running" in line for line in lines), lines
+        assert [line for line in lines if line][-1] == "main() returning with exit code 0", lines[-3:]
+        assert len(harness.standin_starts(bin_dir)) == 1
+    finally:
+        if first.poll() is None:
+            first.kill()
+
+
 def test_a_first_instance_killed_hard_does_not_block_the_next(windowed_runtime, app_dir):
     prefix, bin_dir = windowed_runtime
     exe = pack_single(app_dir)
