@@ -23,6 +23,10 @@
 #define QUILL_CONSOLE_LAUNCHER 0
 #endif
 
+// The system error of copying the console launcher's standard handles, for
+// the log once it is open (0: they were copied).
+static DWORD keepingError = 0;
+
 // Where this run's diagnostics go. 1 when they go to the mode's log file
 // (opened by the caller, closed at the end); 0 when they stay where standard
 // output is (the windowed launcher started from a console) or are dropped.
@@ -37,7 +41,7 @@ static int chooseOutput(int installer)
         return 1;
     }
     // The console and the standard handles are the Java program's.
-    keepStandardHandles();
+    keepingError = keepStandardHandles();
     if (consoleLogWanted()) return 1;
     silenceOutput();
     return 0;
@@ -71,6 +75,10 @@ int main(int argc, char **argv)
         printf("Running in launcher mode.\n");
     }
 
+    if (keepingError != 0) {
+        printf("DuplicateHandle failed for a standard handle (0x%lx); the Java program gets it as it is.\n",
+               (unsigned long)keepingError);
+    }
     if (!dllSearchRestricted) {
         printf("The DLL search could not be restricted to the system folder (0x%lx); the current folder is left out.\n",
                (unsigned long)dllSearchError);

@@ -29,9 +29,10 @@ const char *javaProgram() { return consoleLauncher ? "java.exe" : "javaw.exe"; }
 
 int notRunStatus() { return consoleLauncher ? 1 : 0; }
 
-void keepStandardHandles()
+DWORD keepStandardHandles()
 {
     static const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    DWORD firstError = 0;
     for (int i = 0; i < 3; i++) {
         HANDLE original = GetStdHandle(which[i]);
         keptHandles[i] = NULL;
@@ -43,10 +44,11 @@ void keepStandardHandles()
         } else {
             // The original still reaches the same console or file as long as
             // nothing closes it (only standard output is replaced later).
-            printf("DuplicateHandle failed for standard handle %d (0x%lx)!\n", i, (unsigned long)GetLastError());
+            if (firstError == 0) firstError = GetLastError() ? GetLastError() : ERROR_INVALID_HANDLE;
             keptHandles[i] = original;
         }
     }
+    return firstError;
 }
 
 HANDLE keptStandardHandle(DWORD which)

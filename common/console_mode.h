@@ -25,8 +25,10 @@ int notRunStatus();
 // Keeps inheritable copies of the standard handles the program was started
 // with, for the Java program of the console launcher. Called before standard
 // output is pointed at the log or at NUL: the C runtime closes the handle it
-// replaces (and makes the new file the process's standard output).
-void keepStandardHandles();
+// replaces (and makes the new file the process's standard output). A handle
+// that cannot be copied is kept as it is; the first such failure's system
+// error is returned (0: all were copied), for the log.
+DWORD keepStandardHandles();
 
 // The kept copy of STD_INPUT_HANDLE, STD_OUTPUT_HANDLE or STD_ERROR_HANDLE;
 // null when the program had none.

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
+
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity)
 {
     dir[0] = '\0';
@@ -98,7 +100,10 @@ void redirectOutput(const char *dir, const char *logName)
     if (length < 0 || (size_t)length >= sizeof logPath) return;
     giveStandardOutputADescriptor();
     if (!openLogExclusively(logPath)) {
-        printf("The log %s cannot be opened (0x%lx)!\n", logPath, (unsigned long)GetLastError());
+        DWORD error = GetLastError();
+        // The console launcher's standard output is its user's console.
+        if (isConsoleLauncher()) silenceOutput();
+        logError("The log %s cannot be opened (0x%lx)!\n", logPath, (unsigned long)error);
         return;
     }
     // Unbuffered, so that the log is complete up to the last line even when

@@ -180,6 +180,23 @@ def test_output_redirected_to_files_goes_to_the_program(wine64, app_dir):
     assert result.stderr == b"", result
 
 
+def test_log_that_cannot_be_opened_is_a_line_on_standard_error(wine64, app_dir):
+    # A folder where the log would go: the program runs all the same, and
+    # the launcher's lines stay out of its output.
+    register_runtime(wine64, "11.0", "C:\\console\\nolog", run_output=b"still running\n", run_exit=4)
+    exe = pack_console(app_dir)
+    (app_dir / LOG).mkdir()
+    out = app_dir / "stdout.txt"
+    result = wine64.run([exe], cwd=app_dir, env={"QUILL_LOG": "1"}, stdout_path=out)
+    err = result.stderr.decode("cp1252")
+    text = out.read_bytes().decode("cp1252")
+    print(result.returncode, repr(err), text)
+    assert result.returncode == 4, result
+    assert re.fullmatch(r"The log %s cannot be opened \(0x[0-9a-f]+\)!\r?\n" % re.escape(
+        wine64.c_path(app_dir) + "\\" + LOG), err), err
+    assert "still running" in text and "Running in launcher mode." not in text, text
+
+
 def test_single_instance_console_program_exits_0_when_running(wine64, app_dir):
     # A console program has no window of its own to bring forward; the second
     # start still leaves it alone.
