@@ -166,6 +166,22 @@ def test_failures_are_lines_on_standard_error(wine64, app_dir, case, quill_log):
             assert "Passed over JRE 11.0 at C:\\console\\err_%s\\bin: it has no java.exe" % name in lines, lines
 
 
+def test_the_highest_runtime_with_java_exe_runs(wine64, app_dir):
+    newest = register_runtime(wine64, "17.0", "C:\\console\\javaw_only")
+    (newest / "java.exe").unlink()
+    register_runtime(wine64, "11.0", "C:\\console\\full", run_output=b"from 11\n")
+    exe = pack_console(app_dir)
+    out = app_dir / "stdout.txt"
+    result = wine64.run([exe], cwd=app_dir, env={"QUILL_LOG": "1"}, stdout_path=out)
+    text = out.read_bytes().decode("cp1252")
+    lines = log_lines(app_dir)
+    assert result.returncode == 0, result
+    assert "STANDIN exe=C:\\console\\full\\bin\\java.exe" in text, text
+    assert "Passed over JRE 17.0 at C:\\console\\javaw_only\\bin: it has no java.exe" in lines, lines
+    assert "Found adequate JRE (11.0 >= 1.8)" in lines, lines
+    assert harness.standin_starts(newest) == []
+
+
 def test_output_redirected_to_files_goes_to_the_program(wine64, app_dir):
     # As "Tool.exe > out.txt" in a command prompt: the program writes into the
     # files the launcher was given.

@@ -220,7 +220,10 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         bool ok = true;
         if (name == "--out") job->outPath = value;
         else if (name == "--template") job->templatePath = value;
-        else if (name == "--template-folder") templateFolder = value.empty() || value.back() == '/' || value.back() == '\\' ? value : value + "/";
+        else if (name == "--template-folder") {
+            bool separated = value.empty() || value.back() == '/' || value.back() == '\\';
+            templateFolder = separated ? value : value + "/";
+        }
         else if (name == "--console") job->console = true;
         else if (name == "--jar") job->jarPath = value;
         else if (name == "--icon") job->iconPath = value;
@@ -247,8 +250,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         *error = "--out is required (see --help)";
         return false;
     }
-    job->templateGiven = !job->templatePath.empty();
-    if (!job->templateGiven) {
+    if (job->templatePath.empty()) {
         job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
     }
     return true;

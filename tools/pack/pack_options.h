@@ -9,9 +9,8 @@
 #include "tools/pack/string_table.h"
 
 struct PackJob {
-    std::string templatePath;
-    bool templateGiven;  // --template named it (else the default for console)
-    bool console;        // the console launcher (--console, or console = 1)
+    std::string templatePath;  // --template, else the default for console
+    bool console;              // the console launcher (--console, or console = 1)
     std::string outPath;
     std::string jarPath;          // empty: no RCDATA 1
     std::string iconPath;         // empty: defaultIconPath, else the template's icon
