@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
+
 int makeDirs(char *path)
 {
     // Leading backslashes (a path from the current drive's root) stay part of
@@ -21,7 +23,7 @@ int makeDirs(char *path)
             DWORD attributes = GetFileAttributesA(path);
             if (!CreateDirectoryA(path, nullptr) &&
                 (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-                printf("Mkdir failed: %s\n", path);
+                logError("Mkdir failed: %s\n", path);
                 return 0;
             }
         }

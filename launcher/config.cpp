@@ -108,6 +108,15 @@ void loadConfig(LaunchConfig *cfg)
     cfg->strp = loadNumberSetting(14, &hash, number);
     cfg->cwd = loadNumberSetting(15, &hash, number) != 0 ? 1 : 0;
 
+    // Not part of the settings hash: it does not change what is downloaded.
+    char single[sizeof cfg->single];
+    loadSetting(22, single, sizeof single);
+    if (strcmp(single, "1") == 0) {
+        textCopy(cfg->single, sizeof cfg->single, cfg->name);
+    } else if (strcmp(single, "0") != 0) {
+        textCopy(cfg->single, sizeof cfg->single, single);
+    }
+
     char encodedName[64 * 3 + 1];
     urlEncode(cfg->name, encodedName);
     cfg->appHash = hash;
@@ -139,4 +148,5 @@ void loadConfig(LaunchConfig *cfg)
     } else {
         printf("sha256: (not 64 hexadecimal digits: %s)\n", digest);
     }
+    if (cfg->single[0] != '\0') printf("single: %s\n", cfg->single);
 }

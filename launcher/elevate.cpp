@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "common/argument_quoting.h"
+#include "common/console_mode.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 #include "launcher/runtime_range.h"
@@ -53,6 +54,10 @@ static int runInstallerCopy(const char *programPath, const char *parameters, DWO
     memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_DOENVSUBST;
+    // The console launcher's copy (a console program too) then opens no
+    // console of its own where Windows lets it share ours; an elevated copy
+    // always gets a new one, which it gives up at once (see app/main.cpp).
+    if (isConsoleLauncher()) info.fMask |= SEE_MASK_NO_CONSOLE;
     info.hwnd = NULL;
     info.lpVerb = "runas";
     info.lpFile = programPath;
@@ -91,8 +96,8 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
     if (!formatInstallerParameters(parameters, sizeof parameters, installPath)) {
-        printf("The install folder is too long for the installer's command line (%u characters): %s\n",
-               (unsigned)strlen(installPath), installPath);
+        logError("The install folder is too long for the installer's command line (%u characters): %s\n",
+                 (unsigned)strlen(installPath), installPath);
         return 1;
     }
     printf("Requesting admin priveleges(%s)\n", parameters);
@@ -103,14 +108,14 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
     if (exitCode != 0) {
-        printf("Installation did not complete successfully.\n");
+        logError("Installation did not complete successfully.\n");
         return 1;
     }
 
     // The installer put the runtime into jre\bin below the install folder; its
     // version is not compared with jmin and jmax again.
     if (!appendRuntimeBinFolder(installPath, capacity)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
         return 1;
     }
     return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);

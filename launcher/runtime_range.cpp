@@ -38,9 +38,11 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
     }
 }
 
-int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
+int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg) { return nextAdequateRuntime(list, cfg, 0); }
+
+int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start)
 {
-    for (int i = 0; i < list->count; i++) {
+    for (int i = start < 0 ? 0 : start; i < list->count; i++) {
         if (runtimeIsAdequate(list->entries[i].major, list->entries[i].minor, cfg)) return i;
     }
     return -1;

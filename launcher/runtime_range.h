@@ -33,6 +33,9 @@ int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
 // the text had to be cut.
 int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg);
 
+// Index of the first adequate entry from index start on, or -1.
+int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start);
+
 // The application's name and the versions it needs ("Numo requires a JRE
 // version of at least 1.8", or "between 1.8 and 11.0" when jmax is set), the
 // start of both the "No JRE found" text and the download question. 0 when it

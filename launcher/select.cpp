@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/text.h"
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
@@ -18,14 +20,23 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
     jreSearch();
     printf("\n");
 
+    // The log says why each runtime before the pick (all of them when there is
+    // none) was not taken: outside the range, or, in the console launcher,
+    // without the java.exe it runs.
     int index = firstAdequateRuntime(&jreList, cfg);
-    // Every entry before the pick (all of them when there is none) is outside
-    // the range: the log says why each was not taken.
-    int passedOver = index < 0 ? jreList.count : index;
-    for (int i = 0; i < passedOver; i++) {
-        char line[EXE_DIR_CAPACITY + 256];
-        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg);
-        printf("%s\n", line);
+    int from = 0;
+    for (;;) {
+        int passedOver = index < 0 ? jreList.count : index;
+        for (int i = from; i < passedOver; i++) {
+            char line[EXE_DIR_CAPACITY + 256];
+            formatPassedOver(line, sizeof line, &jreList.entries[i], cfg);
+            printf("%s\n", line);
+        }
+        if (index < 0 || !isConsoleLauncher() || holdsProgram(jreList.entries[index].javawDir, "\\java.exe")) break;
+        printf("Passed over JRE %s at %s: it has no java.exe\n", jreList.entries[index].version,
+               jreList.entries[index].javawDir);
+        from = index + 1;
+        index = nextAdequateRuntime(&jreList, cfg, from);
     }
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];
@@ -37,7 +48,7 @@ int selectRuntime(const LaunchConfig *cfg, char *folder, size_t capacity)
                entry->major, entry->minor, cfg->jminMajor, cfg->jminMinor);
     }
     if (!textCopy(folder, capacity, entry->javawDir)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
         folder[0] = '\0';
         return RUNTIME_FOLDER_TOO_LONG;
     }
@@ -48,17 +59,16 @@ void showNoJreFound(const LaunchConfig *cfg)
 {
     char message[512];
     formatNoJreMessage(message, sizeof message, cfg);
-    fflush(stdout);  // the box waits for the user: the log is written out first
-    MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
+    tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
     printf("No JRE available, exiting.\n");
 }
 
 int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program, char *buffer, size_t capacity,
                             int argc, char **argv)
 {
-    if (!buildCommandLine(buffer, capacity, cfg->args)) {
-        printf("The javaw.exe command line does not fit (%u characters of folder, %u of args)!\n",
-               (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
+    if (!buildCommandLine(buffer, capacity, cfg->args, javaProgram())) {
+        logError("The %s command line does not fit (%u characters of folder, %u of args)!\n", javaProgram(),
+                 (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
     return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);

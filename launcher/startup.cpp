@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
+#include "common/environment.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
 
@@ -52,16 +55,29 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
-// Reopens standard output onto path. 1 when the log is open; 0 with the
-// system error in *error.
+// Points standard output at a new, empty file at path that other programs may
+// read but not write while this run has it: a second start of the same
+// program (the second start of a single-instance application above all)
+// cannot truncate the log of the run that is writing it, and takes the other
+// place of the log instead. The Java program does not inherit the handle. 1
+// when standard output is the log now; 0 with the system error in *error.
 static int openLog(const char *path, LogBuffering buffering, unsigned long *error)
 {
-    giveStandardOutputADescriptor();
     SetLastError(0);
-    if (!freopen(path, "w", stdout)) {
-        *error = GetLastError();
+    FILE *log = _fsopen(path, "w", _SH_DENYWR);
+    if (!log) {
+        *error = GetLastError() ? GetLastError() : ERROR_OPEN_FAILED;
         return 0;
     }
+    fflush(stdout);
+    int moved = _fileno(stdout) >= 0 && _dup2(_fileno(log), _fileno(stdout)) == 0;
+    DWORD dupError = moved ? 0 : GetLastError();
+    fclose(log);
+    if (!moved) {
+        *error = dupError ? dupError : ERROR_OPEN_FAILED;
+        return 0;
+    }
+    SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stdout))), HANDLE_FLAG_INHERIT, 0);
     // Unbuffered, the log is complete up to the last line even when the
     // process is ended from outside; buffered, up to the last wait.
     if (buffering == LOG_UNBUFFERED) setvbuf(stdout, NULL, _IONBF, 0);
@@ -80,6 +96,39 @@ int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, c
     return fits;
 }
 
+int consoleLogWanted()
+{
+    char value[4];
+    DWORD length = readEnvironmentVariable("QUILL_LOG", value, sizeof value);
+    return length == 1 && value[0] == '1';
+}
+
+void silenceOutput()
+{
+    giveStandardOutputADescriptor();
+    freopen("NUL", "w", stdout);
+}
+
+// Opens the log's other place, %LOCALAPPDATA%\<fallbackFolder>\<logName>, the
+// folders created when needed. 1 when standard output is the log now, its
+// path in fallbackPath; 0 with the system error in *error (fallbackPath is
+// empty when the place cannot even be named).
+static int openFallbackLog(const char *logName, const char *fallbackFolder, LogBuffering buffering,
+                           char *fallbackPath, size_t capacity, unsigned long *error)
+{
+    fallbackPath[0] = '\0';
+    char localAppData[EXE_DIR_CAPACITY];
+    DWORD found = readEnvironmentVariable("LOCALAPPDATA", localAppData, sizeof localAppData);
+    if (found == 0 || found >= sizeof localAppData) return 0;
+    if (!formFallbackLogPath(fallbackPath, capacity, localAppData, fallbackFolder, logName)) return 0;
+    // A folder that cannot be made is logged by makeDirs; opening the file
+    // then fails with the system's own reason.
+    char folders[EXE_DIR_CAPACITY];
+    textCopy(folders, sizeof folders, fallbackPath);
+    makeDirs(folders);
+    return openLog(fallbackPath, buffering, error);
+}
+
 void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)
 {
     char logPath[EXE_DIR_CAPACITY];
@@ -87,22 +136,28 @@ void redirectOutput(const char *dir, const char *logName, const char *fallbackFo
     // A cut path would name some other file; the log is then not redirected,
     // as when it cannot be created.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
+    // The console launcher's standard output is its user's console, which no
+    // line of the launcher's may reach, the log's or a failure's.
+    if (isConsoleLauncher()) silenceOutput();
+    giveStandardOutputADescriptor();
     unsigned long error = 0;
     if (openLog(logPath, buffering, &error)) {
         printf("Output redirected to %s\n", logPath);
         return;
     }
     // Beside the program it cannot be: in the user's own application data.
-    char localAppData[EXE_DIR_CAPACITY];
-    DWORD found = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
-    if (found == 0 || found >= sizeof localAppData) return;
     char fallbackPath[EXE_DIR_CAPACITY];
-    if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName)) return;
-    char folders[EXE_DIR_CAPACITY];
-    textCopy(folders, sizeof folders, fallbackPath);
     unsigned long fallbackError = 0;
-    if (!makeDirs(folders) || !openLog(fallbackPath, buffering, &fallbackError)) return;
-    printf("Output redirected to %s (%s cannot be written (0x%lx))\n", fallbackPath, logPath, error);
+    if (openFallbackLog(logName, fallbackFolder, buffering, fallbackPath, sizeof fallbackPath, &fallbackError)) {
+        printf("Output redirected to %s (%s cannot be written (0x%lx))\n", fallbackPath, logPath, error);
+        return;
+    }
+    if (fallbackPath[0] == '\0') {
+        logError("The log %s cannot be opened (0x%lx)!\n", logPath, error);
+    } else {
+        logError("The log %s cannot be opened (0x%lx), nor %s (0x%lx)!\n", logPath, error, fallbackPath,
+                 fallbackError);
+    }
 }
 
 int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,

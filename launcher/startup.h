@@ -42,11 +42,15 @@ enum LogBuffering {
     LOG_WRITTEN_BEFORE_WAITS,
 };
 
-// Reopens standard output onto dir joined with logName. When that file cannot
-// be written (a program folder the user may not write, such as one under
-// Program Files), the log goes to %LOCALAPPDATA%\<fallbackFolder>\<logName>
-// instead, the folder created when needed; the first line of the log says
-// where it is.
+// Reopens standard output onto dir joined with logName, a file that no other
+// program may write while this run has it open and that the Java program does
+// not inherit. When that file cannot be written (a program folder the user may
+// not write, such as one under Program Files, or a log that another start of
+// the program has open), the log goes to
+// %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
+// needed; the first line of the log says where it is. When neither can be
+// opened, that is one line through logError and standard output stays as it
+// was (the NUL device in the console launcher, whose console is its user's).
 void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering);
 
 // The other place of the log: <localAppData>\<folder>\<logName>, or
@@ -63,3 +67,10 @@ int formatStartLine(char *dest, size_t capacity, const char *version, int year, 
 
 // Prints the second line with the current local time.
 void printStartLine(const char *version);
+
+// 1 when the variable QUILL_LOG is exactly 1: the console launcher then keeps
+// its log file.
+int consoleLogWanted();
+
+// Points standard output at the NUL device: the diagnostics are dropped.
+void silenceOutput();

@@ -13,6 +13,7 @@ static const NamedSetting namedSettings[] = {
     {"path32", 9, SETTING_TEXT},     {"host64", 10, SETTING_TEXT},  {"path64", 11, SETTING_TEXT},
     {"jdir", 12, SETTING_TEXT},      {"temp", 13, SETTING_TEXT},    {"strp", 14, SETTING_NUMBER},
     {"cwd", 15, SETTING_NUMBER},     {"sha256-32", 16, SETTING_DIGEST}, {"sha256-64", 17, SETTING_DIGEST},
+    {"single", 22, SETTING_TEXT},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -26,8 +27,10 @@ const NamedSetting *findNamedSetting(const std::string &key)
 int settingLoadLimit(int id)
 {
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
-    // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL.
+    // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL;
+    // the single-instance name 64, like the name it defaults to.
     static const int limits[18] = {0, 64, 128, 4096, 11, 11, 11, 11, 256, 256, 256, 256, 256, 128, 11, 11, 65, 65};
+    if (id == 22) return 64;
     return id >= 1 && id <= 17 ? limits[id] : 0;
 }
 
