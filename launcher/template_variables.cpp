@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/environment.h"
 #include "common/text.h"
 
 namespace {
@@ -98,8 +99,9 @@ int expandTemplateVariable(const char *text, const TemplateVariables *variables,
         if (nameLength >= sizeof variableName) return VARIABLE_EXPANDED;
         memcpy(variableName, text + nameStart, nameLength);
         variableName[nameLength] = '\0';
-        // The buffer takes room characters and the NUL after them.
-        DWORD got = GetEnvironmentVariableA(variableName, out, static_cast<DWORD>(room + 1));
+        // The buffer takes room characters and the NUL after them; the value
+        // is read whole, in any script.
+        DWORD got = readEnvironmentVariable(variableName, out, static_cast<DWORD>(room + 1));
         if (got > room) return VARIABLE_NO_ROOM;
         // 0: unset (or empty), and either way nothing is inserted.
         *written = got;

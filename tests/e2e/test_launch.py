@@ -844,7 +844,7 @@ def test_inserted_path_that_does_not_fit_ends_the_run(wine64, app_dir):
 # --- variables in the argument template -------------------------------------------------
 
 VARIABLE_ENV = {"QUILL_TEST_DATA": "C:\\Users\\ann\\App Data", "QUILL_TEST_PERCENT": "50%s", "QUILL_TEST_UNSET": None,
-                "QUILL_TEST_SLASH": "C:\\data\\"}
+                "QUILL_TEST_SLASH": "C:\\data\\", "QUILL_TEST_NAME": "\u041e\u0442\u0447\u0451\u0442 \U0001f600"}
 
 VARIABLE_CASES = [
     # (id, template, with JAR, arguments the Java program gets ({path}: the
@@ -855,6 +855,9 @@ VARIABLE_CASES = [
     # inserted path does: the quote still closes and the next argument stays apart.
     ("value_ending_in_backslash_before_a_quote", '-Dd="${env:QUILL_TEST_SLASH}" -jar "%s"', True,
      ["-Dd=C:\\data\\", "-jar", "{path}"], []),
+    # The value is read whole in any script.
+    ("value_in_any_script", '"-Dn=${env:QUILL_TEST_NAME}" -jar "%s"', True,
+     ["-Dn=\u041e\u0442\u0447\u0451\u0442 \U0001f600", "-jar", "{path}"], []),
     ("unset_is_empty", '[${env:QUILL_TEST_UNSET}] -jar "%s"', True, ["[]", "-jar", "{path}"], []),
     ("value_not_expanded", '${env:QUILL_TEST_PERCENT} 100%% -jar "%s"', True, ["50%s", "100%", "-jar", "{path}"], []),
     ("unknown_and_unclosed_kept", '${nope} ${EXEDIR} -jar "%s" ${exedir', True,
