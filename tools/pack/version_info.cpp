@@ -98,7 +98,7 @@ void setText(VersionNode *node, const std::string &bytes)
 {
     Utf16 text;
     size_t ignored = 0;
-    utf8ToUtf16(bytes, &text, &ignored);  // checked when it was given
+    utf8ToUtf16(bytes, &text, &ignored);  // checked before it is set
     text.push_back(0);
     node->type = 1;
     node->valueLength = (uint16_t)text.size();
@@ -247,6 +247,15 @@ bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::str
         if (!key) {
             *error = "unknown version field \"" + field.first + "\"";
             return false;
+        }
+        // The defaults too (the output's file name may be any bytes), unless a
+        // later field of the same name replaces them.
+        bool replaced = false;
+        for (const auto *later = &field + 1; later != fields.data() + fields.size(); later++)
+            replaced |= later->first == field.first;
+        if (!replaced) {
+            *error = utf8Problem(field.first, field.second);
+            if (!error->empty()) return false;
         }
         bool productVersion = field.first == "product-version";
         if (productVersion && !setNumericVersion(&root, 16, field.first, field.second, error)) return false;

@@ -23,7 +23,7 @@
 // taken from the up to four numbers (0 to 65535) separated by dots that the
 // text starts with, and a text that starts with no number is refused. A
 // product-version stands for the file version too when no file-version is
-// among the fields. Texts are UTF-8, checked by the caller.
+// among the fields. Texts are UTF-8; one that is not is refused.
 bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::string, std::string>> &fields,
                         std::string *error);
 

@@ -169,6 +169,40 @@ TEST(VersionInfo, DefaultsComeFirstAndGivenFieldsWin)
     EXPECT_EQ(valueAfterKey(list[0].data, "OriginalFilename"), "Numo.exe");
 }
 
+// Every field is UTF-8 text, the defaults too: an output file name of other
+// bytes (any bytes make a file name on Linux) is refused, naming the field,
+// instead of going into the resource cut short.
+TEST(VersionInfo, TextThatIsNotUtf8IsRefusedWhereverItComesFrom)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> fields;
+        const char *error;
+    } cases[] = {
+        {versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {}),
+         "original-filename is not UTF-8 text (byte 0xe9 at offset 3)"},
+        {versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {{"original-filename", "Cafe.exe"}}),
+         "internal-name is not UTF-8 text (byte 0xe9 at offset 3)"},
+        {{{"company", "Br\xe4" "cken"}}, "company is not UTF-8 text (byte 0xe4 at offset 2)"},
+        {{{"product-version", "1.2 \xff"}}, "product-version is not UTF-8 text (byte 0xff at offset 4)"},
+    };
+    for (const Case &c : cases) {
+        ResourceList list;
+        std::string error;
+        EXPECT_FALSE(applyVersionFields(&list, c.fields, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(list.empty()) << "nothing is written for " << c.error;
+    }
+    // Defaults that given fields replace are not used, so not checked.
+    ResourceList list;
+    std::string error;
+    EXPECT_TRUE(applyVersionFields(
+        &list, versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {{"original-filename", "C.exe"}, {"internal-name", "c"}}),
+        &error))
+        << error;
+    EXPECT_EQ(valueAfterKey(list[0].data, "OriginalFilename"), "C.exe");
+    EXPECT_EQ(valueAfterKey(list[0].data, "InternalName"), "c");
+}
+
 TEST(VersionInfo, DamagedResources)
 {
     Resource damaged;
