@@ -11,6 +11,7 @@
 #include "launcher/path_registration.h"
 #include "launcher/required_file.h"
 #include "launcher/select.h"
+#include "launcher/single_instance.h"
 #include "ui/progress_window.h"
 
 static ProgramPaths programPaths()
@@ -78,5 +79,9 @@ int runLauncher(int argc, char **argv)
     loadConfig(&config);
     if (!checkRequiredFile(&config, exeDir)) return 1;
     if (installMode) return runInstaller();
-    return runApplication(argc, argv);
+    // A second start of a single-instance application ends here, with 0.
+    if (!singleInstanceStart(config.single)) return 0;
+    int result = runApplication(argc, argv);
+    singleInstanceEnd();
+    return result;
 }

@@ -57,6 +57,15 @@ target_include_directories(quill-template PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quill-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})
 set_target_properties(quill-template PROPERTIES OUTPUT_NAME quill-template RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
+# The console launcher template (quill-pack --console): the same program for
+# the console subsystem. main() tells the layers below which one runs (see
+# common/console_mode.h); nothing else of the code differs.
+add_executable(quill-console-template ${app_sources} resources/quill.rc)
+target_compile_definitions(quill-console-template PRIVATE QUILL_CONSOLE_LAUNCHER=1)
+target_include_directories(quill-console-template PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(quill-console-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})
+set_target_properties(quill-console-template PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
 # Unit tests: one GoogleTest executable per subsystem folder under tests/unit,
 # each registered once so that a whole suite runs in one Wine process. Tests
 # may use every layer. A suite's *.rc files (a manifest, strings to load) are

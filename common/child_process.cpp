@@ -5,6 +5,7 @@ int startPipedChild(char *commandLine, const char *folder, PipedChild *child)
     child->output = NULL;
     child->process = NULL;
     child->thread = NULL;
+    child->processId = 0;
     child->error = 0;
 
     SECURITY_ATTRIBUTES inheritable = {};
@@ -45,5 +46,6 @@ int startPipedChild(char *commandLine, const char *folder, PipedChild *child)
     child->output = readEnd;
     child->process = process.hProcess;
     child->thread = process.hThread;
+    child->processId = process.dwProcessId;
     return CHILD_STARTED;
 }

@@ -16,6 +16,7 @@ struct PipedChild {
     HANDLE output;   // the pipe's read end; the caller reads and closes it
     HANDLE process;  // the caller closes both handles
     HANDLE thread;
+    DWORD processId;
     DWORD error;     // the system error code of the step that failed
 };
 

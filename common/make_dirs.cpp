@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/plain_path.h"
 
 namespace {
@@ -40,7 +41,7 @@ int makeFolder(const char *prefix)
     DWORD attributes = GetFileAttributesA(prefix);
     if (!CreateDirectoryA(prefix, nullptr) &&
         (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-        printf("Mkdir failed: %s\n", prefix);
+        logError("Mkdir failed: %s\n", prefix);
         return MAKE_DIRS_FAILED;
     }
     return MAKE_DIRS_OK;
@@ -52,10 +53,10 @@ int judgedFolder(const char *prefix, int kind)
 {
     if (kind == PATH_FOLDER) return MAKE_DIRS_OK;
     if (kind == PATH_LINK) {
-        printf("%s is a link (reparse point) and is not followed!\n", prefix);
+        logError("%s is a link (reparse point) and is not followed!\n", prefix);
         return MAKE_DIRS_LINK;
     }
-    printf("Mkdir failed: %s\n", prefix);
+    logError("Mkdir failed: %s\n", prefix);
     return MAKE_DIRS_FAILED;
 }
 

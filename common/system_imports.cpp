@@ -95,6 +95,14 @@ SYSTEM_FUNCTION(LIB_USER32, int, ReleaseDC, 8, (HWND a, HDC b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_USER32, HBRUSH, GetSysColorBrush, 4, (int a), (a), NULL)
 SYSTEM_FUNCTION(LIB_USER32, UINT_PTR, SetTimer, 16, (HWND a, UINT_PTR b, UINT c, TIMERPROC d), (a, b, c, d), 0)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, KillTimer, 8, (HWND a, UINT_PTR b), (a, b), FALSE)
+// ... and the window of a running single-instance application, brought forward
+SYSTEM_FUNCTION(LIB_USER32, BOOL, EnumWindows, 8, (WNDENUMPROC a, LPARAM b), (a, b), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, DWORD, GetWindowThreadProcessId, 8, (HWND a, LPDWORD b), (a, b), 0)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, IsWindowVisible, 4, (HWND a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, HWND, GetWindow, 8, (HWND a, UINT b), (a, b), NULL)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, IsIconic, 4, (HWND a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, AllowSetForegroundWindow, 4, (DWORD a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, SetForegroundWindow, 4, (HWND a), (a), FALSE)
 
 // --- gdi32: the window's font and colours -------------------------------------
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)

@@ -17,14 +17,16 @@ int fileExists(const char *filePath)
     return 1;
 }
 
-int holdsJavaw(const char *folder)
+int holdsProgram(const char *folder, const char *tail)
 {
-    char *javawPath = joinPath(folder, strlen(folder), "\\javaw.exe");
-    if (!javawPath) {
+    char *programPath = joinPath(folder, strlen(folder), tail);
+    if (!programPath) {
         printf("  Failed to allocate a path for %s, skipping\n", folder);
         return 0;
     }
-    int exists = fileExists(javawPath);
-    free(javawPath);
+    int exists = fileExists(programPath);
+    free(programPath);
     return exists;
 }
+
+int holdsJavaw(const char *folder) { return holdsProgram(folder, "\\javaw.exe"); }

@@ -6,6 +6,9 @@
 // that name included).
 int fileExists(const char *filePath);
 
-// 1 when folder\javaw.exe exists; 0 when it does not or its path cannot be
-// formed (logged).
+// 1 when folder followed by tail (such as "\\java.exe") exists; 0 when it
+// does not or its path cannot be formed (logged).
+int holdsProgram(const char *folder, const char *tail);
+
+// holdsProgram for "\\javaw.exe".
 int holdsJavaw(const char *folder);

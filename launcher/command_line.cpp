@@ -4,24 +4,26 @@
 
 #include "common/argument_quoting.h"
 #include "common/text.h"
+#include "launcher/template_variables.h"
 
-static const char javawTail[] = "javaw.exe\" ";
-
-int buildCommandLine(char *buffer, size_t capacity, const char *args)
+int buildCommandLine(char *buffer, size_t capacity, const char *args, const char *program)
 {
     size_t folderLength = strlen(buffer);
     size_t backslash = (folderLength > 0 && buffer[folderLength - 1] == '\\') ? 0 : 1;
-    size_t tailLength = sizeof javawTail - 1;
+    size_t programLength = strlen(program);
     size_t argsLength = strlen(args);
-    size_t total = 1 + folderLength + backslash + tailLength + argsLength;
+    // The quote and blank after the program's name.
+    size_t total = 1 + folderLength + backslash + programLength + 2 + argsLength;
     if (total >= capacity) return 0;
 
     memmove(buffer + 1, buffer, folderLength);
     buffer[0] = '"';
     char *end = buffer + 1 + folderLength;
     if (backslash) *end++ = '\\';
-    memcpy(end, javawTail, tailLength);
-    end += tailLength;
+    memcpy(end, program, programLength);
+    end += programLength;
+    *end++ = '"';
+    *end++ = ' ';
     memcpy(end, args, argsLength);
     end[argsLength] = '\0';
     return 1;
@@ -29,9 +31,19 @@ int buildCommandLine(char *buffer, size_t capacity, const char *args)
 
 size_t commandLinePrefixLength(const char *commandLine)
 {
-    const char *tail = strstr(commandLine, javawTail);
-    if (!tail) return strlen(commandLine);
-    return static_cast<size_t>(tail - commandLine) + sizeof javawTail - 1;
+    // The first of the two programs' tails: a folder holds no double quote.
+    static const char *const tails[] = {"javaw.exe\" ", "java.exe\" "};
+    const char *first = NULL;
+    size_t firstLength = 0;
+    for (const char *tail : tails) {
+        const char *found = strstr(commandLine, tail);
+        if (found && (!first || found < first)) {
+            first = found;
+            firstLength = strlen(tail);
+        }
+    }
+    if (!first) return strlen(commandLine);
+    return static_cast<size_t>(first - commandLine) + firstLength;
 }
 
 // Number of backslashes at the end of the first length characters of text.
@@ -43,7 +55,7 @@ static size_t trailingBackslashes(const char *text, size_t length)
 }
 
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
-                           size_t pathLength)
+                           size_t pathLength, const TemplateVariables *variables)
 {
     size_t used = strnlen(dest, capacity);
     if (used >= capacity) return 0;
@@ -54,7 +66,25 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
         const char *piece = p;
         size_t pieceLength = 1;
         size_t doubled = 0;
-        if (p[0] == '%' && p[1] == 's') {
+        if (variables && p[0] == '$' && p[1] == '{') {
+            size_t consumed = 0, written = 0;
+            int result = expandTemplateVariable(p, variables, out + length, room - length, &consumed, &written);
+            if (result == VARIABLE_NO_ROOM) {
+                dest[used] = '\0';
+                return 0;
+            }
+            p += consumed;
+            if (result == VARIABLE_EXPANDED) {
+                // The value is in place already; only its backslashes before a
+                // quote remain to be doubled, as for the path below.
+                if (p[0] == '"') doubled = trailingBackslashes(out + length, written);
+                length += written;
+                piece = NULL;
+                pieceLength = 0;
+            } else {
+                pieceLength = consumed;  // kept as it stands
+            }
+        } else if (path && p[0] == '%' && p[1] == 's') {
             piece = path;
             pieceLength = pathLength;
             p += 2;
@@ -62,7 +92,7 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
             // doubled, so that the quote still closes the quoted span (a
             // folder path ends with one) and nothing after it joins the span.
             if (p[0] == '"') doubled = trailingBackslashes(path, pathLength);
-        } else if (p[0] == '%' && p[1] == '%') {
+        } else if (path && p[0] == '%' && p[1] == '%') {
             p += 2;
         } else {
             p++;
@@ -71,7 +101,7 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
             dest[used] = '\0';
             return 0;
         }
-        memcpy(out + length, piece, pieceLength);
+        if (pieceLength > 0) memcpy(out + length, piece, pieceLength);
         length += pieceLength;
         memset(out + length, '\\', doubled);
         length += doubled;
@@ -114,27 +144,35 @@ static int failFinalLine(char *line, size_t capacity, int result)
 }
 
 int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                         int strp, int argc, char **argv)
+                         int strp, int argc, char **argv, const TemplateVariables *variables)
 {
     if (capacity == 0) return FINAL_LINE_TOO_LONG;
     line[0] = '\0';
     size_t argumentsLength = userArgumentsLength(argc, argv);
-    if (path) {
+    if (path || variables) {
         // strp counts characters, so that a cut never splits one.
-        int inRange = strp >= 0;
-        size_t keptLength =
-            inRange ? textWithoutLastCharacters(path, strlen(path), static_cast<size_t>(strp), &inRange) : 0;
-        if (!inRange) return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
+        size_t keptLength = 0;
+        if (path) {
+            int inRange = strp >= 0;
+            keptLength =
+                inRange ? textWithoutLastCharacters(path, strlen(path), static_cast<size_t>(strp), &inRange) : 0;
+            if (!inRange) return failFinalLine(line, capacity, FINAL_LINE_STRP_OUT_OF_RANGE);
+        }
         size_t prefixLength = commandLinePrefixLength(commandLine);
+        const char *templ = commandLine + prefixLength;
+        // What did not fit: the values of variables when the template has
+        // any, else the inserted path, else the template itself.
+        int tooLong = templateHasVariables(templ) ? FINAL_LINE_TEMPLATE_TOO_LONG
+                      : path                     ? FINAL_LINE_PATH_TOO_LONG
+                                                 : FINAL_LINE_TOO_LONG;
         // The room of the user's arguments is not the inserted path's to take.
         if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
-            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+            return failFinalLine(line, capacity, tooLong);
         }
         memcpy(line, commandLine, prefixLength);
         line[prefixLength] = '\0';
-        if (!appendExpandedTemplate(line, capacity - argumentsLength, commandLine + prefixLength,
-                                    path, keptLength)) {
-            return failFinalLine(line, capacity, FINAL_LINE_PATH_TOO_LONG);
+        if (!appendExpandedTemplate(line, capacity - argumentsLength, templ, path, keptLength, variables)) {
+            return failFinalLine(line, capacity, tooLong);
         }
     } else if (strlen(commandLine) >= capacity) {
         return failFinalLine(line, capacity, FINAL_LINE_TOO_LONG);

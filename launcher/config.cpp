@@ -144,6 +144,15 @@ void loadConfig(LaunchConfig *cfg)
     int nojreurlFits = textCopy(cfg->nojreurl, sizeof cfg->nojreurl, nojreurl);
     if (!nojreurlWeb || !nojreurlFits) cfg->nojreurl[0] = '\0';
 
+    // Not part of the settings hash: it does not change what is downloaded.
+    char single[sizeof cfg->single];
+    loadSetting(22, single, sizeof single);
+    if (strcmp(single, "1") == 0) {
+        textCopy(cfg->single, sizeof cfg->single, cfg->name);
+    } else if (strcmp(single, "0") != 0) {
+        textCopy(cfg->single, sizeof cfg->single, single);
+    }
+
     char encodedName[64 * 3 + 1];
     urlEncode(cfg->name, encodedName);
     cfg->appHash = hash;
@@ -197,4 +206,5 @@ void loadConfig(LaunchConfig *cfg)
     else
         printf("nojreurl: %s (longer than %u characters, so not offered)\n", nojreurl,
                (unsigned)sizeof cfg->nojreurl - 1);
+    if (cfg->single[0] != '\0') printf("single: %s\n", cfg->single);
 }

@@ -1,4 +1,4 @@
-// The launch settings: fifteen string resources of the executable, read once
+// The launch settings: string resources of the executable (1 to 22), read once
 // per process into LaunchConfig, with the architecture, the registry view and
 // the settings hash worked out while loading.
 #pragma once
@@ -31,6 +31,9 @@ struct LaunchConfig {
     // string 21: the address that box offers to open; empty when absent or
     // not an http:// or https:// address (logged).
     char nojreurl[1024];
+    // string 22: one instance at a time under this name ("1": the application
+    // name); empty when the setting is off (absent, empty or "0").
+    char single[64];
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
     int arch;              // 64 or 32
     uint32_t appHash;      // djb2 hash of the settings texts

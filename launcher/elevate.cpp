@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include "common/argument_quoting.h"
+#include "common/console_mode.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 #include "launcher/install_folder.h"
@@ -72,6 +73,10 @@ int startElevated(const char *parameters, HANDLE *process)
     info.cbSize = sizeof info;
     // No box of the shell's own on a failure: ours below says why.
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    // The console launcher's copy (a console program too) then opens no
+    // console of its own where Windows lets it share ours; an elevated copy
+    // always gets a new one, which it gives up at once (see app/main.cpp).
+    if (isConsoleLauncher()) info.fMask |= SEE_MASK_NO_CONSOLE;
     info.hwnd = NULL;
     info.lpVerb = "runas";
     info.lpFile = modulePath;
@@ -98,7 +103,8 @@ int startElevated(const char *parameters, HANDLE *process)
     return INSTALLER_STARTED;
 }
 
-// Starts the copy with this user's own rights.
+// Starts the copy with this user's own rights. The console launcher's copy
+// shares its console, which the copy gives up at once (see app/main.cpp).
 int startUnelevated(const char *parameters, HANDLE *process)
 {
     installerCommandLine[0] = '\0';
@@ -202,8 +208,8 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
 
     char parameters[INSTALLER_PARAMETERS_CAPACITY];
     if (!formatInstallerParameters(parameters, sizeof parameters, installPath)) {
-        printf("The install folder is too long for the installer's command line (%u characters): %s\n",
-               (unsigned)strlen(installPath), installPath);
+        logError("The install folder is too long for the installer's command line (%u characters): %s\n",
+                 (unsigned)strlen(installPath), installPath);
         return 1;
     }
     // The installer copy accepts the same folders only; it is told here, in
@@ -245,14 +251,14 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
 
     DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {
-        printf("Installation did not complete successfully.\n");
+        logError("Installation did not complete successfully.\n");
         return 1;
     }
 
     // The installer put the runtime into jre\bin below the install folder; its
     // version is not compared with jmin and jmax again.
     if (!appendRuntimeBinFolder(installPath, capacity)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(installPath));
         return 1;
     }
     // An elevated copy may have run as another user (the administrator who

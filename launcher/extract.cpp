@@ -6,11 +6,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
 #include "launcher/command_line.h"
 #include "launcher/run_folder.h"
 #include "launcher/run_java.h"
+#include "launcher/template_variables.h"
 
 enum { EXTRACTION_PATH_CAPACITY = 32768 };
 
@@ -26,16 +28,16 @@ static int formAppFolder(const char *programName, const char *name)
 {
     DWORD length = GetTempPathA(sizeof appFolder, appFolder);
     if (length == 0) {
-        printf("GetTempPath failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("GetTempPath failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     // A larger count is the size the folder would need: nothing was written.
     if (length >= sizeof appFolder) {
-        printf("The temporary folder path is too long (%lu characters)!\n", (unsigned long)length);
+        logError("The temporary folder path is too long (%lu characters)!\n", (unsigned long)length);
         return 0;
     }
     if (!textAppendFormat(appFolder, sizeof appFolder, "%s_%s\\", programName, name)) {
-        printf("The extraction path is too long (more than %u characters)!\n", (unsigned)(sizeof appFolder - 1));
+        logError("The extraction path is too long (more than %u characters)!\n", (unsigned)(sizeof appFolder - 1));
         return 0;
     }
     return 1;
@@ -56,7 +58,7 @@ static void showWriteFailure(const char *name, const char *folder, DWORD error)
     textFormat(message, sizeof message,
                "%s cannot be started: its application file cannot be written to the folder\r\n%s\r\n\r\n%s (0x%lx)",
                name, folder, reason, (unsigned long)error);
-    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+    tellUser(message, "Error", MB_OK | MB_ICONERROR);
 }
 
 // The folder part of path (up to and including its last backslash) in dest.
@@ -68,25 +70,30 @@ static void folderOfPath(char *dest, size_t capacity, const char *path)
 }
 
 // Forms the final command line; with a path, the template is expanded with
-// it. 0 after a logged failure.
+// it, and its variables are always. 0 after a logged failure.
 static int formLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                    int strp, int argc, char **argv)
+                    int strp, int argc, char **argv, const TemplateVariables *variables)
 {
-    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv)) {
+    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables)) {
     case FINAL_LINE_OK:
         return 1;
     case FINAL_LINE_STRP_OUT_OF_RANGE:
-        printf("strp %i is outside 0 to %u, the length of the extraction path!\n", strp,
-               (unsigned)(path ? textCharacterCount(path, strlen(path)) : 0));
+        logError("strp %i is outside 0 to %u, the length of the extraction path!\n", strp,
+                 (unsigned)(path ? textCharacterCount(path, strlen(path)) : 0));
         return 0;
     case FINAL_LINE_PATH_TOO_LONG:
-        printf("The argument template with the extraction path inserted does not fit the "
-               "command line (%u characters at most)!\n",
-               (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
+        logError("The argument template with the extraction path inserted does not fit the "
+                 "command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
+        return 0;
+    case FINAL_LINE_TEMPLATE_TOO_LONG:
+        logError("The argument template with its variables expanded does not fit the "
+                 "command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1 - userArgumentsLength(argc, argv)));
         return 0;
     default:
-        printf("The arguments do not fit the command line (%u characters at most)!\n",
-               (unsigned)(capacity - 1));
+        logError("The arguments do not fit the command line (%u characters at most)!\n",
+                 (unsigned)(capacity - 1));
         return 0;
     }
 }
@@ -132,17 +139,17 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
     HMODULE self = GetModuleHandleA(NULL);
     HGLOBAL loaded = LoadResource(self, resource);
     if (!loaded) {
-        printf("LoadResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("LoadResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     *bytes = static_cast<const char *>(LockResource(loaded));
     if (!*bytes) {
-        printf("LockResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("LockResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     *size = SizeofResource(self, resource);
     if (*size == 0) {
-        printf("SizeofResource failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("SizeofResource failed (0x%lx)!\n", (unsigned long)GetLastError());
         return 0;
     }
     return 1;
@@ -169,8 +176,8 @@ static int writeApplication(const char *bytes, DWORD size, const char *temp, con
         return 0;
     }
     if (!textFormat(extractionPath, sizeof extractionPath, "%s%s", runFolder.path, temp)) {
-        printf("The extraction path is too long (more than %u characters)!\n",
-               (unsigned)(sizeof extractionPath - 1));
+        logError("The extraction path is too long (more than %u characters)!\n",
+                 (unsigned)(sizeof extractionPath - 1));
         return 0;
     }
     printf("Extraction path: %s\n", extractionPath);
@@ -195,28 +202,31 @@ static int writeApplication(const char *bytes, DWORD size, const char *temp, con
 // the file. 1 when the launch may go ahead; *extracted tells whether this
 // run's folder was made (it is then to be removed).
 static int prepareRun(char *line, size_t capacity, const char *temp, int strp, const char *name,
-                      const char *commandLine, const char *programName, int argc, char **argv, int *extracted)
+                      const char *commandLine, const ProgramPaths *program, int argc, char **argv, int *extracted)
 {
     *extracted = 0;
+    TemplateVariables variables;
+    loadTemplateVariables(program, &variables);
     HRSRC resource = FindResourceA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1), RT_RCDATA);
     if (resource && temp[0] != '\0') {
         printf("Extracting RCDATA at slot 1...\n");
         if (!tempNameStaysInside(temp)) {
-            printf("The temp file name %s does not name a file inside the extraction folder!\n", temp);
+            logError("The temp file name %s does not name a file inside the extraction folder!\n", temp);
             return 0;
         }
         const char *bytes = NULL;
         DWORD size = 0;
         if (!loadApplication(resource, &bytes, &size)) return 0;
-        if (!formAppFolder(programName, name)) return 0;
+        if (!formAppFolder(program->name, name)) return 0;
         int written = writeApplication(bytes, size, temp, name);
         *extracted = runFolder.path[0] != '\0';
         if (!written) return 0;
-        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv);
+        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables);
     }
 
-    // Nothing to extract: the template stays as it is, "%s" included.
-    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv)) return 0;
+    // Nothing to extract: the template stays as it is, "%s" included (only
+    // its variables are expanded).
+    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables)) return 0;
     if (resource) {
         printf("Warning: RCDATA was found but temp file name was not defined.\n");
     } else if (temp[0] != '\0') {
@@ -234,7 +244,7 @@ static void removeExtraction()
         if (DeleteFileA(extractionPath)) {
             printf("Temp file successfully deleted.\n");
         } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-            printf("Failed to delete temp file (0x%lx)!\n", (unsigned long)GetLastError());
+            logError("Failed to delete temp file (0x%lx)!\n", (unsigned long)GetLastError());
         }
     }
     removeRunFolder(&runFolder);
@@ -247,14 +257,14 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
     size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
     char *line = static_cast<char *>(malloc(capacity));
     if (!line) {
-        printf("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
+        logError("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
         return 1;
     }
     line[0] = '\0';
     extractionPath[0] = '\0';
 
     int extracted = 0;
-    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program->name, argc, argv, &extracted)) {
+    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program, argc, argv, &extracted)) {
         free(line);
         if (extracted) removeExtraction();
         return 1;

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "common/console_mode.h"
 #include "common/text.h"
 #include "launcher/startup.h"
 
@@ -22,7 +23,6 @@ int checkRequiredFile(const LaunchConfig *cfg, const char *programDir)
                "from the zip archive. Please unzip the application\r\n"
                "before running it.",
                cfg->reqf);
-    fflush(stdout);  // the box waits for the user: the log is written out first
-    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+    tellUser(message, "Error", MB_OK | MB_ICONERROR);
     return 0;
 }

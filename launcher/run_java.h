@@ -12,4 +12,10 @@ enum { JAVA_NOT_STARTED = 0, JAVA_STARTED = 1 };
 // program's exit code in *exitCode (1 when it cannot be read, logged);
 // JAVA_NOT_STARTED (logged) when the pipe or the process cannot be created.
 // commandLine must be writable: CreateProcessA may change it.
+//
+// The console launcher (common/console_mode.h) starts java.exe instead, in
+// its own console with the standard handles it was started with, and waits
+// for the program's end: the same results. Either way the running program's
+// process id is published for a second start of a single-instance
+// application (launcher/single_instance.h).
 int runJava(int cwd, const char *programDir, char *commandLine, unsigned long *exitCode);

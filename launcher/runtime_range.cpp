@@ -69,9 +69,12 @@ int mayBeTaken(const JreEntry *entry, const LaunchConfig *cfg)
 }  // namespace
 
 int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
-                     const JreEntry *taken)
+                     const JreEntry *taken, int withoutJava)
 {
     if (capacity > 0) dest[0] = '\0';
+    if (withoutJava)
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: it has no java.exe", entry->version,
+                          entry->javawDir);
     const char *bits = jreBitnessText(entry->bits);
     int exclusion = runtimeExclusion(entry, cfg);
     if (exclusion == RUNTIME_NOT_BUNDLED)
@@ -108,17 +111,27 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
     }
 }
 
-int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg)
+int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start)
+{
+    for (int i = start < 0 ? 0 : start; i < list->count; i++) {
+        if (runtimeIsAdequate(list->entries[i].major, list->entries[i].minor, cfg)) return i;
+    }
+    return -1;
+}
+
+int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg, const unsigned char *passedOver)
 {
     // The runtime shipped with the program goes first; installed ones are
     // the fall-back.
-    for (int i = 0; i < list->count; i++) {
-        if (list->entries[i].bundled && mayBeTaken(&list->entries[i], cfg)) return i;
+    for (int i = nextAdequateRuntime(list, cfg, 0); i >= 0; i = nextAdequateRuntime(list, cfg, i + 1)) {
+        if (list->entries[i].bundled && (!passedOver || !passedOver[i]) && mayBeTaken(&list->entries[i], cfg))
+            return i;
     }
     for (int rank = 0; rank <= LOWEST_RANK; rank++) {
-        for (int i = 0; i < list->count; i++) {
+        for (int i = nextAdequateRuntime(list, cfg, 0); i >= 0; i = nextAdequateRuntime(list, cfg, i + 1)) {
             const JreEntry *entry = &list->entries[i];
-            if (bitnessRank(entry, cfg) == rank && mayBeTaken(entry, cfg)) return i;
+            if (bitnessRank(entry, cfg) == rank && (!passedOver || !passedOver[i]) && mayBeTaken(entry, cfg))
+                return i;
         }
     }
     return -1;
@@ -153,15 +166,17 @@ int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
                       range);
 }
 
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits)
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits, int askToOpen)
 {
     if (cfg->nojre[0] != '\0') {
         char range[64];
         formatVersionRange(range, sizeof range, cfg);
         if (capacity > 0) dest[0] = '\0';
-        if (appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range))) return 1;
-        textCopy(dest, capacity, cfg->nojre);
-        return 0;
+        int fit = appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range));
+        if (!fit) textCopy(dest, capacity, cfg->nojre);
+        if (!askToOpen && cfg->nojreurl[0] != '\0' && !strstr(dest, cfg->nojreurl))
+            fit &= textAppend(dest, capacity, "\r\n") && textAppend(dest, capacity, cfg->nojreurl);
+        return fit;
     }
     int fit = formatRequirement(dest, capacity, cfg);
     if (foundBits == 32 || foundBits == 64)
@@ -174,7 +189,7 @@ int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int
                           ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
     if (cfg->nojreurl[0] != '\0') {
         fit &= textAppend(dest, capacity, cfg->nojreurl);
-        fit &= textAppend(dest, capacity, "\r\n\r\nOpen this page now?");
+        if (askToOpen) fit &= textAppend(dest, capacity, "\r\n\r\nOpen this page now?");
     } else {
         fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
     }

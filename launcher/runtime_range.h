@@ -42,21 +42,27 @@ int runtimeExclusion(const JreEntry *entry, const LaunchConfig *cfg);
 
 // Index of the entry selection takes from list (sorted highest version
 // first), or -1. Among the entries within the range that the preference
-// allows: the bundled runtime; else, under 64/32, the first 64-bit one, the
-// first 32-bit one, the first of unknown bitness; else simply the first (the
-// highest).
-int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg);
+// allows and that are not passed over already (passedOver, when given, holds
+// a byte per entry: nonzero for one found unfit to run, such as a runtime
+// without java.exe in the console launcher): the bundled runtime; else,
+// under 64/32, the first 64-bit one, the first 32-bit one, the first of
+// unknown bitness; else simply the first (the highest).
+int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg, const unsigned char *passedOver = nullptr);
+
+// Index of the first entry within the range from index start on, or -1.
+int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start);
 
 // Why selection passes over an entry, for the log: "Passed over JRE 1.7.0_80
 // at C:\jre7\bin: below the minimum 1.8" (or "above the maximum 17.0", "not
 // the bundled runtime", "64-bit, but this Windows is 32-bit", "32-bit, but
 // 64-bit is required"; for one that could be taken, "the bundled runtime
 // comes first" when taken is the bundled one, or under 64/32 "32-bit, and
-// 64-bit ones come first"). taken is the entry selection takes, or null. 0
-// when the entry would be taken (dest is then empty) or the text had to be
-// cut.
+// 64-bit ones come first"). taken is the entry selection takes, or null.
+// withoutJava is nonzero for an entry the console launcher passed over for
+// lacking the java.exe it runs ("it has no java.exe"). 0 when the entry would
+// be taken (dest is then empty) or the text had to be cut.
 int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const LaunchConfig *cfg,
-                     const JreEntry *taken = nullptr);
+                     const JreEntry *taken = nullptr, int withoutJava = 0);
 
 // When selection took nothing and the runtimes within the range were all left
 // out for their bitness, all of one known bitness: that bitness (32 or 64).
@@ -87,4 +93,7 @@ enum { NO_JRE_MESSAGE_CAPACITY = 32768 };
 // the address to download it from: string 21 when set, followed by the
 // question whether to open it, else the public download page. 0 when it had
 // to be cut.
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits = 0);
+// With askToOpen 0 (the console launcher, where no box can be answered) the
+// question is left out, and string 21 follows the publisher's own text on a
+// line of its own unless that text holds it already.
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits = 0, int askToOpen = 1);

@@ -4,10 +4,13 @@
 #include <shellapi.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "common/console_mode.h"
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
@@ -38,16 +41,33 @@ int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, siz
     jreSearch(hasBundled ? bundled : nullptr);
     printf("\n");
 
-    int index = firstAdequateRuntime(&jreList, cfg);
+    // The console launcher runs java.exe: a runtime without one is passed
+    // over for the next one the preference allows.
+    unsigned char *withoutJava = nullptr;
+    if (isConsoleLauncher()) {
+        withoutJava = static_cast<unsigned char *>(calloc(static_cast<size_t>(jreList.count) + 1, 1));
+        if (!withoutJava) {
+            logError("Out of memory while choosing among %d runtimes!\n", jreList.count);
+            return NO_ADEQUATE_RUNTIME;
+        }
+    }
+    int index = firstAdequateRuntime(&jreList, cfg, withoutJava);
+    while (withoutJava && index >= 0 && !holdsProgram(jreList.entries[index].javawDir, "\\java.exe")) {
+        withoutJava[index] = 1;
+        index = firstAdequateRuntime(&jreList, cfg, withoutJava);
+    }
     // Every entry before the pick (all of them when there is none) is not
-    // taken, and neither is a bundled one after it: the log says why.
+    // taken, and neither is a bundled one after it, nor one without java.exe:
+    // the log says why.
     const JreEntry *taken = index < 0 ? nullptr : &jreList.entries[index];
     for (int i = 0; i < jreList.count; i++) {
-        if (i == index || (index >= 0 && i > index && !jreList.entries[i].bundled)) continue;
+        int lacksJava = withoutJava && withoutJava[i];
+        if (i == index || (index >= 0 && i > index && !jreList.entries[i].bundled && !lacksJava)) continue;
         static char line[EXE_DIR_CAPACITY + 256];
-        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg, taken);
+        formatPassedOver(line, sizeof line, &jreList.entries[i], cfg, taken, lacksJava);
         if (line[0] != '\0') printf("%s\n", line);
     }
+    free(withoutJava);
     if (index < 0) return NO_ADEQUATE_RUNTIME;
     const JreEntry *entry = &jreList.entries[index];
     if (cfg->jmaxMajor == -1) {
@@ -58,7 +78,7 @@ int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, siz
                entry->major, entry->minor, cfg->jminMajor, cfg->jminMinor);
     }
     if (!textCopy(folder, capacity, entry->javawDir)) {
-        printf("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
+        logError("The runtime folder is too long (%u characters)!\n", (unsigned)strlen(entry->javawDir));
         folder[0] = '\0';
         return RUNTIME_FOLDER_TOO_LONG;
     }
@@ -81,14 +101,17 @@ static void openAddress(const char *address)
 
 void showNoJreFound(const LaunchConfig *cfg)
 {
+    // The console launcher has no box to answer: its line names the
+    // address, and nothing is opened.
+    int console = isConsoleLauncher();
+    int offersAddress = cfg->nojreurl[0] != '\0';
     static char message[NO_JRE_MESSAGE_CAPACITY];
-    if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg)))
+    if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg), !console))
         printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
                (unsigned)sizeof message - 1);
-    fflush(stdout);  // the box waits for the user: the log is written out first
-    if (cfg->nojreurl[0] == '\0') {
-        MessageBoxA(NULL, message, "No JRE found", MB_OK | MB_ICONERROR);
-    } else if (MessageBoxA(NULL, message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
+    if (!offersAddress || console) {
+        tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
+    } else if (tellUser(message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
         openAddress(cfg->nojreurl);
     } else {
         printf("User chose not to open %s\n", cfg->nojreurl);
@@ -99,9 +122,9 @@ void showNoJreFound(const LaunchConfig *cfg)
 int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program, char *buffer, size_t capacity,
                             int argc, char **argv)
 {
-    if (!buildCommandLine(buffer, capacity, cfg->args)) {
-        printf("The javaw.exe command line does not fit (%u characters of folder, %u of args)!\n",
-               (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
+    if (!buildCommandLine(buffer, capacity, cfg->args, javaProgram())) {
+        logError("The %s command line does not fit (%u characters of folder, %u of args)!\n", javaProgram(),
+                 (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
     return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);

@@ -7,10 +7,18 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/console_mode.h"
+#include "common/environment.h"
 #include "common/make_dirs.h"
 #include "common/plain_path.h"
 #include "common/text.h"
 #include "launcher/install_folder.h"
+
+// "The create operation stopped after reaching a symbolic link": the system's
+// own code for a link that is not followed (not in every SDK's headers).
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681L
+#endif
 
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity)
 {
@@ -54,22 +62,28 @@ static void giveStandardOutputADescriptor()
     stdout->_file = 1;
 }
 
-// Makes the open file standard output's descriptor (1), in text mode as a
-// stream opened with "w" would be. 0 when it cannot be attached; the file is
-// then closed.
+// Makes the open file standard output's descriptor, in text mode as a
+// stream opened with "w" would be, and keeps the Java program from inheriting
+// it (the C runtime's copy of a handle is inheritable): a Java program still
+// running after the launcher has ended would otherwise hold the log open. 0
+// when it cannot be attached; the file is then closed.
 static int attachStandardOutput(HANDLE file)
 {
+    // Standard output's descriptor first, so that the file's own cannot be
+    // the one it would take.
+    giveStandardOutputADescriptor();
     int fd = _open_osfhandle((intptr_t)file, _O_WRONLY | _O_TEXT);
     if (fd < 0) {
         CloseHandle(file);
         return 0;
     }
-    giveStandardOutputADescriptor();
     fflush(stdout);
-    int attached = _dup2(fd, 1) == 0;
+    int target = _fileno(stdout);
+    int attached = target >= 0 && _dup2(fd, target) == 0;
     _close(fd);
     if (!attached) return 0;
-    _setmode(1, _O_TEXT);
+    _setmode(target, _O_TEXT);
+    SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(target)), HANDLE_FLAG_INHERIT, 0);
     return 1;
 }
 
@@ -78,26 +92,37 @@ enum LinkRule {
     LINKS_FOLLOWED,    // in the user's own application data, where only the user puts links
 };
 
-// Points standard output at the file at path, created or emptied. Beside the
-// program, never through a link: a program started with more rights than the
-// folder's owner has would otherwise write (and first empty) whatever file
-// the link leads to. A LogOpening, with the system error in *error.
+// Points standard output at the file at path, created or emptied, which other
+// programs may read but not write while this run has it: a second start of
+// the same program (the second start of a single-instance application above
+// all) cannot empty the log of the run that is writing it, and takes the
+// other place of the log instead. Beside the program, never through a link: a
+// program started with more rights than the folder's owner has would
+// otherwise write (and first empty) whatever file the link leads to. A
+// LogOpening, with the system error in *error (for a link,
+// ERROR_STOPPED_ON_SYMLINK).
 static int openLog(const char *path, int linkRule, LogBuffering buffering, unsigned long *error)
 {
     int kind = PATH_MISSING;
     DWORD failure = 0;
     HANDLE file = INVALID_HANDLE_VALUE;
     if (linkRule == NO_LINK_FOLLOWED) {
-        file = rewritePlainFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, &kind, &failure);
+        file = rewritePlainFile(path, FILE_SHARE_READ, &kind, &failure);
     } else {
-        file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
         if (file == INVALID_HANDLE_VALUE) failure = GetLastError();
     }
-    *error = failure;
-    if (file == INVALID_HANDLE_VALUE) return kind == PATH_LINK ? LOG_AT_A_LINK : LOG_NOT_OPENED;
+    if (file == INVALID_HANDLE_VALUE) {
+        if (kind == PATH_LINK) {
+            *error = ERROR_STOPPED_ON_SYMLINK;
+            return LOG_AT_A_LINK;
+        }
+        *error = failure ? failure : ERROR_OPEN_FAILED;
+        return LOG_NOT_OPENED;
+    }
     if (!attachStandardOutput(file)) {
-        *error = GetLastError();
+        *error = GetLastError() ? GetLastError() : ERROR_OPEN_FAILED;
         return LOG_NOT_OPENED;
     }
     // Unbuffered, the log is complete up to the last line even when the
@@ -118,6 +143,19 @@ int formFallbackLogPath(char *dest, size_t capacity, const char *localAppData, c
     return fits;
 }
 
+int consoleLogWanted()
+{
+    char value[4];
+    DWORD length = readEnvironmentVariable("QUILL_LOG", value, sizeof value);
+    return length == 1 && value[0] == '1';
+}
+
+void silenceOutput()
+{
+    giveStandardOutputADescriptor();
+    freopen("NUL", "w", stdout);
+}
+
 // Why the log is not beside the program, for the first line of the log.
 static void describeFailure(char *dest, size_t capacity, const char *logPath, int opening, unsigned long error)
 {
@@ -125,72 +163,106 @@ static void describeFailure(char *dest, size_t capacity, const char *logPath, in
     else textFormat(dest, capacity, "%s cannot be written (0x%lx)", logPath, error);
 }
 
-// The log in the user's own application data, %LOCALAPPDATA%\<folder>\.
-static int openFallbackLog(const char *logName, const char *fallbackFolder, LogBuffering buffering, const char *why)
+// The place a log was last tried at and why it did not open there, for the
+// one line that says the log could not be opened anywhere.
+struct LastTry {
+    char path[EXE_DIR_CAPACITY];
+    unsigned long error;
+};
+
+// Opens the log's other place, %LOCALAPPDATA%\<fallbackFolder>\<logName>, the
+// folders created when needed. 1 when standard output is the log now; 0
+// otherwise, with the place and the system error in *tried when the place
+// could be named at all.
+static int openFallbackLog(const char *logName, const char *fallbackFolder, LogBuffering buffering, const char *why,
+                           LastTry *tried)
 {
     char localAppData[EXE_DIR_CAPACITY];
-    DWORD found = GetEnvironmentVariableA("LOCALAPPDATA", localAppData, sizeof localAppData);
-    if (found == 0 || found >= sizeof localAppData) return LOG_NOT_OPENED;
+    DWORD found = readEnvironmentVariable("LOCALAPPDATA", localAppData, sizeof localAppData);
+    if (found == 0 || found >= sizeof localAppData) return 0;
     char fallbackPath[EXE_DIR_CAPACITY];
-    if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName))
-        return LOG_NOT_OPENED;
+    if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName)) return 0;
+    // A folder that cannot be made is logged by makeDirs; opening the file
+    // then fails with the system's own reason.
     char folders[EXE_DIR_CAPACITY];
     textCopy(folders, sizeof folders, fallbackPath);
+    makeDirs(folders);
     unsigned long error = 0;
-    if (!makeDirs(folders) || openLog(fallbackPath, LINKS_FOLLOWED, buffering, &error) != LOG_OPENED) return LOG_NOT_OPENED;
+    if (openLog(fallbackPath, LINKS_FOLLOWED, buffering, &error) != LOG_OPENED) {
+        textCopy(tried->path, sizeof tried->path, fallbackPath);
+        tried->error = error;
+        return 0;
+    }
     printf("Output redirected to %s (%s)\n", fallbackPath, why);
-    return LOG_OPENED;
+    return 1;
 }
 
-// The log beside the program: 1 and the first line when it is open there;
-// 0 with logPath, the outcome and the error otherwise.
-static int openLogBesideProgram(const char *dir, const char *logName, LogBuffering buffering, char *logPath,
-                                int *opening, unsigned long *error)
+// The log beside the runtime, in installFolder (when installer mode accepts
+// that folder), made for it without following links. 1 when standard output
+// is the log now; 0 otherwise, with the place and the error in *tried when
+// it was tried.
+static int openLogBesideRuntime(const char *installFolder, const char *logName, LogBuffering buffering,
+                                const char *why, LastTry *tried)
 {
-    int length = snprintf(logPath, EXE_DIR_CAPACITY, "%s%s", dir, logName);
-    // A cut path would name some other file; the log is then not redirected,
-    // as when it cannot be created.
-    if (length < 0 || (size_t)length >= EXE_DIR_CAPACITY) {
-        *opening = LOG_NOT_OPENED;
-        return -1;
+    char reason[INSTALL_FOLDER_REASON_CAPACITY];
+    char folder[INSTALL_FOLDER_MAX_BYTES + 2];
+    char besideRuntime[sizeof folder + EXE_NAME_CAPACITY];
+    if (!checkInstallFolder(installFolder, reason, sizeof reason) || !textCopy(folder, sizeof folder, installFolder) ||
+        !(textEndsWith(folder, '\\') || textAppend(folder, sizeof folder, "\\")) ||
+        !textFormat(besideRuntime, sizeof besideRuntime, "%s%s", folder, logName))
+        return 0;
+    unsigned long error = 0;
+    int made = makeDirsWithoutLinks(folder);
+    int opening = made == MAKE_DIRS_OK ? openLog(besideRuntime, NO_LINK_FOLLOWED, buffering, &error) : LOG_NOT_OPENED;
+    if (opening != LOG_OPENED) {
+        // makeDirsWithoutLinks has logged the folder it stopped at.
+        if (made == MAKE_DIRS_LINK) error = ERROR_STOPPED_ON_SYMLINK;
+        else if (made != MAKE_DIRS_OK) error = ERROR_PATH_NOT_FOUND;
+        textCopy(tried->path, sizeof tried->path, besideRuntime);
+        tried->error = error;
+        return 0;
     }
-    *opening = openLog(logPath, NO_LINK_FOLLOWED, buffering, error);
-    if (*opening != LOG_OPENED) return 0;
-    printf("Output redirected to %s\n", logPath);
+    printf("Output redirected to %s (%s)\n", besideRuntime, why);
     return 1;
 }
 
 // The log beside the program, else (with an install folder, where a link is
-// in the way) beside the runtime, else in the user's own application data.
+// in the way) beside the runtime, else in the user's own application data;
+// where none of them opens, one line through logError names the first place
+// and the last one tried.
 static void redirectTo(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering,
                        const char *installFolder)
 {
+    // The console launcher's standard output is its user's console, which no
+    // line of the launcher's may reach, the log's or a failure's.
+    if (isConsoleLauncher()) silenceOutput();
     char logPath[EXE_DIR_CAPACITY];
-    int opening = LOG_NOT_OPENED;
+    int length = snprintf(logPath, sizeof logPath, "%s%s", dir, logName);
+    // A cut path would name some other file; the log is then not redirected.
+    if (length < 0 || (size_t)length >= sizeof logPath) return;
     unsigned long error = 0;
-    if (openLogBesideProgram(dir, logName, buffering, logPath, &opening, &error) != 0) return;
+    int opening = openLog(logPath, NO_LINK_FOLLOWED, buffering, &error);
+    if (opening == LOG_OPENED) {
+        printf("Output redirected to %s\n", logPath);
+        return;
+    }
     char why[EXE_DIR_CAPACITY + 64];
     describeFailure(why, sizeof why, logPath, opening, error);
-    if (installFolder && opening == LOG_AT_A_LINK) {
-        // The program's folder is not a safe place for the log: it goes
-        // beside the runtime, into the install folder, made for it without
-        // following links, provided that installer mode accepts that folder
-        // at all.
-        char reason[INSTALL_FOLDER_REASON_CAPACITY];
-        char folder[INSTALL_FOLDER_MAX_BYTES + 2];
-        char besideRuntime[sizeof folder + EXE_NAME_CAPACITY];
-        unsigned long besideError = 0;
-        if (checkInstallFolder(installFolder, reason, sizeof reason) && textCopy(folder, sizeof folder, installFolder) &&
-            (textEndsWith(folder, '\\') || textAppend(folder, sizeof folder, "\\")) &&
-            textFormat(besideRuntime, sizeof besideRuntime, "%s%s", folder, logName) &&
-            makeDirsWithoutLinks(folder) == MAKE_DIRS_OK &&
-            openLog(besideRuntime, NO_LINK_FOLLOWED, buffering, &besideError) == LOG_OPENED) {
-            printf("Output redirected to %s (%s)\n", besideRuntime, why);
-            return;
-        }
-    }
+    static LastTry tried;
+    tried.path[0] = '\0';
+    tried.error = 0;
+    // The program's folder is not a safe place for the installer's log: it
+    // goes beside the runtime first.
+    if (installFolder && opening == LOG_AT_A_LINK &&
+        openLogBesideRuntime(installFolder, logName, buffering, why, &tried))
+        return;
     // Beside the program it cannot be: in the user's own application data.
-    openFallbackLog(logName, fallbackFolder, buffering, why);
+    if (openFallbackLog(logName, fallbackFolder, buffering, why, &tried)) return;
+    if (tried.path[0] == '\0') {
+        logError("The log %s cannot be opened (0x%lx)!\n", logPath, error);
+    } else {
+        logError("The log %s cannot be opened (0x%lx), nor %s (0x%lx)!\n", logPath, error, tried.path, tried.error);
+    }
 }
 
 void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering)

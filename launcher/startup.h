@@ -43,18 +43,22 @@ enum LogBuffering {
 };
 
 enum LogOpening {
-    LOG_NOT_OPENED = 0,  // the log cannot be created there
+    LOG_NOT_OPENED = 0,  // the log cannot be created there (or another run has it open)
     LOG_OPENED = 1,
     LOG_AT_A_LINK = 2,   // the log's path is, or passes, a link, which is not followed
 };
 
 // Points standard output at dir joined with logName, a file created or
-// emptied without following links (common/plain_path.h). When that file
-// cannot be written (a program folder the user may not write, such as one
-// under Program Files), or only through a link, the log goes to
+// emptied without following links (common/plain_path.h), that no other
+// program may write while this run has it open and that the Java program does
+// not inherit. When that file cannot be written (a program folder the user may
+// not write, such as one under Program Files, or a log that another start of
+// the program has open), or only through a link, the log goes to
 // %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
 // needed; the first line of the log says where it is, and why it is not
-// beside the program.
+// beside the program. When neither can be opened, that is one line through
+// logError and standard output stays as it was (the NUL device in the console
+// launcher, whose console is its user's).
 void redirectOutput(const char *dir, const char *logName, const char *fallbackFolder, LogBuffering buffering);
 
 // Installer mode's log (unbuffered): as redirectOutput, but where the
@@ -79,3 +83,10 @@ int formatStartLine(char *dest, size_t capacity, const char *version, int year, 
 
 // Prints the second line with the current local time.
 void printStartLine(const char *version);
+
+// 1 when the variable QUILL_LOG is exactly 1: the console launcher then keeps
+// its log file.
+int consoleLogWanted();
+
+// Points standard output at the NUL device: the diagnostics are dropped.
+void silenceOutput();

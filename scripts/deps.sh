@@ -12,7 +12,7 @@ packages=(
   wine wine32:i386 wine64 xvfb imagemagick
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
   default-jdk-headless zip unzip p7zip-full libarchive-tools
-  nginx osslsigncode openssl locales-all tinyproxy
+  nginx osslsigncode openssl locales-all tinyproxy tmux
 )
 
 missing=()

@@ -39,14 +39,17 @@ def consent_text(name, host, jmin="1.8", jmax=None):
             "It will be downloaded from %s.\r\nIs this OK?" % (name, bounds, host))
 
 
-def runtime_archive(path, greeting=DOWNLOADED_GREETING):
+def runtime_archive(path, greeting=DOWNLOADED_GREETING, with_console_java=False):
     """A runtime archive as the download server holds it: folder entries jre/
-    and jre/bin/, the stand-in as jre/bin/javaw.exe and its standin.ini."""
+    and jre/bin/, the stand-in as jre/bin/javaw.exe (and as java.exe, for the
+    console launcher) and its standin.ini."""
     out = BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         archive.writestr(zipfile.ZipInfo("jre/"), b"")
         archive.writestr(zipfile.ZipInfo("jre/bin/"), b"")
         archive.writestr("jre/bin/javaw.exe", (harness.STANDIN / "javaw.exe").read_bytes())
+        if with_console_java:
+            archive.writestr("jre/bin/java.exe", (harness.STANDIN / "java.exe").read_bytes())
         archive.writestr("jre/bin/standin.ini", "run_output=%s\\n\n" % greeting)
     Path(path).write_bytes(out.getvalue())
     return Path(path)
@@ -93,7 +96,7 @@ class FirstRun(harness.StartedProgram):
     exit_timeout = 90  # a whole first run: consent, browser, installer, launch
 
     def __init__(self, prefix, display, app_dir, shots, server, jar, strings=None, exe_name="Numo.exe",
-                 archive=None):
+                 archive=None, pack_args=(), start_env=None):
         self.prefix = prefix
         self.display = display
         self.app_dir = Path(app_dir)
@@ -103,7 +106,9 @@ class FirstRun(harness.StartedProgram):
         self.archive = archive or runtime_archive(self.shots_dir / "runtime.zip")
         # The digest of the archive goes into the settings, as for a real build.
         self.exe = harness.pack(self.app_dir / exe_name, jar=jar, example_host=server.host, strings=strings,
-                                extra_args=["--runtime64", str(self.archive), "--runtime32", str(self.archive)])
+                                extra_args=["--runtime64", str(self.archive), "--runtime32", str(self.archive)] +
+                                list(pack_args))
+        self.start_env = start_env or {}
         self.proc = None
         self.shots = []
         self.consent = None  # the last consent box met: (window, texts, buttons)
@@ -116,6 +121,7 @@ class FirstRun(harness.StartedProgram):
             if log.exists():
                 log.unlink()
         full_env = dict(NO_JAVA_ENV)
+        full_env.update(self.start_env)
         full_env.update(env or {})
         args = [self.exe] if argv0 is None else [harness.FIXTURES / "argv0run.exe", self.prefix.c_path(self.exe),
                                                  argv0]

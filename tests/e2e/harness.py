@@ -110,6 +110,12 @@ class WinePrefix:
         rel = Path(unix_path).resolve().relative_to(self.drive_c.resolve())
         return "C:\\" + str(rel).replace("/", "\\")
 
+    def local_app_data(self):
+        """%LOCALAPPDATA% of the prefix (the log's other place): (Windows path,
+        Unix path)."""
+        local = self.run(["cmd", "/c", "echo", "%LOCALAPPDATA%"]).stdout.decode("utf-8").strip()
+        return local, self.unix_path(local)
+
     # --- running programs -------------------------------------------------
     def run(self, args, env=None, cwd=None, timeout=120, stdout_path=None):
         """Runs a Windows program to its end. Output goes through files, since a

@@ -230,3 +230,45 @@ def read_res_file(data):
             out[(rtype, name, language)] = data[at + header:at + header + size]
         at = (at + header + size + 3) & ~3
     return out
+
+
+# --- the version resource (VS_VERSIONINFO), read independently ---------------------------
+
+def version_info(data):
+    """A version resource -> (fixed, strings): fixed the four version words
+    (file MS, file LS, product MS, product LS), strings {key: text} of its
+    first string table."""
+
+    def node(at):
+        length, value_length, kind = struct.unpack_from("<HHH", data, at)
+        end = at + length
+        p = at + 6
+        key_end = p
+        while struct.unpack_from("<H", data, key_end)[0] != 0:
+            key_end += 2
+        key = data[p:key_end].decode("utf-16le")
+        p = (key_end + 2 + 3) & ~3
+        value_bytes = value_length * 2 if kind == 1 else value_length
+        value = data[p:p + value_bytes]
+        children = []
+        c = (p + value_bytes + 3) & ~3
+        while c < end:
+            child = node(c)
+            children.append(child)
+            c = (c + child["length"] + 3) & ~3
+        return {"key": key, "kind": kind, "value": value, "children": children, "length": length}
+
+    root = node(0)
+    assert root["key"] == "VS_VERSION_INFO", root["key"]
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIIIII", root["value"], 0)
+    assert signature == 0xFEEF04BD, hex(signature)
+    strings = {}
+    for child in root["children"]:
+        if child["key"] == "StringFileInfo" and child["children"]:
+            for entry in child["children"][0]["children"]:
+                strings[entry["key"]] = entry["value"].decode("utf-16le").rstrip("\0")
+    return (file_ms, file_ls, product_ms, product_ls), strings
+
+
+def dotted(ms, ls):
+    return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)

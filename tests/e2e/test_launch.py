@@ -839,3 +839,87 @@ def test_inserted_path_that_does_not_fit_ends_the_run(wine64, app_dir):
     assert not log_has(run, "Launching!"), run
     assert harness.standin_starts(bin_dir) == []
     assert run_folders(temp_folder(wine64)[1], "Overflow_Numo") == [], run
+
+
+# --- variables in the argument template -------------------------------------------------
+
+VARIABLE_ENV = {"QUILL_TEST_DATA": "C:\\Users\\ann\\App Data", "QUILL_TEST_PERCENT": "50%s", "QUILL_TEST_UNSET": None,
+                "QUILL_TEST_SLASH": "C:\\data\\", "QUILL_TEST_NAME": "\u041e\u0442\u0447\u0451\u0442 \U0001f600"}
+
+VARIABLE_CASES = [
+    # (id, template, with JAR, arguments the Java program gets ({path}: the
+    # extracted JAR, {dir}: the launcher's folder), expected log lines)
+    ("each_variable", '-Ddata="${env:QUILL_TEST_DATA}" -Ddir=${exedir} -Dname=${exename} -jar "%s"', True,
+     ["-Ddata=C:\\Users\\ann\\App Data", "-Ddir={dir}", "-Dname=Vars", "-jar", "{path}"], []),
+    # A value ending in a backslash before a quote gets it doubled, as the
+    # inserted path does: the quote still closes and the next argument stays apart.
+    ("value_ending_in_backslash_before_a_quote", '-Dd="${env:QUILL_TEST_SLASH}" -jar "%s"', True,
+     ["-Dd=C:\\data\\", "-jar", "{path}"], []),
+    # The value is read whole in any script.
+    ("value_in_any_script", '"-Dn=${env:QUILL_TEST_NAME}" -jar "%s"', True,
+     ["-Dn=\u041e\u0442\u0447\u0451\u0442 \U0001f600", "-jar", "{path}"], []),
+    ("unset_is_empty", '[${env:QUILL_TEST_UNSET}] -jar "%s"', True, ["[]", "-jar", "{path}"], []),
+    ("value_not_expanded", '${env:QUILL_TEST_PERCENT} 100%% -jar "%s"', True, ["50%s", "100%", "-jar", "{path}"], []),
+    ("unknown_and_unclosed_kept", '${nope} ${EXEDIR} -jar "%s" ${exedir', True,
+     ["${nope}", "${EXEDIR}", "-jar", "{path}", "${exedir"],
+     ["Unknown variable ${nope} in the argument template, kept as it is.",
+      "Unknown variable ${EXEDIR} in the argument template, kept as it is.",
+      "Unclosed ${ in the argument template, kept as it is."]),
+    # Nothing extracted: "%s" and "%%" stay, the variables are expanded all the same.
+    ("without_extraction", "-cp ${exedir}\\lib\\app.jar %s 100%% app.Main", False,
+     ["-cp", "{dir}\\lib\\app.jar", "%s", "100%%", "app.Main"], ["No RCDATA to extract."]),
+]
+
+
+@pytest.mark.parametrize("case", VARIABLE_CASES, ids=[c[0] for c in VARIABLE_CASES])
+def test_variables_in_the_arguments(wine64, app_dir, case):
+    _, template, with_jar, expected, log_lines = case
+    register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    jar = make_jar(app_dir / "app.jar") if with_jar else None
+    exe = pack_launcher(app_dir, "Vars.exe", jar=jar, strings={3: template, 13: "temp file.jar" if with_jar else ""})
+    temp_windows, _ = temp_folder(wine64)
+
+    run = run_launcher(wine64, exe, ["user arg"], env=VARIABLE_ENV)
+
+    assert run.returncode == 0, run
+    # The JAR is in a folder of the run's own.
+    path = run_path(temp_windows, "Vars_Numo", "temp file.jar")
+    want = [arg.replace("{dir}", wine64.c_path(app_dir)) for arg in expected] + ["user arg"]
+    got = run.standin()["args"]
+    assert len(got) == len(want), (got, want, run)
+    for arg, wanted in zip(got, want):
+        assert path.fullmatch(arg) if wanted == "{path}" else arg == wanted, (arg, wanted, run)
+    for line in log_lines:
+        assert log_has(run, line), line
+    assert log_has(run, "args: " + template), "the settings block shows the template as it is"
+
+
+def test_exedir_is_the_program_folder_even_when_started_by_bare_name(wine64, app_dir):
+    # exeDir is empty then (the launcher's own split of its path), but the
+    # variables come from the path Windows has for the program.
+    register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    exe = pack_launcher(app_dir, "Bare.exe", jar=make_jar(app_dir / "app.jar"),
+                        strings={3: '-Ddir=${exedir} -Dname=${exename} -jar "%s"'})
+    elsewhere = app_dir / "elsewhere"
+    elsewhere.mkdir()
+    result = run_in_folder(wine64, wine64.c_path(elsewhere), [exe.name], env={"WINEPATH": wine64.c_path(app_dir)})
+    run = Run(result, elsewhere / "quill_log.txt")
+    assert run.returncode == 0, run
+    args = run.standin()["args"]
+    assert args[:2] == ["-Ddir=" + wine64.c_path(app_dir), "-Dname=Bare"], run
+
+
+def test_variable_values_beyond_the_room_end_the_run(wine64, app_dir):
+    # The values, like the inserted path, get 1,536 bytes over the template.
+    bin_dir = register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    exe = pack_launcher(app_dir, "Long.exe", jar=make_jar(app_dir / "app.jar"),
+                        strings={3: '-Dx=${env:QUILL_TEST_LONG} -jar "%s"'})
+
+    run = run_launcher(wine64, exe, env={"QUILL_TEST_LONG": "v" * 1600})
+
+    assert run.returncode == 1, run
+    assert any(line.startswith("The argument template with its variables expanded does not fit the command line")
+               for line in run.lines), run
+    assert not log_has(run, "Launching!"), run
+    assert harness.standin_starts(bin_dir) == []
+    assert run_folders(temp_folder(wine64)[1], "Long_Numo") == [], run

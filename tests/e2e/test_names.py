@@ -92,6 +92,23 @@ def test_launcher_in_a_folder_with_such_a_name(runtime, script):
     assert [line for line in run.lines if line][-1] == "main() returning with exit code 0", run.lines[-3:]
 
 
+@pytest.mark.parametrize("script", IDS)
+def test_argument_variables_in_such_a_script(runtime, script):
+    # ${exedir} and ${exename} come from the path Windows reports for the
+    # program, ${env:...} from a variable read whole: each reaches Java as it is.
+    s = SCRIPTS[script]
+    app_dir = named_app_dir(runtime, script)
+    exe = harness.pack(app_dir / (s["exe"] + ".exe"), jar=make_jar(app_dir / "app.jar"), example_host="",
+                       strings={3: '"-Ddir=${exedir}" "-Dname=${exename}" "-Dv=${env:QUILL_TEST_NAMED}" -jar "%s"'})
+
+    run = run_launcher(runtime, exe, env={"QUILL_TEST_NAMED": s["name"]})
+
+    assert run.returncode == 0, run
+    args = run.standin()["args"]
+    print("arguments:", args)
+    assert args[:3] == ["-Ddir=" + runtime.c_path(app_dir), "-Dname=" + s["exe"], "-Dv=" + s["name"]], args
+
+
 # --- such a user argument ---------------------------------------------------------------
 
 @pytest.mark.parametrize("script", IDS)

@@ -5,6 +5,7 @@ and a packed launcher running under Wine."""
 import hashlib
 import os
 import shutil
+import struct
 import subprocess
 
 import pytest
@@ -76,8 +77,17 @@ def test_template_resources_are_kept_and_settings_added(tmp_path, jar):
     packed = pe(out).resources()
     print(sorted(packed))
     for key in template:
-        if key[0] in (ps.RT_VERSION, ps.RT_MANIFEST, ps.RT_ICON, ps.RT_GROUP_ICON):
+        if key[0] in (ps.RT_MANIFEST, ps.RT_ICON, ps.RT_GROUP_ICON):
             assert packed[key] == template[key], key  # the default icon is the template's own
+    # The version information is the template's with the application's name
+    # and the file's own name filled in.
+    version_key = next(key for key in template if key[0] == ps.RT_VERSION)
+    template_fixed, template_strings = ps.version_info(template[version_key][0])
+    fixed, strings = ps.version_info(packed[version_key][0])
+    print(strings)
+    assert fixed == template_fixed
+    assert strings == dict(template_strings, FileDescription="Numo", OriginalFilename="Numo.exe",
+                           InternalName="Numo.exe"), strings
     assert packed[(ps.RT_RCDATA, 1, 0x409)][0] == jar.read_bytes()
     assert ps.strings_of(pe(out)) == in_blocks({
         1: b"Numo", 2: b"", 3: b'-jar "%s"', 4: b"1", 5: b"8", 6: b"-1", 7: b"-1", 8: HOST.encode(),
@@ -88,7 +98,9 @@ def test_template_resources_are_kept_and_settings_added(tmp_path, jar):
 def test_same_inputs_give_identical_files(tmp_path, jar):
     icon = ps.make_icon(tmp_path / "red.ico", "#ff0000")
     args = ["--example", HOST, "--jar", jar, "--icon", icon, "--string", "20=twenty", "--sha256-32", "ab" * 32]
-    first, second = tmp_path / "a" / "one.exe", tmp_path / "b" / "two.exe"
+    # The output's file name is an input too (the version information's
+    # OriginalFilename): the same name in other folders.
+    first, second = tmp_path / "a" / "Numo.exe", tmp_path / "b" / "Numo.exe"
     first.parent.mkdir()
     second.parent.mkdir()
     pack_ok("--out", first, *args)
@@ -97,7 +109,7 @@ def test_same_inputs_give_identical_files(tmp_path, jar):
     # A settings file that says the same gives the same bytes.
     conf = tmp_path / "b" / "app.conf"
     conf.write_text("jar = ../app.jar\nicon = ../red.ico\nsha256-32 = %s\n" % ("AB" * 32))
-    third = tmp_path / "three.exe"
+    third = tmp_path / "Numo.exe"
     pack_ok("--out", third, "--example", HOST, "--config", conf, "--string=20=twenty")
     assert third.read_bytes() == first.read_bytes()
 
@@ -109,10 +121,13 @@ def test_repacking_replaces_the_resources(tmp_path, jar):
     first = tmp_path / "first.exe"
     pack_ok("--out", first, "--example", HOST, "--jar", jar, "--icon", red, "--string", "40=forty",
             "--version-info", "product-name=First")
-    again = tmp_path / "again.exe"
+    # Both outputs have one file name (it goes into the version information).
+    (tmp_path / "again").mkdir()
+    (tmp_path / "fresh").mkdir()
+    again = tmp_path / "again" / "App.exe"
     pack_ok("--template", first, "--out", again, "--string", "1=Second", "--jar", other_jar,
             "--version-info", "product-name=First")
-    fresh = tmp_path / "fresh.exe"
+    fresh = tmp_path / "fresh" / "App.exe"
     pack_ok("--out", fresh, "--string", "1=Second", "--jar", other_jar, "--version-info", "product-name=First")
     sections = [s["name"] for s in pe(again).sections]
     print("repacked sections", sections)
@@ -286,7 +301,15 @@ BAD_INPUT = [
     ("missing icon", lambda p: ["--icon", p / "none.ico"], 2, "cannot read the icon file"),
     ("icon not an icon", lambda p: ["--icon", p / "notes.txt"], 2, "is not a usable icon file"),
     ("missing runtime archive", lambda p: ["--runtime64", p / "none.zip"], 2, "cannot read the runtime archive"),
-    ("bad product version", lambda p: ["--version-info", "product-version=1.x"], 2, "product-version must be"),
+    ("product version without a number", lambda p: ["--version-info", "product-version=x.1"], 2,
+     "product-version must start with up to four numbers"),
+    ("file version number too large", lambda p: ["--config", conf(p, "file-version = 1.70000")], 2,
+     "file-version must start with up to four numbers from 0 to 65535"),
+    ("console not 0 or 1", lambda p: ["--config", conf(p, "console = 2")], 2, "console must be 0 or 1"),
+    ("console with the windowed template", lambda p: ["--console", "--template", harness.TEMPLATE], 2,
+     "is not the console launcher template"),
+    ("single name longer than read", lambda p: ["--config", conf(p, "single = " + "s" * 64)], 2,
+     "string 22 is 64 bytes, but the launcher reads at most 63"),
     ("unknown version field", lambda p: ["--version-info", "colour=red"], 2, "--version-info needs FIELD=TEXT"),
     ("unknown option", lambda p: ["--colour", "red"], 2, 'unknown option "--colour"'),
     # Settings are UTF-8 text; anything else (Windows-1252 here) is refused by name.
@@ -538,13 +561,66 @@ def test_version_information_fields(prefix64, tmp_path):
     assert dump.version["ProductName"] == b"Numo \xc3\x84pp \xe6\xb5\x8b"
     assert dump.version["CompanyName"] == b"Bracken & Sons"
     assert dump.version["ProductVersion"] == b"2.5.1" and dump.version["FileVersion"] == b"2.5.1"
-    assert dump.version["FileDescription"] == b"Quill Java application launcher"  # kept from the template
+    assert dump.version["FileDescription"] == b"Numo"  # the application's name by default
     assert dump.fixed == {"file": "2.5.1.0", "product": "2.5.1.0"}, dump.fixed
     conf = tmp_path / "v.conf"
     conf.write_text("name = Numo\njmax = -1\nproduct-name = From File\nproduct-version = 3\n")
     pack_ok("--out", out, "--config", conf)
     dump = ps.resdump(prefix64, out)
     assert dump.version["ProductName"] == b"From File" and dump.fixed["product"] == "3.0.0.0", dump
+
+
+TEMPLATE_VERSION = {"ProductName": b"Quill", "CompanyName": b"Quill", "ProductVersion": b"1.0.0.0",
+                    "FileVersion": b"1.0.0.0", "FileDescription": b"Quill Java application launcher"}
+
+# The product name holds a letter beyond ASCII, in UTF-8.
+EVERY_VERSION_FIELD = [b"product-name=Numo \xc3\x84pp", "company=Bracken & Sons", "file-description=Numo number cruncher",
+                       "copyright=(c) 2024 Bracken & Sons", "original-filename=numo-setup.exe",
+                       "internal-name=numo", "product-version=1.2-SNAPSHOT", "file-version=1.2.0.31"]
+
+VERSION_CASES = [
+    # (id, packer arguments, fields Windows reads that differ from the
+    # template's, numeric file version, numeric product version)
+    ("defaults", ["--example", HOST],
+     {"FileDescription": b"Numo", "OriginalFilename": b"Numo.exe", "InternalName": b"Numo.exe"}, "1.0.0.0", "1.0.0.0"),
+    ("without_a_name_the_description_stays", ["--string", "3=-jar x.jar"],
+     {"OriginalFilename": b"Numo.exe", "InternalName": b"Numo.exe"}, "1.0.0.0", "1.0.0.0"),
+    ("snapshot_version", ["--example", HOST, "--version-info", "product-version=1.2-SNAPSHOT"],
+     {"FileDescription": b"Numo", "OriginalFilename": b"Numo.exe", "InternalName": b"Numo.exe",
+      "ProductVersion": b"1.2-SNAPSHOT", "FileVersion": b"1.2-SNAPSHOT"}, "1.2.0.0", "1.2.0.0"),
+    ("file_version_of_its_own", ["--example", HOST, "--version-info", "file-version=3.1.4.1-rc2"],
+     {"FileDescription": b"Numo", "OriginalFilename": b"Numo.exe", "InternalName": b"Numo.exe",
+      "FileVersion": b"3.1.4.1-rc2"}, "3.1.4.1", "1.0.0.0"),
+    ("every_field", ["--example", HOST] + [a for f in EVERY_VERSION_FIELD for a in ("--version-info", f)],
+     {"ProductName": b"Numo \xc3\x84pp", "CompanyName": b"Bracken & Sons", "FileDescription": b"Numo number cruncher",
+      "LegalCopyright": b"(c) 2024 Bracken & Sons", "OriginalFilename": b"numo-setup.exe", "InternalName": b"numo",
+      "ProductVersion": b"1.2-SNAPSHOT", "FileVersion": b"1.2.0.31"}, "1.2.0.31", "1.2.0.0"),
+    ("every_field_from_the_settings_file", ["--config", "version.conf"],
+     {"ProductName": b"From File", "CompanyName": b"File Co", "FileDescription": b"Described",
+      "LegalCopyright": b"(c) File Co", "OriginalFilename": b"orig.exe", "InternalName": b"internal",
+      "ProductVersion": b"2024.10-beta", "FileVersion": b"7"}, "7.0.0.0", "2024.10.0.0"),
+]
+
+VERSION_CONF = ("name = Numo\nproduct-name = From File\ncompany = File Co\nfile-description = Described\n"
+                "copyright = (c) File Co\noriginal-filename = orig.exe\ninternal-name = internal\n"
+                "product-version = 2024.10-beta\nfile-version = 7\n")
+
+
+@pytest.mark.parametrize("case", VERSION_CASES, ids=[c[0] for c in VERSION_CASES])
+def test_version_information_as_windows_reads_it(prefix64, tmp_path, case):
+    _, args, changed, file_version, product_version = case
+    (tmp_path / "version.conf").write_text(VERSION_CONF, encoding="utf-8")
+    out = tmp_path / "Numo.exe"
+    pack_ok("--out", out, *[tmp_path / a if a == "version.conf" else a for a in args])
+    dump = ps.resdump(prefix64, out)
+    print(dump.version, dump.fixed)
+    assert dump.version == dict(TEMPLATE_VERSION, **changed), dump.version
+    assert dump.fixed == {"file": file_version, "product": product_version}, dump.fixed
+    # The independent reader agrees.
+    resources = pe(out).resources()
+    fixed, strings = ps.version_info(resources[next(k for k in resources if k[0] == ps.RT_VERSION)][0])
+    assert (ps.dotted(*fixed[:2]), ps.dotted(*fixed[2:])) == (file_version, product_version)
+    assert {k: v.encode("utf-8") for k, v in strings.items()} == dump.version
 
 
 def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
@@ -555,9 +631,12 @@ def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
     # own manifest makes its command line UTF-8 as the native one's is.
     conf.write_text("name = Numo \u03a9\u03bc\u03ad\u03b3\u03b1\njar = app.jar\nicon = red.ico\njmin = 1.8\n",
                     encoding="utf-8")
-    native = tmp_path / "native.exe"
+    # One output file name for both (it goes into the version information).
+    (tmp_path / "native").mkdir()
+    (tmp_path / "windows").mkdir()
+    native = tmp_path / "native" / "Numo.exe"
     pack_ok("--out", native, "--config", conf, "--string", "20=\u6d4b\u8bd5 \U0001f600")
-    windows = tmp_path / "windows.exe"
+    windows = tmp_path / "windows" / "Numo.exe"
     w = prefix64.windows_path
     result = prefix64.run([exe, "--template", w(harness.TEMPLATE), "--out", w(windows), "--config", w(conf),
                            "--string", "20=\u6d4b\u8bd5 \U0001f600"])
@@ -566,6 +645,50 @@ def test_windows_packer_writes_the_same_bytes(prefix64, tmp_path, jar):
     assert ps.strings_of(pe(windows))[20] == "\u6d4b\u8bd5 \U0001f600".encode()
     result = prefix64.run([exe, "--template", w(tmp_path / "app.jar"), "--out", w(windows)])
     assert result.returncode == 2 and b"no MZ header" in result.stderr, result
+
+
+def test_windows_packer_finds_the_console_template_beside_itself(prefix64, tmp_path):
+    # quill-pack.exe lies beside both templates in the build, as in a release.
+    exe = harness.WIN_BUILD / "quill-pack.exe"
+    (tmp_path / "native").mkdir()
+    (tmp_path / "windows").mkdir()
+    native = tmp_path / "native" / "Tool.exe"
+    pack_ok("--out", native, "--console", "--string", "1=Tool")
+    windows = tmp_path / "windows" / "Tool.exe"
+    result = prefix64.run([exe, "--console", "--out", prefix64.windows_path(windows), "--string", "1=Tool",
+                           "--default-icon", prefix64.windows_path(harness.ROOT / "resources" / "quill.ico")])
+    assert result.returncode == 0, result
+    assert windows.read_bytes() == native.read_bytes()
+    assert subsystem(windows) == 3
+
+
+def subsystem(path):
+    packed = pe(path)
+    return struct.unpack_from("<H", packed.data, packed.opt + 68)[0]
+
+
+CONSOLE_TEMPLATE = harness.WIN_BUILD / "quill-console-template.exe"
+
+
+def test_console_option_packs_the_console_template(tmp_path, jar):
+    folders = [tmp_path / name for name in ("option", "file", "repacked", "windowed")]
+    for folder in folders:
+        folder.mkdir()
+    by_option, by_file, repacked, windowed = (folder / "Tool.exe" for folder in folders)
+    pack_ok("--out", by_option, "--console", "--example", HOST, "--jar", jar)
+    conf = tmp_path / "tool.conf"
+    conf.write_text("console = 1\njar = app.jar\n")
+    pack_ok("--out", by_file, "--config", conf, "--example", HOST)
+    template = ps.PeFile(CONSOLE_TEMPLATE.read_bytes())
+    print("console template sections", template.sections)
+    assert pe(by_option).sections[:-1] == template.sections
+    assert subsystem(by_option) == 3 and subsystem(CONSOLE_TEMPLATE) == 3 and subsystem(harness.TEMPLATE) == 2
+    assert by_file.read_bytes() == by_option.read_bytes()
+    # A packed console launcher packed again stays one, --console or not.
+    pack_ok("--template", by_option, "--out", repacked, "--example", HOST, "--jar", jar)
+    assert repacked.read_bytes() == by_option.read_bytes()
+    pack_ok("--out", windowed, "--example", HOST, "--jar", jar)
+    assert subsystem(windowed) == 2
 
 
 # --- a packed launcher at work ----------------------------------------------------------
@@ -648,7 +771,10 @@ def test_packed_launcher_logs_its_settings(runtime64, app_dir, jar):
 def test_signed_launcher_verifies_and_still_runs(runtime64, app_dir, jar, tmp_path):
     conf = app_dir.parent / "numo-settings.conf"
     conf.write_bytes(SETTINGS_CONF)
-    unsigned = tmp_path / "unsigned.exe"
+    # The unsigned and the repacked file share their name (OriginalFilename).
+    (tmp_path / "unsigned").mkdir()
+    (tmp_path / "repacked").mkdir()
+    unsigned = tmp_path / "unsigned" / "Numo.exe"
     pack_ok("--out", unsigned, "--config", conf, "--jar", jar)
     key, cert = tmp_path / "key.pem", tmp_path / "cert.pem"
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
@@ -674,7 +800,7 @@ def test_signed_launcher_verifies_and_still_runs(runtime64, app_dir, jar, tmp_pa
     assert status == 0, lines
     assert_logs_settings(lines)
     # Repacking a signed launcher drops the signature that no longer fits.
-    repacked = tmp_path / "repacked.exe"
+    repacked = tmp_path / "repacked" / "Numo.exe"
     pack_ok("--template", signed, "--out", repacked, "--config", conf, "--jar", jar)
     assert ps.PeFile(repacked.read_bytes()).directory(4) == (0, 0)
     assert repacked.read_bytes() == unsigned.read_bytes()

@@ -145,7 +145,7 @@ def test_console_output_stays_on_the_console(runtime, app_dir):
 def test_log_of_a_read_only_program_folder_goes_to_local_app_data(runtime, app_dir, mode):
     # As for a standard user in Program Files: nothing can be created beside
     # the program, so the log goes to %LOCALAPPDATA%\<program name>\.
-    local = runtime.run(["cmd", "/c", "echo", "%LOCALAPPDATA%"]).stdout.decode("cp1252").strip()
+    local, _ = runtime.local_app_data()
     log_name = LOG if mode == "launcher" else INSTALL_LOG
     fallback = local + "\\Numo\\" + log_name
     fallback_unix = runtime.unix_path(fallback)
@@ -425,13 +425,22 @@ def test_without_string_1_the_default_required_file_is_checked(wine64, app_dir):
 ALLOWED_DLLS = {"kernel32.dll", "advapi32.dll", "msvcrt.dll"}
 
 
-@pytest.mark.parametrize("which", ["template", "packed"])
-def test_launcher_is_a_pe32_gui_program_importing_only_system_dlls(tmp_path, which):
-    exe = harness.TEMPLATE if which == "template" else harness.pack(tmp_path / "Numo.exe", example_host="h")
+# Both launchers: the windowed one (GUI subsystem) and the console one (CUI).
+EXECUTABLE_CASES = [("windowed", "template"), ("windowed", "packed"), ("console", "template"), ("console", "packed")]
+
+
+@pytest.mark.parametrize("kind,which", EXECUTABLE_CASES, ids=["-".join(c) for c in EXECUTABLE_CASES])
+def test_launcher_is_a_pe32_program_importing_only_system_dlls(tmp_path, kind, which):
+    console = kind == "console"
+    if which == "template":
+        exe = harness.WIN_BUILD / "quill-console-template.exe" if console else harness.TEMPLATE
+    else:
+        exe = harness.pack(tmp_path / "Numo.exe", example_host="h", extra_args=["--console"] if console else [])
     dump = subprocess.run(["i686-w64-mingw32-objdump", "-p", str(exe)], capture_output=True, text=True,
                           check=True).stdout
     assert "file format pei-i386" in dump
-    assert any(line.split() == ["Subsystem", "00000002", "(Windows", "GUI)"] for line in dump.splitlines()), dump
+    subsystem = ["Subsystem", "00000003", "(Windows", "CUI)"] if console else ["Subsystem", "00000002", "(Windows", "GUI)"]
+    assert any(line.split() == subsystem for line in dump.splitlines()), dump
     dlls = {line.split(":", 1)[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
     print("imports:", sorted(dlls))
     assert dlls == ALLOWED_DLLS, dlls

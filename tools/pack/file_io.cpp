@@ -133,6 +133,12 @@ std::string folderOf(const std::string &path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+std::string fileNameOf(const std::string &path)
+{
+    size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 bool isAbsolutePath(const std::string &path)
 {
     if (path.empty()) return false;

@@ -20,6 +20,9 @@ std::string packerFolder(const char *argv0);
 // The folder part of path, with a trailing separator ("" for a bare name).
 std::string folderOf(const std::string &path);
 
+// The file-name part of path (after the last separator).
+std::string fileNameOf(const std::string &path);
+
 // True for a path that does not depend on the current folder.
 bool isAbsolutePath(const std::string &path);
 

@@ -21,6 +21,11 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
     PeImage image;
     if (!peParse(file, job.templatePath, &image, error)) return false;
     if (!checkTemplateImports(image, error)) return false;
+    if (job.console && image.subsystem != PE_SUBSYSTEM_CONSOLE) {
+        *error = job.templatePath + " is not the console launcher template (its subsystem is " +
+                 std::to_string(image.subsystem) + ", not 3), but a console launcher was asked for";
+        return false;
+    }
     ResourceList resources;
     if (!readResources(image, &resources, error)) return false;
     if (!peRemovePackedParts(&image, error)) return false;
@@ -51,7 +56,13 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
         if (!putIconFile(&resources, ico, iconPath, error)) return false;
     }
 
-    if (!applyVersionFields(&resources, job.versionFields, error)) return false;
+    StringSettings::const_iterator name = job.strings.find(1);
+    std::string applicationName = name == job.strings.end() ? std::string() : name->second;
+    if (!applyVersionFields(&resources,
+                            versionFieldsWithDefaults(applicationName, fileNameOf(job.outPath), job.versionFields),
+                            error)) {
+        return false;
+    }
 
     Bytes section;
     if (!buildResourceSection(resources, peNextSectionRva(image), &section, error)) return false;

@@ -8,6 +8,7 @@
 #include "tools/pack/file_io.h"
 #include "tools/pack/settings.h"
 #include "tools/pack/utf8.h"
+#include "tools/pack/version_info.h"
 
 const char *packUsage()
 {
@@ -18,11 +19,13 @@ const char *packUsage()
            "  --out FILE             the launcher to write (replaced only when all went well)\n"
            "  --template FILE        the template launcher (default: quill-template.exe beside\n"
            "                         this program); a packed launcher may be packed again\n"
+           "  --console              a console program: the template quill-console-template.exe\n"
+           "                         (runs java.exe in the user's console)\n"
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
-           "                         rtpref, nojre, nojreurl, jar, icon, product-name,\n"
-           "                         product-version, company)\n"
+           "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
+           "                         the --version-info fields)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -32,28 +35,22 @@ const char *packUsage()
            "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
            "  --sha256-64 HEX        string 17 likewise\n"
            "  --version-info FIELD=TEXT\n"
-           "                         product-name, product-version (up to four numbers,\n"
-           "                         such as 2.1.0) or company in the version resource\n"
+           "                         a field of the version resource: product-name, company,\n"
+           "                         file-description (default: the name), copyright,\n"
+           "                         original-filename, internal-name (default: the output's\n"
+           "                         file name), product-version, file-version (free text that\n"
+           "                         starts with numbers, such as 2.1.0 or 1.2-SNAPSHOT)\n"
            "  --help                 this text\n"
            "\n"
            "The example settings come first, then the --config file, then --string and\n"
            "the digest options in the order given. Ids not given are absent.\n";
 }
 
+// --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
-    "--out", "--template", "--config", "--jar", "--icon", "--default-icon", "--string", "--example",
-    "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
+    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
 };
-
-static const char *const versionFieldNames[] = {"product-name", "product-version", "company"};
-
-static bool isVersionField(const std::string &name)
-{
-    for (const char *field : versionFieldNames) {
-        if (name == field) return true;
-    }
-    return false;
-}
 
 static bool takesValue(const std::string &name)
 {
@@ -142,6 +139,12 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             *error = utf8Problem(key, value);
             ok = error->empty();
             if (ok) job->versionFields.push_back({key, value});
+        } else if (key == "console") {
+            if (value != "0" && value != "1") {
+                *error = where + "console must be 0 or 1, got \"" + value + "\"";
+                return false;
+            }
+            job->console = value == "1";
         } else {
             *error = where + "unknown key \"" + key + "\"";
             return false;
@@ -221,13 +224,17 @@ static bool checkOutputPath(const std::string &outPath, std::string *error)
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error)
 {
     job->helpWanted = false;
-    job->templatePath = packerDir + "quill-template.exe";
+    job->console = false;
     std::vector<std::pair<std::string, std::string>> given;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             job->helpWanted = true;
             return true;
+        }
+        if (arg == "--console") {
+            given.push_back({arg, ""});
+            continue;
         }
         std::string name = arg, value;
         size_t equals = arg.find('=');
@@ -250,6 +257,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         given.push_back({name, value});
     }
 
+    std::string templateFolder = packerDir;
     // Lowest layer first: the example settings, then the settings files.
     for (auto &option : given) {
         if (option.first != "--example") continue;
@@ -268,6 +276,11 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         bool ok = true;
         if (name == "--out") job->outPath = value;
         else if (name == "--template") job->templatePath = value;
+        else if (name == "--template-folder") {
+            bool separated = value.empty() || value.back() == '/' || value.back() == '\\';
+            templateFolder = separated ? value : value + "/";
+        }
+        else if (name == "--console") job->console = true;
         else if (name == "--jar") job->jarPath = value;
         else if (name == "--icon") job->iconPath = value;
         else if (name == "--default-icon") job->defaultIconPath = value;
@@ -280,7 +293,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
             size_t equals = value.find('=');
             std::string field = value.substr(0, equals == std::string::npos ? 0 : equals);
             if (equals == std::string::npos || !isVersionField(field)) {
-                *error = "--version-info needs FIELD=TEXT with FIELD product-name, product-version or company, got \"" +
+                *error = "--version-info needs FIELD=TEXT with FIELD product-name, company, file-description, "
+                         "copyright, original-filename, internal-name, product-version or file-version, got \"" +
                          value + "\"";
                 return false;
             }
@@ -295,5 +309,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         return false;
     }
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
+    if (job->templatePath.empty()) {
+        job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
+    }
     return checkOutputPath(job->outPath, error);
 }

@@ -9,13 +9,14 @@
 #include "tools/pack/string_table.h"
 
 struct PackJob {
-    std::string templatePath;
+    std::string templatePath;  // --template, else the default for console
+    bool console;              // the console launcher (--console, or console = 1)
     std::string outPath;
     std::string jarPath;          // empty: no RCDATA 1
     std::string iconPath;         // empty: defaultIconPath, else the template's icon
     std::string defaultIconPath;
     StringSettings strings;
-    // Version resource fields (product-name, product-version, company) to set.
+    // Version resource fields (see version_info.h) to set, as given.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;
     std::vector<std::string> notes;  // what the packer filled in on its own

@@ -20,6 +20,7 @@ enum {
     OPT_SIZE_OF_IMAGE = 56,
     OPT_SIZE_OF_HEADERS = 60,
     OPT_CHECKSUM = 64,
+    OPT_SUBSYSTEM = 68,
     OPT_DIRECTORY_COUNT = 92,
     OPT_DIRECTORIES = 96,
     SECTION_HEADER_SIZE = 40,
@@ -101,6 +102,7 @@ bool peParse(Bytes file, const std::string &what, PeImage *image, std::string *e
     image->sectionAlignment = readU32(b, opt + OPT_SECTION_ALIGNMENT);
     image->fileAlignment = readU32(b, opt + OPT_FILE_ALIGNMENT);
     image->sizeOfHeaders = readU32(b, opt + OPT_SIZE_OF_HEADERS);
+    image->subsystem = readU16(b, opt + OPT_SUBSYSTEM);
     if (!isPowerOfTwo(image->sectionAlignment) || !isPowerOfTwo(image->fileAlignment))
         return fail(error, what, "bad section or file alignment");
     if (image->sizeOfHeaders > b.size()) return fail(error, what, "headers larger than the file");

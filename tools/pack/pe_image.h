@@ -33,8 +33,11 @@ struct PeImage {
     uint32_t fileAlignment;
     uint32_t sizeOfHeaders;
     uint32_t directoryCount;
+    uint16_t subsystem;         // PE_SUBSYSTEM_GUI or PE_SUBSYSTEM_CONSOLE for a launcher
     std::vector<PeSection> sections;
 };
+
+enum PeSubsystem { PE_SUBSYSTEM_GUI = 2, PE_SUBSYSTEM_CONSOLE = 3 };
 
 enum PeDirectory { PE_DIR_IMPORT = 1, PE_DIR_RESOURCE = 2, PE_DIR_CERTIFICATE = 4 };
 

@@ -16,6 +16,7 @@ static const NamedSetting namedSettings[] = {
     {"cwd", 15, SETTING_NUMBER},     {"sha256-32", 16, SETTING_DIGEST}, {"sha256-64", 17, SETTING_DIGEST},
     {"rtdir", 18, SETTING_INNER_FOLDER}, {"rtpref", 19, SETTING_RUNTIME_PREFERENCE}, {"nojre", 20, SETTING_TEXT},
     {"nojreurl", 21, SETTING_WEB_ADDRESS},
+    {"single", 22, SETTING_TEXT},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -30,10 +31,11 @@ int settingLoadLimit(int id)
 {
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
     // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL,
-    // rtdir 256, rtpref 32, nojre and nojreurl 1,024.
-    static const int limits[22] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256,
-                                   256, 256, 128, 11,   11, 65, 65, 256, 32, 1024, 1024};
-    return id >= 1 && id <= 21 ? limits[id] : 0;
+    // rtdir 256, rtpref 32, nojre and nojreurl 1,024; the single-instance
+    // name 64, like the name it defaults to.
+    static const int limits[23] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
+                                   256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64};
+    return id >= 1 && id <= 22 ? limits[id] : 0;
 }
 
 StringSettings exampleSettings(const std::string &host)

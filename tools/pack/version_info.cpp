@@ -98,7 +98,7 @@ void setText(VersionNode *node, const std::string &bytes)
 {
     Utf16 text;
     size_t ignored = 0;
-    utf8ToUtf16(bytes, &text, &ignored);  // checked when it was given
+    utf8ToUtf16(bytes, &text, &ignored);  // checked before it is set
     text.push_back(0);
     node->type = 1;
     node->valueLength = (uint16_t)text.size();
@@ -131,23 +131,62 @@ VersionNode freshVersionInfo()
     return root;
 }
 
-// "2", "2.1", "2.1.0" or "2.1.0.7" as the four 16-bit parts of a version.
-bool parseVersionNumbers(const std::string &text, uint16_t parts[4])
+// The leading numbers of a version text as the four 16-bit parts of the
+// numeric version: up to four numbers separated by dots at the start of the
+// text ("2.1.0" gives 2.1.0.0, "1.2-SNAPSHOT" 1.2.0.0, "3.0.1.7.9" 3.0.1.7).
+// False when the text does not start with a digit or a number exceeds 65535.
+bool leadingVersionNumbers(const std::string &text, uint16_t parts[4])
 {
-    int count = 0;
-    size_t p = 0;
     parts[0] = parts[1] = parts[2] = parts[3] = 0;
-    while (true) {
-        size_t end = text.find('.', p);
-        std::string piece = text.substr(p, end == std::string::npos ? std::string::npos : end - p);
-        if (count == 4 || piece.empty() || piece.size() > 5 || piece.find_first_not_of("0123456789") != std::string::npos)
-            return false;
+    size_t p = 0;
+    for (int count = 0; count < 4; count++) {
+        size_t end = p;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') end++;
+        if (end == p) return count > 0;
         int64_t value = 0;
-        if (!isWholeDecimal(piece.c_str(), 0, 0, 65535, &value)) return false;
-        parts[count++] = (uint16_t)value;
-        if (end == std::string::npos) return true;
+        std::string digits = text.substr(p, end - p);
+        if (!isWholeDecimal(digits.c_str(), 0, 0, 65535, &value)) return false;
+        parts[count] = (uint16_t)value;
+        // A dot continues the version only when a digit follows it.
+        if (end + 1 >= text.size() || text[end] != '.' || text[end + 1] < '0' || text[end + 1] > '9') return true;
         p = end + 1;
     }
+    return true;
+}
+
+// The version resource's fields by the packer's names.
+const struct {
+    const char *field;
+    const char *key;
+} versionKeys[] = {
+    {"product-name", "ProductName"},         {"company", "CompanyName"},
+    {"file-description", "FileDescription"}, {"copyright", "LegalCopyright"},
+    {"original-filename", "OriginalFilename"}, {"internal-name", "InternalName"},
+    {"product-version", "ProductVersion"},   {"file-version", "FileVersion"},
+};
+
+const char *versionKeyOf(const std::string &field)
+{
+    for (const auto &entry : versionKeys) {
+        if (field == entry.field) return entry.key;
+    }
+    return nullptr;
+}
+
+// Writes the numeric version of a version text at offset (8: the file
+// version, 16: the product version) of the fixed part.
+bool setNumericVersion(VersionNode *root, size_t offset, const std::string &field, const std::string &text,
+                       std::string *error)
+{
+    uint16_t parts[4];
+    if (!leadingVersionNumbers(text, parts)) {
+        *error = field + " must start with up to four numbers from 0 to 65535 separated by dots (such as 2.1.0 or "
+                         "1.2-SNAPSHOT), got \"" + text + "\"";
+        return false;
+    }
+    writeU32(root->value, offset, ((uint32_t)parts[0] << 16) | parts[1]);
+    writeU32(root->value, offset + 4, ((uint32_t)parts[2] << 16) | parts[3]);
+    return true;
 }
 
 void setStringInTables(VersionNode *root, const char *key, const std::string &text)
@@ -170,6 +209,22 @@ void setStringInTables(VersionNode *root, const char *key, const std::string &te
 
 }  // namespace
 
+bool isVersionField(const std::string &field) { return versionKeyOf(field) != nullptr; }
+
+std::vector<std::pair<std::string, std::string>> versionFieldsWithDefaults(
+    const std::string &applicationName, const std::string &outputFileName,
+    const std::vector<std::pair<std::string, std::string>> &given)
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!applicationName.empty()) fields.push_back({"file-description", applicationName});
+    if (!outputFileName.empty()) {
+        fields.push_back({"original-filename", outputFileName});
+        fields.push_back({"internal-name", outputFileName});
+    }
+    fields.insert(fields.end(), given.begin(), given.end());
+    return fields;
+}
+
 bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::string, std::string>> &fields,
                         std::string *error)
 {
@@ -184,26 +239,30 @@ bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::str
         *error = "the template's version resource is damaged";
         return false;
     }
+    // product-version stands for the file version too unless that is given.
+    bool fileVersionGiven = false;
+    for (const auto &field : fields) fileVersionGiven |= field.first == "file-version";
     for (const auto &field : fields) {
-        if (field.first == "product-name") {
-            setStringInTables(&root, "ProductName", field.second);
-        } else if (field.first == "company") {
-            setStringInTables(&root, "CompanyName", field.second);
-        } else if (field.first == "product-version") {
-            uint16_t parts[4];
-            if (!parseVersionNumbers(field.second, parts)) {
-                *error = "product-version must be up to four numbers from 0 to 65535 separated by dots, got \"" +
-                         field.second + "\"";
-                return false;
-            }
-            setStringInTables(&root, "ProductVersion", field.second);
-            setStringInTables(&root, "FileVersion", field.second);
-            uint32_t high = ((uint32_t)parts[0] << 16) | parts[1], low = ((uint32_t)parts[2] << 16) | parts[3];
-            writeU32(root.value, 8, high);  // file version
-            writeU32(root.value, 12, low);
-            writeU32(root.value, 16, high);  // product version
-            writeU32(root.value, 20, low);
+        const char *key = versionKeyOf(field.first);
+        if (!key) {
+            *error = "unknown version field \"" + field.first + "\"";
+            return false;
         }
+        // The defaults too (the output's file name may be any bytes), unless a
+        // later field of the same name replaces them.
+        bool replaced = false;
+        for (const auto *later = &field + 1; later != fields.data() + fields.size(); later++)
+            replaced |= later->first == field.first;
+        if (!replaced) {
+            *error = utf8Problem(field.first, field.second);
+            if (!error->empty()) return false;
+        }
+        bool productVersion = field.first == "product-version";
+        if (productVersion && !setNumericVersion(&root, 16, field.first, field.second, error)) return false;
+        bool fileVersion = field.first == "file-version" || (productVersion && !fileVersionGiven);
+        if (fileVersion && !setNumericVersion(&root, 8, field.first, field.second, error)) return false;
+        setStringInTables(&root, key, field.second);
+        if (productVersion && !fileVersionGiven) setStringInTables(&root, "FileVersion", field.second);
     }
     Bytes data;
     writeNode(root, &data);

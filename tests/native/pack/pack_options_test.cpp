@@ -125,9 +125,11 @@ TEST(PackOptions, VersionsAndNumbers)
 
 TEST(PackOptions, LoadLimitsOfEverySetting)
 {
-    const int limits[] = {0,   64, 128, 4096, 11, 11,  11,   11,   256, 256, 256, 256,
-                          256, 128, 11, 11,   65, 65,  256, 32, 1024, 1024, 0};
-    for (int id = 0; id <= 22; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+    const int limits[] = {0,   64, 128, 4096, 11, 11,   11,   11, 256, 256, 256, 256,
+                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 0};
+    for (int id = 0; id <= 23; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+    EXPECT_EQ(loadLimitProblem(22, std::string(64, 's')),
+              "string 22 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
     EXPECT_EQ(loadLimitProblem(1, std::string(63, 'n')), "");
     EXPECT_EQ(loadLimitProblem(1, std::string(64, 'n')),
               "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
@@ -430,4 +432,64 @@ TEST(PackOptions, RuntimeChoiceInASettingsFile)
                                             "launcher never finds a runtime");
         }
     }
+}
+
+TEST(PackOptions, TheConsoleLauncherAndItsTemplate)
+{
+    std::string consoleConf = writeConfig("console.conf", "name = Tool\nconsole = 1\nsingle = 1\n");
+    // A settings file names the application (see SettingsFileTraps).
+    std::string windowedConf = writeConfig("windowed.conf", "name = Tool\nconsole = 0\n");
+    struct Case {
+        std::vector<std::string> args;
+        bool console;
+        const char *templatePath;
+    } cases[] = {
+        {{"--out", "x.exe"}, false, "/opt/quill/quill-template.exe"},
+        {{"--out", "x.exe", "--console"}, true, "/opt/quill/quill-console-template.exe"},
+        {{"--console", "--out", "x.exe", "--template-folder", "/build/win"}, true,
+         "/build/win/quill-console-template.exe"},
+        {{"--out", "x.exe", "--template-folder", "/build/win/"}, false, "/build/win/quill-template.exe"},
+        {{"--out", "x.exe", "--config", consoleConf}, true, "/opt/quill/quill-console-template.exe"},
+        {{"--out", "x.exe", "--config", windowedConf}, false, "/opt/quill/quill-template.exe"},
+        {{"--out", "x.exe", "--config", windowedConf, "--console"}, true, "/opt/quill/quill-console-template.exe"},
+        // A template named outright is used as it is (its kind is checked when packing).
+        {{"--out", "x.exe", "--console", "--template", "Tool.exe"}, true, "Tool.exe"},
+        {{"--out", "x.exe", "--template", "Tool.exe", "--template-folder", "/b/"}, false, "Tool.exe"},
+    };
+    for (const Case &c : cases) {
+        PackJob job;
+        std::string error;
+        ASSERT_TRUE(parseArgs(c.args, &job, &error)) << error;
+        EXPECT_EQ(job.console, c.console) << c.args.back();
+        EXPECT_EQ(job.templatePath, c.templatePath);
+    }
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", consoleConf}, &job, &error));
+    EXPECT_EQ(job.strings[22], "1") << "single is string 22";
+    std::string bad = writeConfig("bad-console.conf", "console = yes\n");
+    EXPECT_FALSE(parseArgs({"--out", "x.exe", "--config", bad}, &job, &error));
+    EXPECT_EQ(error, bad + ":1: console must be 0 or 1, got \"yes\"");
+    EXPECT_FALSE(parseArgs({"--out", "x.exe", "--console=1"}, &job, &error)) << "--console takes no value";
+}
+
+TEST(PackOptions, EveryVersionFieldFromOptionsAndFile)
+{
+    std::string conf = writeConfig("version.conf",
+                                   "name = Numo\nfile-description = Numo cruncher\ncopyright = (c) 2024 B\n"
+                                   "original-filename = Numo.exe\ninternal-name = numo\nfile-version = 1.2.0.31\n"
+                                   "product-version = 1.2-SNAPSHOT\nproduct-name = Numo\ncompany = B\n");
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf, "--version-info", "company=C",
+                           "--version-info=internal-name=n"},
+                          &job, &error))
+        << error;
+    typedef std::vector<std::pair<std::string, std::string>> Fields;
+    EXPECT_EQ(job.versionFields,
+              (Fields{{"file-description", "Numo cruncher"}, {"copyright", "(c) 2024 B"},
+                      {"original-filename", "Numo.exe"}, {"internal-name", "numo"}, {"file-version", "1.2.0.31"},
+                      {"product-version", "1.2-SNAPSHOT"}, {"product-name", "Numo"}, {"company", "B"},
+                      {"company", "C"}, {"internal-name", "n"}}))
+        << "the file first, then the options, which win";
 }

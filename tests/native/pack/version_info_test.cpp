@@ -55,14 +55,156 @@ TEST(VersionInfo, EditingKeepsOtherFieldsAndIsStable)
     EXPECT_EQ(list[0].data, first) << "parse and write give the same bytes back";
 }
 
-TEST(VersionInfo, BadVersionsAndDamagedResources)
+// The fixed part's four version words: file (MS, LS), product (MS, LS).
+static std::vector<uint32_t> fixedVersions(const Bytes &v)
 {
-    for (const char *bad : {"", "1.", ".1", "1.2.3.4.5", "65536", "1.x", "-1", "1 .2"}) {
+    size_t fixed = (size_t)alignUp(6 + 2 * 16, 4);
+    return {readU32(v, fixed + 8), readU32(v, fixed + 12), readU32(v, fixed + 16), readU32(v, fixed + 20)};
+}
+
+TEST(VersionInfo, NumericVersionFromTheTextsLeadingNumbers)
+{
+    struct Case {
+        const char *text;
+        uint32_t ms, ls;
+    } cases[] = {
+        {"2.1.0", 0x00020001, 0x00000000},
+        {"1.2-SNAPSHOT", 0x00010002, 0x00000000},
+        {"3.0.1.7.9", 0x00030000, 0x00010007},
+        {"7", 0x00070000, 0x00000000},
+        {"1.", 0x00010000, 0x00000000},
+        {"1 .2", 0x00010000, 0x00000000},
+        {"1..2", 0x00010000, 0x00000000},
+        {"2024.10.rc1", 0x07E8000A, 0x00000000},
+        {"0.0.1-beta+5", 0x00000000, 0x00010000},
+        {"65535.65535.65535.65535", 0xFFFFFFFF, 0xFFFFFFFF},
+        {"0012.3", 0x000C0003, 0x00000000},
+    };
+    for (const Case &c : cases) {
         ResourceList list;
         std::string error;
-        EXPECT_FALSE(applyVersionFields(&list, {{"product-version", bad}}, &error)) << bad;
-        EXPECT_EQ(error.find("product-version must be up to four numbers"), 0u) << error;
+        ASSERT_TRUE(applyVersionFields(&list, {{"product-version", c.text}}, &error)) << c.text << ": " << error;
+        std::vector<uint32_t> got = fixedVersions(list[0].data);
+        EXPECT_EQ(got, (std::vector<uint32_t>{c.ms, c.ls, c.ms, c.ls})) << c.text;
+        EXPECT_EQ(valueAfterKey(list[0].data, "ProductVersion"), c.text) << "the text is kept whole";
+        EXPECT_EQ(valueAfterKey(list[0].data, "FileVersion"), c.text) << "product-version stands for both";
     }
+}
+
+TEST(VersionInfo, VersionsThatStartWithNoNumberAreRefused)
+{
+    for (const char *field : {"product-version", "file-version"}) {
+        for (const char *bad : {"", ".1", "-1", "v1.2", " 1", "SNAPSHOT", "65536", "1.65536", "1.2.3.99999"}) {
+            ResourceList list;
+            std::string error;
+            EXPECT_FALSE(applyVersionFields(&list, {{field, bad}}, &error)) << field << " " << bad;
+            EXPECT_EQ(error, std::string(field) +
+                                 " must start with up to four numbers from 0 to 65535 separated by dots (such as "
+                                 "2.1.0 or 1.2-SNAPSHOT), got \"" + bad + "\"")
+                << error;
+        }
+    }
+}
+
+TEST(VersionInfo, FileVersionOfItsOwnWhicheverOrder)
+{
+    typedef std::vector<std::pair<std::string, std::string>> Fields;
+    for (const Fields &fields : {Fields{{"product-version", "2.0-beta"}, {"file-version", "2.0.0.417"}},
+                                 Fields{{"file-version", "2.0.0.417"}, {"product-version", "2.0-beta"}}}) {
+        ResourceList list;
+        std::string error;
+        ASSERT_TRUE(applyVersionFields(&list, fields, &error)) << error;
+        EXPECT_EQ(valueAfterKey(list[0].data, "ProductVersion"), "2.0-beta");
+        EXPECT_EQ(valueAfterKey(list[0].data, "FileVersion"), "2.0.0.417");
+        EXPECT_EQ(fixedVersions(list[0].data), (std::vector<uint32_t>{0x00020000, 0x000001A1, 0x00020000, 0}));
+    }
+}
+
+TEST(VersionInfo, EveryStandardField)
+{
+    ResourceList list;
+    std::string error;
+    ASSERT_TRUE(applyVersionFields(&list,
+                                   {{"product-name", "Numo"},
+                                    {"company", "Bracken & Sons"},
+                                    {"file-description", "Numo number cruncher"},
+                                    {"copyright", "(c) 2024 Bracken & Sons"},
+                                    {"original-filename", "Numo.exe"},
+                                    {"internal-name", "numo"},
+                                    {"product-version", "1.2-SNAPSHOT"},
+                                    {"file-version", "1.2.0.31"}},
+                                   &error))
+        << error;
+    const Bytes &v = list[0].data;
+    struct {
+        const char *key, *value;
+    } want[] = {{"ProductName", "Numo"},
+                {"CompanyName", "Bracken & Sons"},
+                {"FileDescription", "Numo number cruncher"},
+                {"LegalCopyright", "(c) 2024 Bracken & Sons"},
+                {"OriginalFilename", "Numo.exe"},
+                {"InternalName", "numo"},
+                {"ProductVersion", "1.2-SNAPSHOT"},
+                {"FileVersion", "1.2.0.31"}};
+    for (const auto &w : want) EXPECT_EQ(valueAfterKey(v, w.key), w.value) << w.key;
+    EXPECT_FALSE(applyVersionFields(&list, {{"colour", "red"}}, &error));
+    EXPECT_EQ(error, "unknown version field \"colour\"");
+}
+
+TEST(VersionInfo, DefaultsComeFirstAndGivenFieldsWin)
+{
+    typedef std::vector<std::pair<std::string, std::string>> Fields;
+    EXPECT_EQ(versionFieldsWithDefaults("Numo", "Numo.exe", {}),
+              (Fields{{"file-description", "Numo"}, {"original-filename", "Numo.exe"}, {"internal-name", "Numo.exe"}}));
+    EXPECT_EQ(versionFieldsWithDefaults("", "x.exe", {{"company", "C"}}),
+              (Fields{{"original-filename", "x.exe"}, {"internal-name", "x.exe"}, {"company", "C"}}))
+        << "without a name the template's description stays";
+    ResourceList list;
+    std::string error;
+    ASSERT_TRUE(applyVersionFields(
+        &list, versionFieldsWithDefaults("Numo", "Numo.exe", {{"file-description", "Other"}, {"internal-name", "n"}}),
+        &error));
+    EXPECT_EQ(valueAfterKey(list[0].data, "FileDescription"), "Other");
+    EXPECT_EQ(valueAfterKey(list[0].data, "InternalName"), "n");
+    EXPECT_EQ(valueAfterKey(list[0].data, "OriginalFilename"), "Numo.exe");
+}
+
+// Every field is UTF-8 text, the defaults too: an output file name of other
+// bytes (any bytes make a file name on Linux) is refused, naming the field,
+// instead of going into the resource cut short.
+TEST(VersionInfo, TextThatIsNotUtf8IsRefusedWhereverItComesFrom)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> fields;
+        const char *error;
+    } cases[] = {
+        {versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {}),
+         "original-filename is not UTF-8 text (byte 0xe9 at offset 3)"},
+        {versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {{"original-filename", "Cafe.exe"}}),
+         "internal-name is not UTF-8 text (byte 0xe9 at offset 3)"},
+        {{{"company", "Br\xe4" "cken"}}, "company is not UTF-8 text (byte 0xe4 at offset 2)"},
+        {{{"product-version", "1.2 \xff"}}, "product-version is not UTF-8 text (byte 0xff at offset 4)"},
+    };
+    for (const Case &c : cases) {
+        ResourceList list;
+        std::string error;
+        EXPECT_FALSE(applyVersionFields(&list, c.fields, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(list.empty()) << "nothing is written for " << c.error;
+    }
+    // Defaults that given fields replace are not used, so not checked.
+    ResourceList list;
+    std::string error;
+    EXPECT_TRUE(applyVersionFields(
+        &list, versionFieldsWithDefaults("Numo", "Caf\xe9.exe", {{"original-filename", "C.exe"}, {"internal-name", "c"}}),
+        &error))
+        << error;
+    EXPECT_EQ(valueAfterKey(list[0].data, "OriginalFilename"), "C.exe");
+    EXPECT_EQ(valueAfterKey(list[0].data, "InternalName"), "c");
+}
+
+TEST(VersionInfo, DamagedResources)
+{
     Resource damaged;
     damaged.type = resourceId(RES_VERSION);
     damaged.name = resourceId(1);

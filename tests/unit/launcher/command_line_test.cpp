@@ -273,3 +273,30 @@ TEST(FinalCommandLine, InsertedPathGetsRoomFor512CharactersOfThreeBytes)
     std::string half(800, 'h');
     EXPECT_EQ(FINAL_LINE_PATH_TOO_LONG, formFinalCommandLine(line.data(), capacity, twice, half.c_str(), 0, 1, args));
 }
+
+TEST(BuildCommandLine, TheConsoleLaunchersJavaExe)
+{
+    struct Case {
+        const char *folder;
+        const char *program;
+        const char *expected;
+    } cases[] = {
+        {"C:\\Java\\bin", "java.exe", "\"C:\\Java\\bin\\java.exe\" -jar \"%s\""},
+        {"C:\\Java\\bin\\", "java.exe", "\"C:\\Java\\bin\\java.exe\" -jar \"%s\""},
+        {"C:\\java.exe\\bin", "java.exe", "\"C:\\java.exe\\bin\\java.exe\" -jar \"%s\""},
+        {"C:\\javaw.exe x\\bin", "javaw.exe", "\"C:\\javaw.exe x\\bin\\javaw.exe\" -jar \"%s\""},
+    };
+    for (const Case &c : cases) {
+        char buffer[256];
+        strcpy(buffer, c.folder);
+        ASSERT_EQ(1, buildCommandLine(buffer, sizeof buffer, "-jar \"%s\"", c.program)) << c.folder;
+        EXPECT_STREQ(c.expected, buffer);
+        EXPECT_EQ(strlen(buffer) - strlen("-jar \"%s\""), commandLinePrefixLength(buffer)) << buffer;
+    }
+    // "\"C:\\j\\java.exe\" ab" is 18 characters.
+    char exact[19] = "C:\\j";
+    EXPECT_EQ(1, buildCommandLine(exact, sizeof exact, "ab", "java.exe"));
+    char shortBuffer[18] = "C:\\j";
+    EXPECT_EQ(0, buildCommandLine(shortBuffer, sizeof shortBuffer, "ab", "java.exe"));
+    EXPECT_STREQ("C:\\j", shortBuffer);
+}

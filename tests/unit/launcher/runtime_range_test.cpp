@@ -97,6 +97,17 @@ TEST(RuntimeRange, FirstAdequateEntryOfTheSortedList)
     }
 }
 
+TEST(RuntimeRange, NextAdequateEntryFromAnIndex)
+{
+    TestList list({{17, 0, {0, 0}, nullptr}, {1, 7, {0, 0}, nullptr}, {11, 0, {0, 0}, nullptr}, {1, 8, {0, 0}, nullptr}});
+    LaunchConfig cfg = rangeConfig(1, 8, -1, -1);
+    struct Case {
+        int start;
+        int expected;
+    } cases[] = {{-5, 0}, {0, 0}, {1, 2}, {2, 2}, {3, 3}, {4, -1}, {99, -1}};
+    for (const Case &c : cases) EXPECT_EQ(c.expected, nextAdequateRuntime(&list.list, &cfg, c.start)) << c.start;
+}
+
 TEST(NoJreMessage, TwoOrFourNumbers)
 {
     char text[512];

@@ -1,0 +1,37 @@
+// The ${...} forms of the argument template (string 3), which let arguments
+// name folders of the user's machine:
+//   ${env:NAME}  the value of environment variable NAME (empty when unset)
+//   ${exedir}    the program's folder, without its trailing backslash
+//   ${exename}   the program's file name without ".exe"
+// Any other ${...}, and a "${" that no "}" closes, is copied as it stands and
+// logged. The values are copied as they are; nothing in them is expanded.
+#pragma once
+
+#include <stddef.h>
+
+#include "launcher/startup.h"
+
+struct TemplateVariables {
+    const char *exeDir;   // no trailing backslash
+    const char *exeName;  // no extension
+};
+
+// The values for this program: its folder and name from the path Windows
+// reports for it (so that a program started by a bare name has them too),
+// else from program as start-up split it.
+void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *variables);
+
+enum VariableResult {
+    VARIABLE_EXPANDED = 0,  // *written characters of value at out
+    VARIABLE_KEPT,          // unknown or unclosed (logged): the caller copies *consumed characters as they stand
+    VARIABLE_NO_ROOM,       // the value is longer than room
+};
+
+// Expands the form that starts at text (with "${"): its value goes to out
+// (at most room characters, and a NUL after them when room allows), and
+// *consumed tells how many template characters the form took.
+int expandTemplateVariable(const char *text, const TemplateVariables *variables, char *out, size_t room,
+                           size_t *consumed, size_t *written);
+
+// 1 when templ holds a form that expandTemplateVariable expands.
+int templateHasVariables(const char *templ);

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/command_line.h"
+#include "launcher/template_variables.h"
+
+namespace {
+
+// Real variables of this process's environment, set for the tests.
+struct Environment {
+    Environment()
+    {
+        SetEnvironmentVariableA("QUILL_TEST_HOME", "C:\\Users\\ann\\AppData\\Roaming");
+        SetEnvironmentVariableA("QUILL_TEST_PERCENT", "100%s %% ${exedir}");
+        SetEnvironmentVariableA("QUILL_TEST_SPACE", "a b");
+        SetEnvironmentVariableA("QUILL_TEST_UNSET", NULL);
+        SetEnvironmentVariableA("QUILL_TEST_SLASH", "C:\\data\\");
+    }
+    ~Environment()
+    {
+        for (const char *name : {"QUILL_TEST_HOME", "QUILL_TEST_PERCENT", "QUILL_TEST_SPACE", "QUILL_TEST_LONG",
+                                 "QUILL_TEST_SLASH"})
+            SetEnvironmentVariableA(name, NULL);
+    }
+};
+
+const TemplateVariables numo = {"C:\\Apps\\Numo", "Numo"};
+
+}  // namespace
+
+TEST(TemplateVariables, Table)
+{
+    Environment environment;
+    const char *path = "C:\\T\\Tool_Numo\\temp file.jar";
+    struct Case {
+        const char *templ;
+        bool withPath;
+        const char *expected;
+    } cases[] = {
+        // Each variable.
+        {"-jar ${exedir}\\app.jar", false, "-jar C:\\Apps\\Numo\\app.jar"},
+        {"-Dname=${exename}", false, "-Dname=Numo"},
+        {"-Dhome=\"${env:QUILL_TEST_HOME}\"", false, "-Dhome=\"C:\\Users\\ann\\AppData\\Roaming\""},
+        {"${exedir}${exename}${env:QUILL_TEST_SPACE}", false, "C:\\Apps\\NumoNumoa b"},
+        // Unset variables give nothing.
+        {"[${env:QUILL_TEST_UNSET}]", false, "[]"},
+        {"[${env:QUILL_TEST_UNSET}${env:QUILL_TEST_ALSO_UNSET}]", false, "[]"},
+        // A value is copied as it is: nothing in it is expanded.
+        {"${env:QUILL_TEST_PERCENT}", true, "100%s %% ${exedir}"},
+        // Unknown forms and names in another case stay as they are.
+        {"${unknown} x", false, "${unknown} x"},
+        {"${EXEDIR}", false, "${EXEDIR}"},
+        {"${env:}", false, "${env:}"},
+        {"${}", false, "${}"},
+        {"${ exedir}", false, "${ exedir}"},
+        {"${${exedir}}", false, "${${exedir}}"},
+        // Unclosed: "${" stays and the rest is expanded as usual.
+        {"${exedir", false, "${exedir"},
+        {"-Da=${ -jar \"%s\"", true, "-Da=${ -jar \"C:\\T\\Tool_Numo\\temp file.jar\""},
+        {"${exename}${", false, "Numo${"},
+        // Dollar signs and braces alone.
+        {"$ $x {exedir} $${exename}}", false, "$ $x {exedir} $Numo}"},
+        // With the extracted path, %s and %% keep their meaning.
+        {"-Dd=${exedir} -jar \"%s\" 100%% ${exename}%%s", true,
+         "-Dd=C:\\Apps\\Numo -jar \"C:\\T\\Tool_Numo\\temp file.jar\" 100% Numo%s"},
+        // Without one, they stand as they are; the variables are expanded.
+        {"-jar \"%s\" 100%% ${exename}", false, "-jar \"%s\" 100%% Numo"},
+        // A value's backslashes before a double quote are doubled, as the
+        // inserted path's are, so that the quote still closes; elsewhere they stay.
+        {"-Dd=\"${env:QUILL_TEST_SLASH}\" x", false, "-Dd=\"C:\\data\\\\\" x"},
+        {"-Dd=${env:QUILL_TEST_SLASH}x \"${env:QUILL_TEST_SLASH}\\\"", false,
+         "-Dd=C:\\data\\x \"C:\\data\\\\\""},
+        {"\"${env:QUILL_TEST_SLASH}%s\"", true, "\"C:\\data\\C:\\T\\Tool_Numo\\temp file.jar\""},
+        {"\"${exedir}\"", false, "\"C:\\Apps\\Numo\""},
+        {"", false, ""},
+    };
+    for (const Case &c : cases) {
+        char buffer[512] = "\"C:\\jre\\java.exe\" ";
+        ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, c.templ, c.withPath ? path : nullptr,
+                                            c.withPath ? strlen(path) : 0, &numo))
+            << "template <" << c.templ << ">";
+        EXPECT_EQ(std::string("\"C:\\jre\\java.exe\" ") + c.expected, buffer) << "template <" << c.templ << ">";
+    }
+}
+
+TEST(TemplateVariables, WithoutVariablesTheFormsStay)
+{
+    char buffer[64] = "";
+    ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, "${exedir} %s", "p", 1));
+    EXPECT_STREQ("${exedir} p", buffer);
+}
+
+TEST(TemplateVariables, ValuesMustFitTheBuffer)
+{
+    Environment environment;
+    // "<Numo>" is 6 characters: 7 bytes fit, 6 do not.
+    char fits[7] = "";
+    EXPECT_EQ(1, appendExpandedTemplate(fits, sizeof fits, "<${exename}>", nullptr, 0, &numo));
+    EXPECT_STREQ("<Numo>", fits);
+    char tooSmall[6] = "";
+    EXPECT_EQ(0, appendExpandedTemplate(tooSmall, sizeof tooSmall, "<${exename}>", nullptr, 0, &numo));
+    EXPECT_STREQ("", tooSmall) << "a refused expansion leaves the text as it was";
+    // The environment's value, exactly fitting and one over.
+    std::string home = "C:\\Users\\ann\\AppData\\Roaming";
+    std::vector<char> exact(home.size() + 1, 'x');
+    exact[0] = '\0';
+    EXPECT_EQ(1, appendExpandedTemplate(exact.data(), exact.size(), "${env:QUILL_TEST_HOME}", nullptr, 0, &numo));
+    EXPECT_EQ(home, exact.data());
+    std::vector<char> oneShort(home.size(), 'x');
+    strcpy(oneShort.data(), "ab");
+    EXPECT_EQ(0, appendExpandedTemplate(oneShort.data(), oneShort.size(), "${env:QUILL_TEST_HOME}", nullptr, 0, &numo));
+    EXPECT_STREQ("ab", oneShort.data());
+}
+
+TEST(TemplateVariables, FinalLineAndTheRoomOfTheValues)
+{
+    Environment environment;
+    // The template's own form plus 1,536 bytes (512 characters of up to three
+    // bytes) is the room of the values, as for the inserted path.
+    const std::string form = "${env:QUILL_TEST_LONG}";
+    const std::string java = "\"C:\\J\\java.exe\" ";
+    const std::string both = java + "-Dh=${env:QUILL_TEST_HOME} -jar \"%s\" ${exename}";
+    const std::string fits(1536 + form.size(), 'v'), over(1537 + form.size(), 'v');
+    struct Case {
+        std::string commandLine, longValue;
+        const char *path;
+        int result;
+        std::string expected;
+    } cases[] = {
+        {both, "", "C:\\T\\x.jar", FINAL_LINE_OK,
+         java + "-Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"C:\\T\\x.jar\" Numo \"keep me\""},
+        {both, "", nullptr, FINAL_LINE_OK, java + "-Dh=C:\\Users\\ann\\AppData\\Roaming -jar \"%s\" Numo \"keep me\""},
+        {java + "-Dx=" + form, fits, nullptr, FINAL_LINE_OK, java + "-Dx=" + fits + " \"keep me\""},
+        {java + "-Dx=" + form, over, nullptr, FINAL_LINE_TEMPLATE_TOO_LONG, ""},
+        {java + "-Dx=" + form, over, "C:\\T\\a.jar", FINAL_LINE_TEMPLATE_TOO_LONG, ""},
+        {java + "-Dx=" + form, std::string(32000, 'v'), nullptr, FINAL_LINE_TEMPLATE_TOO_LONG, ""},
+    };
+    std::vector<const char *> argv = {"Tool.exe", "keep me"};
+    char **args = const_cast<char **>(argv.data());
+    for (const Case &c : cases) {
+        SetEnvironmentVariableA("QUILL_TEST_LONG", c.longValue.empty() ? NULL : c.longValue.c_str());
+        size_t capacity = finalCommandLineCapacity(c.commandLine.c_str(), 2, args);
+        std::vector<char> line(capacity, 'x');
+        EXPECT_EQ(c.result, formFinalCommandLine(line.data(), capacity, c.commandLine.c_str(), c.path, 0, 2, args,
+                                                 &numo))
+            << c.commandLine.substr(0, 60) << " with a value of " << c.longValue.size() << " characters";
+        EXPECT_EQ(c.expected, std::string(line.data()));
+    }
+}
+
+TEST(TemplateVariables, TheProgramsOwnFolderAndName)
+{
+    // This test program's own path, as Windows reports it.
+    char module[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
+    ASSERT_GT(length, 0u);
+    std::string path(module, length);
+    size_t slash = path.find_last_of("\\/");
+    ProgramPaths program = {"ignored", "ignored\\", "ignored"};
+    TemplateVariables variables;
+    loadTemplateVariables(&program, &variables);
+    EXPECT_EQ(path.substr(0, slash), variables.exeDir) << "the folder without its backslash";
+    EXPECT_EQ("unit_launcher", std::string(variables.exeName)) << "the name without .exe";
+}
+
+TEST(TemplateVariables, KnownFormsAreFound)
+{
+    struct Case {
+        const char *templ;
+        int has;
+    } cases[] = {
+        {"-jar \"%s\"", 0}, {"${exedir}", 1}, {"x ${exename} y", 1}, {"${env:A}", 1}, {"${env:}", 0},
+        {"${nope} ${exedir", 0}, {"${nope} ${exename}", 1}, {"", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.has, templateHasVariables(c.templ)) << c.templ;
+}
