@@ -111,6 +111,8 @@ void showNoJreFound(const LaunchConfig *cfg)
                (unsigned)sizeof message - 1);
     if (!offersAddress || console) {
         tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
+        if (offersAddress)
+            printf("The console launcher opens no address: %s is named on standard error.\n", cfg->nojreurl);
     } else if (tellUser(message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
         openAddress(cfg->nojreurl);
     } else {

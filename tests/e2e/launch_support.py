@@ -8,6 +8,8 @@ import subprocess
 import zipfile
 from pathlib import Path
 
+import pytest
+
 import harness
 
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
@@ -133,3 +135,26 @@ def read_and_answer_box(prefix, display, title, shot, button="OK"):
     texts = [c.get("text", "") for c in controls if c.get("class") == "Static" and c.get("text")]
     buttons = [c.get("text", "") for c in controls if c.get("class") == "Button"]
     return window, texts, buttons
+
+
+@pytest.fixture
+def browser(wine64):
+    """A stand-in registered as the handler of https addresses; yields its bin
+    folder, whose standin_starts.log records each address it is given. Wine 8
+    looks the handler up in HKEY_CLASSES_ROOT only (Windows would take a
+    per-user HKEY_CURRENT_USER\\Software\\Classes entry first), so the machine's
+    handler is replaced for the test and put back after it."""
+    key = "HKEY_LOCAL_MACHINE\\Software\\Classes\\https\\shell\\open\\command"
+    before = wine64.reg("query", key, "/ve", check=False)
+    old = None
+    for line in before.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[1] == "REG_SZ":
+            old = parts[2]
+    bin_dir = harness.install_standin(wine64, "C:\\browser")
+    wine64.reg("add", key, "/ve", "/t", "REG_SZ", "/d", '"C:\\browser\\bin\\javaw.exe" "%1"', "/f")
+    yield bin_dir
+    if old is None:
+        wine64.reg_delete(key)
+    else:
+        wine64.reg("add", key, "/ve", "/t", "REG_SZ", "/d", old, "/f")

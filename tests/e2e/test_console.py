@@ -6,12 +6,15 @@ only with QUILL_LOG=1; failures are lines on standard error; the download path
 stays windowed."""
 import re
 import shutil
+import time
 
 import pytest
 
 import harness
 from console_support import Terminal
 from first_run_support import FirstRun, remove_runtimes, runtime_archive, standin_report
+import link_support as L
+from launch_support import browser  # noqa: F401 (fixture)
 from launch_support import make_jar, register_runtime, run_folders, run_path, temp_folder
 
 # The log's start line, its second line.
@@ -191,6 +194,90 @@ def test_the_highest_runtime_with_java_exe_runs(wine64, app_dir):
     assert harness.standin_starts(newest) == []
 
 
+# The runtime preference keeps its order when the console launcher passes over
+# a runtime without java.exe: the next one it allows runs, and the log gives
+# each reason. (id, rtpref, runtimes as (version, home, bits, has java.exe,
+# bundled), the home that runs, the reasons by home)
+PREFERENCE_CASES = [
+    ("64_first_the_next_64_bit", "64/32",
+     [("21.0", "C:\\console\\p32", 32, True, False), ("17.0", "C:\\console\\p64a", 64, False, False),
+      ("11.0", "C:\\console\\p64b", 64, True, False)],
+     "C:\\console\\p64b",
+     {"C:\\console\\p64a": ("17.0", "it has no java.exe"),
+      "C:\\console\\p32": ("21.0", "32-bit, and 64-bit ones come first")}),
+    ("bundled_without_java_exe_the_installed_one", "any",
+     [("11.0.21", "bundled", 64, False, True), ("17.0.9", "C:\\console\\installed", 64, True, False)],
+     "C:\\console\\installed", {"bundled": ("11.0.21", "it has no java.exe")}),
+]
+
+
+@pytest.mark.parametrize("case", PREFERENCE_CASES, ids=[c[0] for c in PREFERENCE_CASES])
+def test_runtime_preference_holds_past_a_runtime_without_java_exe(wine64, app_dir, case):
+    _, rtpref, runtimes, runs, reasons = case
+    bundled_home = wine64.c_path(app_dir) + "\\runtime"
+    homes = {}
+    for version, home, bits, console_java, bundled in runtimes:
+        if bundled:
+            bin_dir = harness.install_standin(wine64, bundled_home, bits=bits,
+                                              release='JAVA_VERSION="%s"\n' % version)
+            homes[home] = bundled_home
+        else:
+            bin_dir = register_runtime(wine64, version, home, view=bits, bits=bits)
+            homes[home] = home
+        if not console_java:
+            (bin_dir / "java.exe").unlink()
+    exe = pack_console(app_dir, strings={18: "runtime", 19: rtpref})
+    out = app_dir / "stdout.txt"
+    result = wine64.run([exe], cwd=app_dir, env={"QUILL_LOG": "1"}, stdout_path=out)
+    text = out.read_bytes().decode("utf-8")
+    lines = log_lines(app_dir)
+    print(result.returncode, text, "\n".join(lines))
+    assert result.returncode == 0, result
+    assert "STANDIN exe=%s\\bin\\java.exe" % runs in text, text
+    passed = sorted(line for line in lines if line.startswith("Passed over JRE "))
+    assert passed == sorted("Passed over JRE %s at %s\\bin: %s" % (version, homes[home], why)
+                            for home, (version, why) in reasons.items()), passed
+
+
+# The publisher's words and address: the console launcher has no box to answer
+# Yes or No, so its line on standard error names the address, and nothing is
+# opened (the browser stand-in records any start).
+NO_JRE_WORDS = "Numo needs Java %s from Example Corp.\r\nOpen the support page?"
+SUPPORT = "https://support.example.com/numo/java?from=console"
+NO_JRE_CASES = [
+    ("text_and_address", {20: NO_JRE_WORDS, 21: SUPPORT},
+     "No JRE found: Numo needs Java at least 1.8 from Example Corp. Open the support page? %s\n" % SUPPORT),
+    ("address_only", {21: SUPPORT},
+     "No JRE found: Numo requires a JRE version of at least 1.8, but this was not found on your system. "
+     "Please download it here: %s\n" % SUPPORT),
+    ("text_naming_the_address", {20: "Get Java %s at " + SUPPORT, 21: SUPPORT},
+     "No JRE found: Get Java at least 1.8 at %s\n" % SUPPORT),
+    ("text_only", {20: "Numo needs Java %s."}, "No JRE found: Numo needs Java at least 1.8.\n"),
+]
+
+
+@pytest.mark.parametrize("case", NO_JRE_CASES, ids=[c[0] for c in NO_JRE_CASES])
+def test_no_jre_in_the_publishers_words_names_the_address(wine64, app_dir, browser, case):
+    name, strings, stderr = case
+    exe = pack_console(app_dir, strings=strings)
+    out = app_dir / "stdout.txt"
+    env = {"QUILL_LOG": "1", "JAVA_HOME": None, "JRE_PATH": None, "JDK_PATH": None, "QUILL_PATH": None}
+    result = wine64.run([exe], cwd=app_dir, env=env, stdout_path=out)
+    err = result.stderr.decode("utf-8").replace("\r\n", "\n")
+    lines = log_lines(app_dir)
+    print(name, result.returncode, repr(err), "\n".join(lines[-5:]))
+    assert result.returncode == 1, result
+    assert err == stderr, err
+    assert out.read_bytes() == b"", out.read_bytes()
+    assert lines[-2:] == ["No JRE available, exiting.", "main() returning with exit code 1"], lines[-3:]
+    if 21 in strings:
+        assert "The console launcher opens no address: %s is named on standard error." % SUPPORT in lines, lines
+    # Long enough for a browser the shell had been asked to start.
+    time.sleep(2)
+    assert harness.standin_starts(browser) == [], harness.standin_starts(browser)
+    assert not any(line.startswith("Opening ") or line.startswith("User chose") for line in lines), lines
+
+
 def test_output_redirected_to_files_goes_to_the_program(wine64, app_dir):
     # As "Tool.exe > out.txt" in a command prompt: the program writes into the
     # files the launcher was given.
@@ -206,14 +293,23 @@ def test_output_redirected_to_files_goes_to_the_program(wine64, app_dir):
 
 
 # Where the log beside the program cannot be opened (a folder of its name
-# stands there), it goes to %LOCALAPPDATA%\<exe name>\; only where that fails
-# too is there a line on standard error, naming both.
+# stands there), or only through a link (a link to a file elsewhere, left as
+# it is), it goes to %LOCALAPPDATA%\<exe name>\; only where that fails too is
+# there a line on standard error, naming both.
+@pytest.mark.parametrize("blocker", ["folder", "link"])
 @pytest.mark.parametrize("fallback_opens", [True, False], ids=["fallback_opens", "neither_opens"])
-def test_log_that_cannot_be_opened_is_a_line_on_standard_error(wine64, app_dir, fallback_opens):
+def test_log_that_cannot_be_opened_is_a_line_on_standard_error(wine64, app_dir, fallback_opens, blocker):
     # The program runs all the same, and the launcher's lines stay out of its output.
     register_runtime(wine64, "11.0", "C:\\console\\nolog", run_output=b"still running\n", run_exit=4)
     exe = pack_console(app_dir)
-    (app_dir / LOG).mkdir()
+    victim = app_dir.parent / (app_dir.name + "_victim") / "victim.txt"
+    if blocker == "folder":
+        (app_dir / LOG).mkdir()
+    else:
+        victim.parent.mkdir(parents=True, exist_ok=True)
+        victim.write_text("an important file\n")
+        L.make_link(app_dir / LOG, victim)
+    before, _ = L.tree_digest(victim.parent)
     local, local_unix = wine64.local_app_data()
     fallback = local + "\\Tool\\" + LOG
     fallback_unix = local_unix / "Tool"
@@ -232,15 +328,27 @@ def test_log_that_cannot_be_opened_is_a_line_on_standard_error(wine64, app_dir, 
     print(result.returncode, repr(err), text, "\n".join(logged))
     assert result.returncode == 4, result
     assert "still running" in text and "Running in launcher mode." not in text, text
+    assert L.tree_digest(victim.parent)[0] == before, "the file behind the link changed"
     beside = wine64.c_path(app_dir) + "\\" + LOG
+    if blocker == "link":
+        assert (app_dir / LOG).is_symlink()
     if fallback_opens:
         assert err == "", err
-        assert re.fullmatch(re.escape("Output redirected to %s (%s cannot be written (" % (fallback, beside)) +
-                            r"0x[0-9a-f]+\)\)", logged[0]), logged[:2]
+        if blocker == "folder":
+            assert re.fullmatch(re.escape("Output redirected to %s (%s cannot be written (" % (fallback, beside)) +
+                                r"0x[0-9a-f]+\)\)", logged[0]), logged[:2]
+        else:
+            assert logged[0] == "Output redirected to %s (%s is reached through a link, which is not followed)" % (
+                fallback, beside), logged[:2]
         assert logged[-1] == "main() returning with exit code 4", logged[-3:]
-    else:
+    elif blocker == "folder":
         assert re.fullmatch(r"The log %s cannot be opened \(0x[0-9a-f]+\), nor %s \(0x[0-9a-f]+\)!\r?\n" % (
             re.escape(beside), re.escape(fallback)), err), err
+    else:
+        # 0x2a9: the system's code for a link that is not followed; 0x5: a
+        # folder stands where the other log would be.
+        assert err.replace("\r\n", "\n") == "The log %s cannot be opened (0x2a9), nor %s (0x5)!\n" % (
+            beside, fallback), err
 
 
 def test_single_instance_console_program_exits_0_when_running(wine64, app_dir):

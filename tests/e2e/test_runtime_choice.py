@@ -9,6 +9,7 @@ import pytest
 
 import harness
 from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixtures)
+from launch_support import browser  # noqa: F401 (fixture)
 from launch_support import JRE_KEY, Run, make_jar, pack_launcher, read_and_answer_box, register_runtime, run_launcher
 
 NO_JRE = "No JRE found"
@@ -304,29 +305,6 @@ def test_selection_by_preference_and_bitness(request, display, artifacts, row):
 SUPPORT = "https://support.example.com/numo/java?from=launcher&v=2"
 PART_TEXT = ("Numo requires a JRE version of at least 1.8,\r\nbut this was not found on your system.\r\n"
              "Please download it here: \r\n")
-
-
-@pytest.fixture
-def browser(wine64):
-    """A stand-in registered as the handler of https addresses; yields its bin
-    folder, whose standin_starts.log records each address it is given. Wine 8
-    looks the handler up in HKEY_CLASSES_ROOT only (Windows would take a
-    per-user HKEY_CURRENT_USER\\Software\\Classes entry first), so the machine's
-    handler is replaced for the test and put back after it."""
-    key = "HKEY_LOCAL_MACHINE\\Software\\Classes\\https\\shell\\open\\command"
-    before = wine64.reg("query", key, "/ve", check=False)
-    old = None
-    for line in before.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.strip().split(None, 2)
-        if len(parts) == 3 and parts[1] == "REG_SZ":
-            old = parts[2]
-    bin_dir = harness.install_standin(wine64, "C:\\browser")
-    wine64.reg("add", key, "/ve", "/t", "REG_SZ", "/d", '"C:\\browser\\bin\\javaw.exe" "%1"', "/f")
-    yield bin_dir
-    if old is None:
-        wine64.reg_delete(key)
-    else:
-        wine64.reg("add", key, "/ve", "/t", "REG_SZ", "/d", old, "/f")
 
 
 # (id, settings, the box's text, its buttons, the button pressed, whether the

@@ -169,6 +169,13 @@ def test_a_first_instance_killed_hard_does_not_block_the_next(windowed_runtime, 
         close_windows(prefix, 2)
         assert next_start.wait(timeout=60) == 0
         assert harness.uidriver(prefix, "gone", "--title", WINDOW, "--timeout", "10")[0] == 0
+    # The log beside the program is the next start's own, whole: the Java
+    # program that outlived the first launcher did not inherit its log, which
+    # would have kept the next start out of it.
+    lines = log_lines(app_dir / "quill_log.txt")
+    print("\n".join(lines[:2] + lines[-2:]))
+    assert lines[0] == "Output redirected to %s\\quill_log.txt" % prefix.c_path(app_dir), lines[:2]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
 
 # The first launcher always holds "Numo" (single 1 with the name Numo); a second

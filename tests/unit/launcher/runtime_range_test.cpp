@@ -505,3 +505,102 @@ TEST(RuntimeChoice, InstalledOnesBeforeTheBundledPick)
     LaunchConfig cfg = choiceConfig(RUNTIME_PREF_ANY, 64);
     EXPECT_EQ(1, firstAdequateRuntime(&list.list, &cfg));
 }
+
+// The console launcher passes over a runtime without java.exe: selection then
+// takes the next one the preference allows, in the preference's own order.
+TEST(RuntimeChoice, EntriesPassedOverAreNotTaken)
+{
+    struct Case {
+        const char *name;
+        int rtpref;
+        std::vector<Runtime> list;
+        std::vector<int> passed;  // indexes marked as passed over
+        int expected;
+    } cases[] = {
+        {"any: the next highest", RUNTIME_PREF_ANY, {{17, 0, 64, 0}, {11, 0, 64, 0}}, {0}, 1},
+        {"any: no mark is no change", RUNTIME_PREF_ANY, {{17, 0, 64, 0}, {11, 0, 64, 0}}, {}, 0},
+        {"any: every one passed over", RUNTIME_PREF_ANY, {{17, 0, 64, 0}, {11, 0, 64, 0}}, {0, 1}, -1},
+        {"a mark outside the range changes nothing", RUNTIME_PREF_ANY, {{21, 0, 64, 0}, {17, 0, 64, 0}}, {0}, 1},
+        {"the bundled one passed over: the highest installed", RUNTIME_PREF_ANY,
+         {{17, 0, 64, 0}, {12, 0, 64, 0}, {11, 0, 64, 1}}, {2}, 0},
+        {"bundled only, passed over: none", RUNTIME_PREF_BUNDLED, {{17, 0, 64, 0}, {11, 0, 64, 1}}, {1}, -1},
+        {"64/32: the next 64-bit before a higher 32-bit", RUNTIME_PREF_64_FIRST,
+         {{17, 0, 32, 0}, {12, 0, 64, 0}, {11, 0, 64, 0}}, {1}, 2},
+        {"64/32: then the 32-bit one", RUNTIME_PREF_64_FIRST, {{17, 0, 32, 0}, {11, 0, 64, 0}}, {1}, 0},
+        {"64/32: unknown last", RUNTIME_PREF_64_FIRST, {{17, 0, U, 0}, {12, 0, 32, 0}, {11, 0, 64, 0}}, {1, 2}, 0},
+        {"64 only: no 32-bit instead", RUNTIME_PREF_64_ONLY, {{17, 0, 64, 0}, {11, 0, 32, 0}}, {0}, -1},
+        {"32 only: the next 32-bit", RUNTIME_PREF_32_ONLY, {{17, 0, 32, 0}, {12, 0, 64, 0}, {11, 0, 32, 0}}, {0}, 2},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        std::vector<unsigned char> marks(c.list.size() + 1, 0);
+        for (int i : c.passed) marks[i] = 1;
+        LaunchConfig cfg = choiceConfig(c.rtpref, 64);
+        int got = firstAdequateRuntime(&list.list, &cfg, marks.data());
+        EXPECT_EQ(c.expected, got) << c.name << ": got " << got;
+    }
+}
+
+TEST(RuntimeChoice, ReasonForARuntimeWithoutJavaExe)
+{
+    // Whatever else would be said of it: it was a pick, so only this reason holds.
+    std::vector<JreEntry> entries = entriesOf({{17, 0, 64, 0}, {11, 0, 32, 1}});
+    char folder[] = "C:\\jre\\bin";
+    for (JreEntry &e : entries) e.javawDir = folder;
+    struct Case {
+        int rtpref;
+        const JreEntry *entry, *taken;
+    } cases[] = {
+        {RUNTIME_PREF_ANY, &entries[0], nullptr},
+        {RUNTIME_PREF_ANY, &entries[1], &entries[0]},
+        {RUNTIME_PREF_64_FIRST, &entries[0], &entries[1]},
+        {RUNTIME_PREF_BUNDLED, &entries[1], nullptr},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = choiceConfig(c.rtpref, 64);
+        char line[256];
+        int result = formatPassedOver(line, sizeof line, c.entry, &cfg, c.taken, 1);
+        EXPECT_EQ(1, result) << line;
+        EXPECT_EQ(std::string("Passed over JRE ") + c.entry->version + " at C:\\jre\\bin: it has no java.exe", line)
+            << "rtpref " << c.rtpref;
+    }
+}
+
+// The console launcher's line: no question to answer, the address named.
+TEST(NoJreMessage, WithoutTheQuestionTheAddressIsNamed)
+{
+    const std::string own = "Numo requires a JRE version of at least 11.0,\r\nbut this was not found on your system.\r\n"
+                            "Please download it here: \r\n";
+    const char *address = "https://example.com/java?app=numo";
+    struct Case {
+        const char *nojre;
+        const char *nojreurl;
+        int askToOpen;
+        std::string expected;
+    } cases[] = {
+        {"", address, 0, own + address},
+        {"", address, 1, own + address + "\r\n\r\nOpen this page now?"},
+        {"", "", 0, own + "https://www.java.com/download/"},
+        {"Numo needs Java %s. Open the support page?", address, 0,
+         std::string("Numo needs Java at least 11.0. Open the support page?\r\n") + address},
+        {"Numo needs Java %s. Open the support page?", address, 1, "Numo needs Java at least 11.0. Open the support page?"},
+        {"Numo needs Java %s: see https://example.com/java?app=numo", address, 0,
+         "Numo needs Java at least 11.0: see https://example.com/java?app=numo"},
+        {"Numo needs Java %s.", "", 0, "Numo needs Java at least 11.0."},
+    };
+    for (const Case &c : cases) {
+        LaunchConfig cfg = rangeConfig(11, 0, -1, -1);
+        strcpy(cfg.nojre, c.nojre);
+        strcpy(cfg.nojreurl, c.nojreurl);
+        char text[512];
+        EXPECT_EQ(1, formatNoJreMessage(text, sizeof text, &cfg, 0, c.askToOpen)) << c.nojre;
+        EXPECT_EQ(c.expected, text) << c.nojre << " | " << c.nojreurl << " | " << c.askToOpen;
+    }
+    // An address that does not fit after the text: cut, and said so.
+    LaunchConfig cfg = rangeConfig(11, 0, -1, -1);
+    strcpy(cfg.nojre, "Numo needs Java %s.");
+    strcpy(cfg.nojreurl, address);
+    char text[40];
+    EXPECT_EQ(0, formatNoJreMessage(text, sizeof text, &cfg, 0, 0));
+    EXPECT_EQ((std::string("Numo needs Java at least 11.0.\r\n") + address).substr(0, sizeof text - 1), text);
+}
