@@ -11,7 +11,10 @@
 enum { NO_ADEQUATE_RUNTIME = -1, RUNTIME_FOLDER_TOO_LONG = -2 };
 
 // Runs discovery (with the bundled runtime below exeDir when rtdir is set),
-// logs the pick and copies the chosen runtime's javaw.exe folder into folder
+// picks as the runtime preference orders (in the console launcher passing
+// over every runtime without java.exe for the next one), logs the pick and
+// the reason for each runtime passed over, and copies the chosen runtime's
+// javaw.exe folder into folder
 // (capacity bytes). Index of the chosen jreList entry, or
 // NO_ADEQUATE_RUNTIME, or RUNTIME_FOLDER_TOO_LONG (logged) when its folder
 // does not fit.
@@ -20,6 +23,8 @@ int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, siz
 // Shows the "No JRE found" box (the publisher's text and address when the
 // settings give them) and logs the end of the run once it is closed. With an
 // address, the box asks Yes or No, and Yes opens the address with the shell.
+// The console launcher writes the text as a line on standard error instead,
+// naming the address without asking, and opens nothing.
 void showNoJreFound(const LaunchConfig *cfg);
 
 // Turns the runtime folder in buffer (capacity bytes) into the javaw.exe
