@@ -49,8 +49,9 @@ ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || stat
 ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
 
 # End-to-end tests: a few workers, each with its own prefixes and display.
+# QUILL_TEST_WORKERS sets their number (for a machine shared with other work).
 cores=$(nproc)
-workers=$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))
+workers=${QUILL_TEST_WORKERS:-$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))}
 cd "$root/tests/e2e"
 # A test that hangs fails on its own after ten minutes instead of holding the run.
 /usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider --timeout 600 "$@" || status=1
