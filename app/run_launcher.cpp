@@ -12,6 +12,7 @@
 #include "launcher/required_file.h"
 #include "launcher/select.h"
 #include "launcher/single_instance.h"
+#include "launcher/windows_machine.h"
 #include "ui/progress_window.h"
 
 static ProgramPaths programPaths()
@@ -39,7 +40,7 @@ static int runApplication(int argc, char **argv)
         if (config.archiveSha256[0] != '\0')
             return requestRuntimeInstall(&config, &program, installPath, sizeof installPath, argc, argv);
         printf("No SHA-256 of the runtime archive configured (string %d), so no download is offered.\n",
-               archiveDigestStringId(config.arch));
+               archiveStrings(config.archiveMachine).digest);
     }
     showNoJreFound(&config);
     // The application did not run: a script that started it must learn so.
@@ -53,7 +54,7 @@ static int runInstaller()
     // 0 from the window: closed before Launch, or it could not run at all.
     if (config.archiveSha256[0] == '\0') {
         printf("No SHA-256 of the runtime archive configured (string %d), so nothing is installed.\n",
-               archiveDigestStringId(config.arch));
+               archiveStrings(config.archiveMachine).digest);
         printf("JRE download aborted!\n");
         return 1;
     }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char *const preferenceWords[] = {"any", "64/32", "64", "32", "bundled"};
+const char *const preferenceWords[] = {"any", "64/32", "64", "32", "bundled", "arm64"};
 const int PREFERENCE_COUNT = sizeof preferenceWords / sizeof preferenceWords[0];
 
 int isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -22,7 +22,7 @@ int startsWithNoCase(const char *text, const char *prefix)
 
 }  // namespace
 
-const char RUNTIME_PREFERENCE_WORDS[] = "any, 64/32, 64, 32 or bundled";
+const char RUNTIME_PREFERENCE_WORDS[] = "any, 64/32, 64, 32, bundled or arm64";
 
 int parseRuntimePreference(const char *text)
 {

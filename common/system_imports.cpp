@@ -21,6 +21,7 @@
 
 #include <winhttp.h>
 
+#include "common/newer_system_functions.h"
 #include "common/system_library.h"
 
 namespace {
@@ -103,12 +104,21 @@ SYSTEM_FUNCTION(LIB_USER32, HWND, GetWindow, 8, (HWND a, UINT b), (a, b), NULL)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, IsIconic, 4, (HWND a), (a), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, AllowSetForegroundWindow, 4, (DWORD a), (a), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, SetForegroundWindow, 4, (HWND a), (a), FALSE)
+// ... the window's size on a screen of another DPI, its icons, and the
+// taskbar's message that its button exists
+SYSTEM_FUNCTION(LIB_USER32, BOOL, SetWindowPos, 28, (HWND a, HWND b, int c, int d, int e, int f, UINT g),
+                (a, b, c, d, e, f, g), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, HANDLE, LoadImageA, 24, (HINSTANCE a, LPCSTR b, UINT c, int d, int e, UINT f),
+                (a, b, c, d, e, f), NULL)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, DestroyIcon, 4, (HICON a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, UINT, RegisterWindowMessageA, 4, (LPCSTR a), (a), 0)
 
 // --- gdi32: the window's font and colours -------------------------------------
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_GDI32, HFONT, CreateFontIndirectA, 4, (const LOGFONTA *a), (a), NULL)
 SYSTEM_FUNCTION(LIB_GDI32, int, SetBkMode, 8, (HDC a, int b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_GDI32, COLORREF, SetTextColor, 8, (HDC a, COLORREF b), (a, b), CLR_INVALID)
+SYSTEM_FUNCTION(LIB_GDI32, BOOL, DeleteObject, 4, (HGDIOBJ a), (a), FALSE)
 
 // --- comctl32: the progress bar -----------------------------------------------
 SYSTEM_FUNCTION(LIB_COMCTL32, BOOL, InitCommonControlsEx, 4, (const INITCOMMONCONTROLSEX *a), (a), FALSE)
@@ -123,6 +133,9 @@ SYSTEM_FUNCTION(LIB_SHELL32, HICON, ExtractIconA, 12, (HINSTANCE a, LPCSTR b, UI
 // --- ole32: COM for the folder browser ----------------------------------------
 SYSTEM_FUNCTION(LIB_OLE32, HRESULT, CoInitializeEx, 8, (LPVOID a, DWORD b), (a, b), E_FAIL)
 SYSTEM_PROCEDURE(LIB_OLE32, CoUninitialize, 0, (), ())
+// ... and for the taskbar button's progress
+SYSTEM_FUNCTION(LIB_OLE32, HRESULT, CoCreateInstance, 20, (REFCLSID a, LPUNKNOWN b, DWORD c, REFIID d, LPVOID *e),
+                (a, b, c, d, e), REGDB_E_CLASSNOTREG)
 
 // --- ws2_32: the download's connection -----------------------------------------
 SYSTEM_FUNCTION(LIB_WS2_32, int, WSAStartup, 8, (WORD a, LPWSADATA b), (a, b), WSASYSNOTREADY)
@@ -194,3 +207,42 @@ SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryDataAvailable, 8,
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpReadData, 16, (HINTERNET a, LPVOID b, DWORD c, LPDWORD d),
                                 (a, b, c, d), FALSE)
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpCloseHandle, 4, (HINTERNET a), (a), FALSE)
+
+// --- functions of newer Windows (newer_system_functions.h) -------------------
+// Looked up once, quietly: where Windows lacks one, that is no fault.
+namespace {
+
+void *newerFunction(HMODULE module, const char *name, void **cache, int *looked)
+{
+    if (__atomic_load_n(looked, __ATOMIC_ACQUIRE)) return __atomic_load_n(cache, __ATOMIC_ACQUIRE);
+    void *function = module ? reinterpret_cast<void *>(GetProcAddress(module, name)) : NULL;
+    __atomic_store_n(cache, function, __ATOMIC_RELEASE);
+    __atomic_store_n(looked, 1, __ATOMIC_RELEASE);
+    return function;
+}
+
+}  // namespace
+
+BOOL WINAPI lateIsWow64Process2(HANDLE process, USHORT *processMachine, USHORT *nativeMachine)
+{
+    typedef BOOL(WINAPI * Function)(HANDLE, USHORT *, USHORT *);
+    static void *cache;
+    static int looked;
+    Function function = reinterpret_cast<Function>(
+        newerFunction(GetModuleHandleA("kernel32.dll"), "IsWow64Process2", &cache, &looked));
+    if (!function) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return function(process, processMachine, nativeMachine);
+}
+
+UINT WINAPI lateGetDpiForWindow(HWND window)
+{
+    typedef UINT(WINAPI * Function)(HWND);
+    static void *cache;
+    static int looked;
+    Function function =
+        reinterpret_cast<Function>(newerFunction(systemLibrary(LIB_USER32), "GetDpiForWindow", &cache, &looked));
+    return function ? function(window) : 0;
+}

@@ -13,11 +13,14 @@
 
 JreList jreList;
 
-const char *jreBitnessText(int bits)
+const char *jreMachineText(int machine)
 {
-    if (bits == 64) return "64-bit";
-    if (bits == 32) return "32-bit";
-    return "bitness unknown";
+    switch (machine) {
+    case JRE_MACHINE_X64: return "64-bit";
+    case JRE_MACHINE_X86: return "32-bit";
+    case JRE_MACHINE_ARM64: return "ARM64";
+    default: return "bitness unknown";
+    }
 }
 
 int jreListInit()

@@ -5,7 +5,15 @@
 
 enum { JRE_VERSION_TEXT_CAPACITY = 64 };
 
-enum { JRE_BITS_UNKNOWN = 0 };
+// What a runtime's javaw.exe was built for, and what this Windows itself runs
+// on. x86 and x64 carry their bit counts, which the log and the messages have
+// always printed ("32-bit", "64-bit"); ARM64 carries its PE machine number.
+enum JreMachine {
+    JRE_MACHINE_UNKNOWN = 0,
+    JRE_MACHINE_X86 = 32,
+    JRE_MACHINE_X64 = 64,
+    JRE_MACHINE_ARM64 = 0xaa64,
+};
 
 // The third field of a version, as Java numbers it: the number before an
 // underscore and the update after it. 1.8.0_251 has micro 0 and update 251,
@@ -23,9 +31,9 @@ struct JreEntry {
     // The version as it was found (1.8.0_392), for the log: the parsed text up
     // to its first line break, without surrounding blanks, cut to fit.
     char version[JRE_VERSION_TEXT_CAPACITY];
-    // What javaw.exe was built for: 64, 32 or JRE_BITS_UNKNOWN, read from its
-    // PE header when the runtime was found (javaw_bitness.h).
-    int bits;
+    // What javaw.exe was built for (a JreMachine), read from its PE header
+    // when the runtime was found (javaw_bitness.h).
+    int machine;
     // 1 for the runtime shipped beside the program (the bundled source).
     int bundled;
 };
@@ -38,9 +46,9 @@ struct JreList {
 
 extern JreList jreList;
 
-// The bitness as the log and the messages name it: "64-bit", "32-bit" or
-// "bitness unknown".
-const char *jreBitnessText(int bits);
+// The machine as the log and the messages name it: "64-bit", "32-bit",
+// "ARM64" or "bitness unknown".
+const char *jreMachineText(int machine);
 
 // Sets the list up empty: count 0, capacity 1, the candidate slot allocated.
 // An earlier list is not released (its strings may still be in use). 0 when

@@ -11,6 +11,7 @@ namespace {
 
 const uint16_t MACHINE_I386 = 0x14c;
 const uint16_t MACHINE_AMD64 = 0x8664;
+const uint16_t MACHINE_ARM64 = 0xaa64;
 const long PE_OFFSET_FIELD = 0x3c;
 const long DOS_HEADER_SIZE = 0x40;
 
@@ -35,28 +36,35 @@ int readMachine(FILE *file, uint16_t *machine)
 
 }  // namespace
 
-int peFileBitness(const char *path)
+int jreMachineOfPe(unsigned int peMachine)
+{
+    switch (peMachine) {
+    case MACHINE_I386: return JRE_MACHINE_X86;
+    case MACHINE_AMD64: return JRE_MACHINE_X64;
+    case MACHINE_ARM64: return JRE_MACHINE_ARM64;
+    default: return JRE_MACHINE_UNKNOWN;
+    }
+}
+
+int peFileMachine(const char *path)
 {
     FILE *file = fopen(path, "rb");
-    if (!file) return JRE_BITS_UNKNOWN;
+    if (!file) return JRE_MACHINE_UNKNOWN;
     uint16_t machine = 0;
     int known = readMachine(file, &machine);
     fclose(file);
-    if (!known) return JRE_BITS_UNKNOWN;
-    if (machine == MACHINE_I386) return 32;
-    if (machine == MACHINE_AMD64) return 64;
-    return JRE_BITS_UNKNOWN;
+    return known ? jreMachineOfPe(machine) : JRE_MACHINE_UNKNOWN;
 }
 
-void jreNoteBitness(JreEntry *candidate)
+void jreNoteMachine(JreEntry *candidate)
 {
-    candidate->bits = JRE_BITS_UNKNOWN;
+    candidate->machine = JRE_MACHINE_UNKNOWN;
     char *javaw = joinPath(candidate->javawDir, strlen(candidate->javawDir), "\\javaw.exe");
     if (javaw) {
-        candidate->bits = peFileBitness(javaw);
+        candidate->machine = peFileMachine(javaw);
         free(javaw);
     } else {
         printf("    Failed to allocate the javaw.exe path, so the bitness is not read\n");
     }
-    printf("    %s\n", jreBitnessText(candidate->bits));
+    printf("    %s\n", jreMachineText(candidate->machine));
 }

@@ -47,7 +47,7 @@ int registryAddFolder(char *folder)
     candidate->javawDir = folder;
     printf("  Found JRE: %s\n", folder);
     printf("    version %s\n", candidate->version);
-    jreNoteBitness(candidate);
+    jreNoteMachine(candidate);
     if (jreCheckDuplicate() && jreCommit()) return 1;
     free(folder);
     return 0;

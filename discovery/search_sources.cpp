@@ -71,6 +71,6 @@ void jreSearch(const char *bundledFolder)
     printf("Summary:\n");
     for (int i = 0; i < jreList.count; i++) {
         const JreEntry &entry = jreList.entries[i];
-        printf("JRE version %s (%s) at %s\n", entry.version, jreBitnessText(entry.bits), entry.javawDir);
+        printf("JRE version %s (%s) at %s\n", entry.version, jreMachineText(entry.machine), entry.javawDir);
     }
 }

@@ -125,7 +125,7 @@ int addParsedFolder(char *folder)
     JreEntry *candidate = jreCandidate();
     candidate->javawDir = folder;
     printf("    version parsed to %s\n", candidate->version);
-    jreNoteBitness(candidate);
+    jreNoteMachine(candidate);
     return addCandidate();
 }
 
@@ -336,7 +336,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 candidate->javawDir = folder;
                 printf("\n");
                 printf("    version %s\n", candidate->version);
-                jreNoteBitness(candidate);
+                jreNoteMachine(candidate);
                 committed = addCandidate();
             } else {
                 printf("\n");

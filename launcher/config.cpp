@@ -10,25 +10,10 @@
 #include "common/sha256.h"
 #include "common/string_resource.h"
 #include "common/text.h"
+#include "discovery/inventory.h"
 #include "download/server_url.h"
 #include "launcher/config_text.h"
-
-int isWow64()
-{
-    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
-    HMODULE kernel = GetModuleHandleA("kernel32");
-    IsWow64ProcessFn isWow64Process =
-        kernel ? reinterpret_cast<IsWow64ProcessFn>(
-                     reinterpret_cast<void *>(GetProcAddress(kernel, "IsWow64Process")))
-               : nullptr;
-    if (!isWow64Process) return 0;
-    BOOL wow64 = FALSE;
-    if (!isWow64Process(GetCurrentProcess(), &wow64)) {
-        printf("Failed to determine if running in WOW64 mode...\n");
-        return 0;
-    }
-    return wow64 ? 1 : 0;
-}
+#include "launcher/windows_machine.h"
 
 // Loads string resource id, cut to limit - 1 characters. An absent or empty
 // string gives an empty text and 0.
@@ -72,21 +57,27 @@ static void setDefaults(LaunchConfig *cfg)
     cfg->strp = 0;
     cfg->cwd = 1;
     cfg->regView = KEY_WOW64_32KEY;
-    cfg->arch = 32;
+    cfg->windowsMachine = JRE_MACHINE_X86;
+    cfg->archiveMachine = JRE_MACHINE_X86;
 }
 
 void loadConfig(LaunchConfig *cfg)
 {
     setDefaults(cfg);
-    if (isWow64()) {
+    cfg->windowsMachine = detectWindowsMachine();
+    // On ARM64 Windows the 64-bit view holds both ARM64 and x64 runtimes;
+    // discovery tells them apart by their headers.
+    if (cfg->windowsMachine == JRE_MACHINE_ARM64) {
+        printf("Process is running on ARM64 windows.\n");
+        cfg->regView = KEY_WOW64_64KEY;
+    } else if (cfg->windowsMachine == JRE_MACHINE_X64) {
         printf("Process is running on 64 bit windows.\n");
         cfg->regView = KEY_WOW64_64KEY;
     } else {
         printf("Process is running on 32 bit windows.\n");
         cfg->regView = KEY_WOW64_32KEY;
     }
-
-    cfg->arch = cfg->regView == KEY_WOW64_64KEY ? 64 : 32;
+    cfg->archiveMachine = archiveMachineFor(cfg->windowsMachine, "", "");
 
     // Without string 1 the whole record keeps its defaults, name included.
     char name[sizeof cfg->name];
@@ -106,14 +97,25 @@ void loadConfig(LaunchConfig *cfg)
     cfg->jmaxMinor = loadNumberSetting(7, &hash, number);
     hashText(&hash, number);  // string 7 enters the hash twice
 
-    bool is64 = cfg->regView == KEY_WOW64_64KEY;
-    loadSetting(is64 ? 10 : 8, cfg->host, 256);
-    loadSetting(is64 ? 11 : 9, cfg->path, 256);
-    // The archive digest, like host and path, is chosen by architecture and
+    // On ARM64 Windows the ARM64 archive is downloaded when its host and
+    // path are set; otherwise the 64-bit one, which runs there emulated.
+    if (cfg->windowsMachine == JRE_MACHINE_ARM64) {
+        char arm64Host[256];
+        char arm64Path[256];
+        loadSetting(24, arm64Host, sizeof arm64Host);
+        loadSetting(25, arm64Path, sizeof arm64Path);
+        cfg->archiveMachine = archiveMachineFor(cfg->windowsMachine, arm64Host, arm64Path);
+        if (cfg->archiveMachine != JRE_MACHINE_ARM64)
+            printf("No ARM64 runtime archive configured (strings 24 and 25), so the 64-bit one is downloaded.\n");
+    }
+    ArchiveStrings archive = archiveStrings(cfg->archiveMachine);
+    loadSetting(archive.host, cfg->host, 256);
+    loadSetting(archive.path, cfg->path, 256);
+    // The archive digest, like host and path, is chosen by machine and
     // takes no part in the settings hash. A longer text is loaded whole so
     // that it cannot be cut down to something that looks well-formed.
     char digest[128];
-    loadSetting(archiveDigestStringId(cfg->arch), digest, sizeof digest);
+    loadSetting(archive.digest, digest, sizeof digest);
 
     loadSetting(12, cfg->jdir, sizeof cfg->jdir);
     hashText(&hash, cfg->jdir);
@@ -153,13 +155,10 @@ void loadConfig(LaunchConfig *cfg)
         textCopy(cfg->single, sizeof cfg->single, single);
     }
 
-    char encodedName[64 * 3 + 1];
-    urlEncode(cfg->name, encodedName);
     cfg->appHash = hash;
-    // path holds at most 255 characters; the query adds at most 228 more, so
+    // path holds at most 255 characters; the query adds at most 231 more, so
     // the 512-byte buffer always has room.
-    textAppendFormat(cfg->path, sizeof cfg->path, "?appName=%s&arch=win%i&appHash=%lu",
-                     encodedName, cfg->arch, (unsigned long)cfg->appHash);
+    appendRequestQuery(cfg->path, sizeof cfg->path, cfg->name, cfg->archiveMachine, cfg->appHash);
 
     printf("Loaded info from string table:\n");
     printf("cwd: %i\n", cfg->cwd);

@@ -1,6 +1,7 @@
-// The launch settings: string resources of the executable (1 to 22), read once
-// per process into LaunchConfig, with the architecture, the registry view and
-// the settings hash worked out while loading.
+// The launch settings: string resources of the executable (1 to 22, and 24
+// to 26 for ARM64 Windows), read once per process into LaunchConfig, with
+// the machine of this Windows, the registry view and the settings hash worked
+// out while loading.
 #pragma once
 
 #include <stddef.h>
@@ -14,14 +15,16 @@ struct LaunchConfig {
     int jminMinor;
     int jmaxMajor;    // strings 6 and 7: highest; major -1 means no bound
     int jmaxMinor;
-    char host[256];   // string 8 (32-bit Windows) or 10 (64-bit)
-    char path[512];   // string 9 or 11, with the query string appended
+    // The download of the archive for archiveMachine (windows_machine.h):
+    char host[256];   // string 8 (32-bit Windows), 10 (64-bit) or 24 (ARM64)
+    char path[512];   // string 9, 11 or 25, with the query string appended
     char jdir[256];   // string 12: sub-folder of the chosen install folder
     char temp[128];   // string 13: file name of the extracted application
     int strp;         // string 14: characters cut off the extracted path
     int cwd;          // string 15: 1 = start Java in the program's folder
-    // string 16 (32-bit Windows) or 17 (64-bit): the SHA-256 of the runtime
-    // archive, lower-case hex; empty when absent or not 64 hex digits.
+    // string 16 (32-bit Windows), 17 (64-bit) or 26 (ARM64): the SHA-256 of
+    // the runtime archive, lower-case hex; empty when absent or not 64 hex
+    // digits.
     char archiveSha256[65];
     // string 18: folder of a runtime shipped beside the program, relative to
     // its folder; empty when absent or not a folder inside it (logged).
@@ -35,15 +38,11 @@ struct LaunchConfig {
     // name); empty when the setting is off (absent, empty or "0").
     char single[64];
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
-    int arch;              // 64 or 32
+    int windowsMachine;    // the JreMachine this Windows runs on (x86, x64, ARM64)
+    int archiveMachine;    // the JreMachine of the archive a download fetches
     uint32_t appHash;      // djb2 hash of the settings texts
 };
 
 // Fills cfg from the program's string resources and prints the settings.
 void loadConfig(LaunchConfig *cfg);
 
-// The string resource that holds the archive digest for the architecture.
-inline int archiveDigestStringId(int arch) { return arch == 64 ? 17 : 16; }
-
-// Non-zero when this 32-bit process runs on 64-bit Windows.
-int isWow64();

@@ -40,30 +40,78 @@ int formBundledFolder(char *dest, size_t capacity, const char *exeDir, const cha
 int runtimeExclusion(const JreEntry *entry, const LaunchConfig *cfg)
 {
     if (cfg->rtpref == RUNTIME_PREF_BUNDLED && !entry->bundled) return RUNTIME_NOT_BUNDLED;
-    // A 64-bit program does not start on 32-bit Windows, whatever is preferred.
-    if (cfg->arch == 32 && entry->bits == 64) return RUNTIME_CANNOT_RUN_HERE;
-    if (cfg->rtpref == RUNTIME_PREF_64_ONLY && entry->bits != 64) return RUNTIME_BITNESS_REQUIRED;
-    if (cfg->rtpref == RUNTIME_PREF_32_ONLY && entry->bits != 32) return RUNTIME_BITNESS_REQUIRED;
+    // A program for another machine does not start here, whatever is
+    // preferred: 64-bit ones need 64-bit or ARM64 Windows, ARM64 ones ARM64
+    // Windows.
+    int onArm64 = cfg->windowsMachine == JRE_MACHINE_ARM64;
+    if (cfg->windowsMachine == JRE_MACHINE_X86 && entry->machine == JRE_MACHINE_X64) return RUNTIME_CANNOT_RUN_HERE;
+    if (!onArm64 && entry->machine == JRE_MACHINE_ARM64) return RUNTIME_CANNOT_RUN_HERE;
+    int is64 = entry->machine == JRE_MACHINE_X64 || (onArm64 && entry->machine == JRE_MACHINE_ARM64);
+    if (cfg->rtpref == RUNTIME_PREF_64_ONLY && !is64) return RUNTIME_BITNESS_REQUIRED;
+    if (cfg->rtpref == RUNTIME_PREF_32_ONLY && entry->machine != JRE_MACHINE_X86) return RUNTIME_BITNESS_REQUIRED;
+    if (cfg->rtpref == RUNTIME_PREF_ARM64_ONLY && entry->machine != JRE_MACHINE_ARM64)
+        return RUNTIME_BITNESS_REQUIRED;
     return RUNTIME_ALLOWED;
 }
 
 namespace {
 
-// The order under 64/32 among the runtimes that may be taken: 64-bit, 32-bit,
-// then unknown. Every runtime has rank 0 under the other preferences.
-int bitnessRank(const JreEntry *entry, const LaunchConfig *cfg)
+// The order among the runtimes that may be taken, rank 0 first. Under 64/32:
+// ARM64 (on ARM64 Windows), 64-bit, 32-bit, then unknown; under 64 on ARM64
+// Windows: ARM64, then 64-bit. Every runtime has rank 0 otherwise.
+int machineRank(const JreEntry *entry, const LaunchConfig *cfg)
 {
+    int onArm64 = cfg->windowsMachine == JRE_MACHINE_ARM64;
+    if (cfg->rtpref == RUNTIME_PREF_64_ONLY) return onArm64 && entry->machine == JRE_MACHINE_X64 ? 1 : 0;
     if (cfg->rtpref != RUNTIME_PREF_64_FIRST) return 0;
-    if (entry->bits == 64) return 0;
-    if (entry->bits == 32) return 1;
-    return 2;
+    int x64Rank = onArm64 ? 1 : 0;
+    if (entry->machine == JRE_MACHINE_ARM64) return 0;
+    if (entry->machine == JRE_MACHINE_X64) return x64Rank;
+    if (entry->machine == JRE_MACHINE_X86) return x64Rank + 1;
+    return x64Rank + 2;
 }
 
-const int LOWEST_RANK = 2;
+const int LOWEST_RANK = 3;
 
 int mayBeTaken(const JreEntry *entry, const LaunchConfig *cfg)
 {
     return runtimeIsAdequate(entry->major, entry->minor, cfg) && runtimeExclusion(entry, cfg) == RUNTIME_ALLOWED;
+}
+
+// Under any on ARM64 Windows the highest version wins, and among runtimes of
+// that version a native one runs before an emulated one.
+int nativeGoesFirst(const JreEntry *native, const JreEntry *other, const LaunchConfig *cfg)
+{
+    return cfg->rtpref == RUNTIME_PREF_ANY && cfg->windowsMachine == JRE_MACHINE_ARM64 &&
+           native->machine == JRE_MACHINE_ARM64 && other->machine != JRE_MACHINE_ARM64 &&
+           jreCompare(*native, *other) == 0;
+}
+
+// The machines whose ranks come before entry's, for the log.
+const char *machinesRankedBefore(const JreEntry *entry, const LaunchConfig *cfg)
+{
+    int rank = machineRank(entry, cfg);
+    if (cfg->windowsMachine != JRE_MACHINE_ARM64) return rank == 1 ? "64-bit ones" : "64-bit and 32-bit ones";
+    if (rank == 1) return "ARM64 ones";
+    return rank == 2 ? "ARM64 and 64-bit ones" : "ARM64, 64-bit and 32-bit ones";
+}
+
+}  // namespace
+
+namespace {
+
+// What this Windows is, in the line of a runtime that cannot start on it.
+const char *windowsMachineText(const LaunchConfig *cfg)
+{
+    return cfg->windowsMachine == JRE_MACHINE_X64 ? "x64" : jreMachineText(cfg->windowsMachine);
+}
+
+// The machines the preference requires, in the line of a runtime it leaves out.
+const char *requiredMachineText(const LaunchConfig *cfg)
+{
+    if (cfg->rtpref == RUNTIME_PREF_ARM64_ONLY) return "ARM64";
+    if (cfg->rtpref == RUNTIME_PREF_32_ONLY) return "32-bit";
+    return cfg->windowsMachine == JRE_MACHINE_ARM64 ? "ARM64 or 64-bit" : "64-bit";
 }
 
 }  // namespace
@@ -75,7 +123,7 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
     if (withoutJava)
         return textFormat(dest, capacity, "Passed over JRE %s at %s: it has no java.exe", entry->version,
                           entry->javawDir);
-    const char *bits = jreBitnessText(entry->bits);
+    const char *machine = jreMachineText(entry->machine);
     int exclusion = runtimeExclusion(entry, cfg);
     if (exclusion == RUNTIME_NOT_BUNDLED)
         return textFormat(dest, capacity, "Passed over JRE %s at %s: not the bundled runtime", entry->version,
@@ -91,24 +139,20 @@ int formatPassedOver(char *dest, size_t capacity, const JreEntry *entry, const L
         break;
     }
     if (exclusion == RUNTIME_CANNOT_RUN_HERE)
-        return textFormat(dest, capacity, "Passed over JRE %s at %s: 64-bit, but this Windows is 32-bit",
-                          entry->version, entry->javawDir);
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, but this Windows is %s", entry->version,
+                          entry->javawDir, machine, windowsMachineText(cfg));
     if (exclusion == RUNTIME_BITNESS_REQUIRED)
         return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, but %s is required", entry->version,
-                          entry->javawDir, bits, cfg->rtpref == RUNTIME_PREF_64_ONLY ? "64-bit" : "32-bit");
+                          entry->javawDir, machine, requiredMachineText(cfg));
     if (taken && taken != entry && taken->bundled)
         return textFormat(dest, capacity, "Passed over JRE %s at %s: the bundled runtime comes first", entry->version,
                           entry->javawDir);
-    switch (bitnessRank(entry, cfg)) {
-    case 1:
-        return textFormat(dest, capacity, "Passed over JRE %s at %s: 32-bit, and 64-bit ones come first",
-                          entry->version, entry->javawDir);
-    case 2:
-        return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, and 64-bit and 32-bit ones come first",
-                          entry->version, entry->javawDir, bits);
-    default:
-        return 0;
-    }
+    if (taken && nativeGoesFirst(taken, entry, cfg))
+        return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, and an ARM64 one of the same version comes first",
+                          entry->version, entry->javawDir, machine);
+    if (machineRank(entry, cfg) == 0) return 0;
+    return textFormat(dest, capacity, "Passed over JRE %s at %s: %s, and %s come first", entry->version,
+                      entry->javawDir, machine, machinesRankedBefore(entry, cfg));
 }
 
 int nextAdequateRuntime(const JreList *list, const LaunchConfig *cfg, int start)
@@ -130,26 +174,52 @@ int firstAdequateRuntime(const JreList *list, const LaunchConfig *cfg, const uns
     for (int rank = 0; rank <= LOWEST_RANK; rank++) {
         for (int i = nextAdequateRuntime(list, cfg, 0); i >= 0; i = nextAdequateRuntime(list, cfg, i + 1)) {
             const JreEntry *entry = &list->entries[i];
-            if (bitnessRank(entry, cfg) == rank && (!passedOver || !passedOver[i]) && mayBeTaken(entry, cfg))
-                return i;
+            if (machineRank(entry, cfg) != rank || (passedOver && passedOver[i]) || !mayBeTaken(entry, cfg)) continue;
+            // The list is sorted by version alone: a native runtime of the
+            // same version may come later.
+            for (int j = i + 1; j < list->count && jreCompare(list->entries[j], *entry) == 0; j++) {
+                if (nativeGoesFirst(&list->entries[j], entry, cfg) && (!passedOver || !passedOver[j]) &&
+                    mayBeTaken(&list->entries[j], cfg))
+                    return j;
+            }
+            return i;
         }
     }
     return -1;
 }
 
-int rangeHadOnlyBitness(const JreList *list, const LaunchConfig *cfg)
+int rangeHadOnlyMachine(const JreList *list, const LaunchConfig *cfg)
 {
-    int found = 0;
+    int found = JRE_MACHINE_UNKNOWN;
     for (int i = 0; i < list->count; i++) {
         const JreEntry *entry = &list->entries[i];
         int exclusion = runtimeExclusion(entry, cfg);
         if (exclusion == RUNTIME_NOT_BUNDLED || !runtimeIsAdequate(entry->major, entry->minor, cfg)) continue;
-        bool forBitness = exclusion == RUNTIME_CANNOT_RUN_HERE || exclusion == RUNTIME_BITNESS_REQUIRED;
-        if (!forBitness || entry->bits == JRE_BITS_UNKNOWN || (found != 0 && entry->bits != found)) return 0;
-        found = entry->bits;
+        bool forMachine = exclusion == RUNTIME_CANNOT_RUN_HERE || exclusion == RUNTIME_BITNESS_REQUIRED;
+        if (!forMachine || entry->machine == JRE_MACHINE_UNKNOWN || (found != JRE_MACHINE_UNKNOWN && entry->machine != found))
+            return JRE_MACHINE_UNKNOWN;
+        found = entry->machine;
     }
     return found;
 }
+
+namespace {
+
+// The machines a runtime must have when every one within the range had the
+// machine found and was left out for it: what this Windows can start, or what
+// the preference requires.
+const char *neededMachineText(const LaunchConfig *cfg, int found)
+{
+    JreEntry probe = {};
+    probe.machine = found;
+    if (runtimeExclusion(&probe, cfg) == RUNTIME_CANNOT_RUN_HERE)
+        return cfg->windowsMachine == JRE_MACHINE_X86 ? "32-bit" : "64-bit or 32-bit";
+    return requiredMachineText(cfg);
+}
+
+const char *articleFor(const char *word) { return word[0] == 'A' ? "an" : "a"; }
+
+}  // namespace
 
 int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
@@ -166,7 +236,7 @@ int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
                       range);
 }
 
-int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits, int askToOpen)
+int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundMachine, int askToOpen)
 {
     if (cfg->nojre[0] != '\0') {
         char range[64];
@@ -179,11 +249,14 @@ int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int
         return fit;
     }
     int fit = formatRequirement(dest, capacity, cfg);
-    if (foundBits == 32 || foundBits == 64)
+    if (foundMachine != JRE_MACHINE_UNKNOWN) {
+        const char *found = jreMachineText(foundMachine);
+        const char *needed = neededMachineText(cfg, foundMachine);
         fit &= textAppendFormat(dest, capacity,
-                                ",\r\nbut only a %i-bit one was found on your system, and a %i-bit one is needed.\r\n"
+                                ",\r\nbut only %s %s one was found on your system, and %s %s one is needed.\r\n"
                                 "Please download it here: \r\n",
-                                foundBits, foundBits == 64 ? 32 : 64);
+                                articleFor(found), found, articleFor(needed), needed);
+    }
     else
         fit &= textAppend(dest, capacity,
                           ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");

@@ -106,7 +106,7 @@ void showNoJreFound(const LaunchConfig *cfg)
     int console = isConsoleLauncher();
     int offersAddress = cfg->nojreurl[0] != '\0';
     static char message[NO_JRE_MESSAGE_CAPACITY];
-    if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg), !console))
+    if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyMachine(&jreList, cfg), !console))
         printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
                (unsigned)sizeof message - 1);
     if (!offersAddress || console) {

@@ -279,7 +279,7 @@ BAD_INPUT = [
      "string 1 is 64 bytes, but the launcher reads at most 63: it would be cut at run time"),
     ("digest too short", lambda p: ["--sha256-32", "a" * 63], 2, "64 hexadecimal digits"),
     ("rtpref not one of the words", lambda p: ["--config", conf(p, "rtpref = 64bit")], 2,
-     ':1: rtpref must be one of any, 64/32, 64, 32 or bundled, got "64bit"'),
+     ':1: rtpref must be one of any, 64/32, 64, 32, bundled or arm64, got "64bit"'),
     ("rtpref in capitals", lambda p: ["--config", conf(p, "rtpref = Bundled")], 2, "rtpref must be one of"),
     ("rtdir climbing out", lambda p: ["--config", conf(p, "rtdir = ..\\jre")], 2,
      ':1: rtdir must be a folder relative to the launcher\'s folder, without .., got "..\\jre"'),

@@ -366,7 +366,7 @@ CHOICE_CASES = {
                                                                    "nojre: One\\r\\nTwo\\nThree", "nojreurl: "]),
     "unusable": ({18: b"..\\jre", 19: b"64bit", 21: b"ftp://example.com/java"},
                  ["rtdir: ..\\jre (not a folder inside the program's folder, so not searched)",
-                  "rtpref: 64bit (not one of any, 64/32, 64, 32 or bundled, so any is used)", "nojre: ",
+                  "rtpref: 64bit (not one of any, 64/32, 64, 32, bundled or arm64, so any is used)", "nojre: ",
                   "nojreurl: ftp://example.com/java (not an http:// or https:// address, so not offered)"]),
     "too_long": ({18: b"r" * 300, 21: b"https://" + b"u" * 1100},
                  ["rtdir: %s (longer than 255 characters, so not searched)" % ("r" * 300), "rtpref: any", "nojre: ",

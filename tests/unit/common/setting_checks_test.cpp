@@ -7,7 +7,7 @@
 
 #include "common/setting_checks.h"
 
-TEST(RuntimePreference, OnlyTheFiveWordsExactly)
+TEST(RuntimePreference, OnlyTheSixWordsExactly)
 {
     struct Case {
         const char *text;
@@ -19,6 +19,10 @@ TEST(RuntimePreference, OnlyTheFiveWordsExactly)
         {"64", RUNTIME_PREF_64_ONLY},
         {"32", RUNTIME_PREF_32_ONLY},
         {"bundled", RUNTIME_PREF_BUNDLED},
+        {"arm64", RUNTIME_PREF_ARM64_ONLY},
+        {"ARM64", RUNTIME_PREF_INVALID},
+        {"aarch64", RUNTIME_PREF_INVALID},
+        {"arm", RUNTIME_PREF_INVALID},
         {"ANY", RUNTIME_PREF_INVALID},
         {"Bundled", RUNTIME_PREF_INVALID},
         {" 64", RUNTIME_PREF_INVALID},
@@ -38,13 +42,13 @@ TEST(RuntimePreference, OnlyTheFiveWordsExactly)
 
 TEST(RuntimePreference, WordsRoundTrip)
 {
-    for (int preference = RUNTIME_PREF_ANY; preference <= RUNTIME_PREF_BUNDLED; preference++) {
+    for (int preference = RUNTIME_PREF_ANY; preference <= RUNTIME_PREF_ARM64_ONLY; preference++) {
         const char *word = runtimePreferenceWord(preference);
         EXPECT_EQ(preference, parseRuntimePreference(word)) << word;
     }
     EXPECT_STREQ("any", runtimePreferenceWord(RUNTIME_PREF_INVALID));
     EXPECT_STREQ("any", runtimePreferenceWord(99));
-    EXPECT_STREQ("any, 64/32, 64, 32 or bundled", RUNTIME_PREFERENCE_WORDS);
+    EXPECT_STREQ("any, 64/32, 64, 32, bundled or arm64", RUNTIME_PREFERENCE_WORDS);
 }
 
 TEST(FolderInside, RelativeWithoutClimbingOut)

@@ -70,7 +70,7 @@ TEST(JavawBitness, RealPrograms)
 {
     struct Case {
         const char *relative;
-        int bits;
+        int machine;
     } cases[] = {
         {"standin\\javaw.exe", 32},
         {"standin\\java.exe", 32},
@@ -81,8 +81,8 @@ TEST(JavawBitness, RealPrograms)
     for (const Case &c : cases) {
         std::string path = fixture(c.relative);
         ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.c_str())) << path;
-        int got = peFileBitness(path.c_str());
-        EXPECT_EQ(c.bits, got) << path << " gave " << got;
+        int got = peFileMachine(path.c_str());
+        EXPECT_EQ(c.machine, got) << path << " gave " << got;
     }
 }
 
@@ -98,32 +98,38 @@ TEST(JavawBitness, CraftedHeaders)
     struct Case {
         const char *name;
         std::vector<unsigned char> bytes;
-        int bits;
+        int machine;
     } cases[] = {
         {"i386", peFile(0x80, 0x14c), 32},
         {"amd64", peFile(0x80, 0x8664), 64},
         {"header_right_after_dos", peFile(0x40, 0x8664), 64},
         // Beyond any first block a reader might take for the whole header.
         {"header_far_in", peFile(0x12345, 0x14c), 32},
-        {"arm64", peFile(0x80, 0xaa64), JRE_BITS_UNKNOWN},
-        {"armnt", peFile(0x80, 0x1c4), JRE_BITS_UNKNOWN},
-        {"ia64", peFile(0x80, 0x200), JRE_BITS_UNKNOWN},
-        {"machine_zero", peFile(0x80, 0), JRE_BITS_UNKNOWN},
-        {"byte_swapped_i386", peFile(0x80, 0x4c01), JRE_BITS_UNKNOWN},
-        {"empty", {}, JRE_BITS_UNKNOWN},
-        {"not_mz", noMz, JRE_BITS_UNKNOWN},
-        {"dos_header_cut", shortDos, JRE_BITS_UNKNOWN},
-        {"offset_past_the_end", dosOnly, JRE_BITS_UNKNOWN},
-        {"signature_cut", peFile(0x80, 0x14c, "PE\0\0", 3, 0), JRE_BITS_UNKNOWN},
-        {"machine_cut", peFile(0x80, 0x14c, "PE\0\0", 4, 1), JRE_BITS_UNKNOWN},
-        {"ne_signature", peFile(0x80, 0x14c, "NE\0\0"), JRE_BITS_UNKNOWN},
-        {"pe_signature_without_nuls", peFile(0x80, 0x14c, "PE  "), JRE_BITS_UNKNOWN},
-        {"lower_case_signature", peFile(0x80, 0x8664, "pe\0\0"), JRE_BITS_UNKNOWN},
+        {"arm64", peFile(0x80, 0xaa64), JRE_MACHINE_ARM64},
+        {"arm64_far_in", peFile(0x4000, 0xaa64), JRE_MACHINE_ARM64},
+        // ARM64EC and ARM64X programs are hybrids an x64 or ARM64 host
+        // starts in its own way; a runtime is shipped as plain ARM64.
+        {"arm64ec", peFile(0x80, 0xa641), JRE_MACHINE_UNKNOWN},
+        {"byte_swapped_arm64", peFile(0x80, 0x64aa), JRE_MACHINE_UNKNOWN},
+        {"arm64_cut", peFile(0x80, 0xaa64, "PE\0\0", 4, 1), JRE_MACHINE_UNKNOWN},
+        {"armnt", peFile(0x80, 0x1c4), JRE_MACHINE_UNKNOWN},
+        {"ia64", peFile(0x80, 0x200), JRE_MACHINE_UNKNOWN},
+        {"machine_zero", peFile(0x80, 0), JRE_MACHINE_UNKNOWN},
+        {"byte_swapped_i386", peFile(0x80, 0x4c01), JRE_MACHINE_UNKNOWN},
+        {"empty", {}, JRE_MACHINE_UNKNOWN},
+        {"not_mz", noMz, JRE_MACHINE_UNKNOWN},
+        {"dos_header_cut", shortDos, JRE_MACHINE_UNKNOWN},
+        {"offset_past_the_end", dosOnly, JRE_MACHINE_UNKNOWN},
+        {"signature_cut", peFile(0x80, 0x14c, "PE\0\0", 3, 0), JRE_MACHINE_UNKNOWN},
+        {"machine_cut", peFile(0x80, 0x14c, "PE\0\0", 4, 1), JRE_MACHINE_UNKNOWN},
+        {"ne_signature", peFile(0x80, 0x14c, "NE\0\0"), JRE_MACHINE_UNKNOWN},
+        {"pe_signature_without_nuls", peFile(0x80, 0x14c, "PE  "), JRE_MACHINE_UNKNOWN},
+        {"lower_case_signature", peFile(0x80, 0x8664, "pe\0\0"), JRE_MACHINE_UNKNOWN},
     };
     for (const Case &c : cases) {
         std::string path = writeFile(std::string(c.name) + ".exe", c.bytes);
-        int got = peFileBitness(path.c_str());
-        EXPECT_EQ(c.bits, got) << c.name << " gave " << got;
+        int got = peFileMachine(path.c_str());
+        EXPECT_EQ(c.machine, got) << c.name << " gave " << got;
         DeleteFileA(path.c_str());
     }
 }
@@ -137,8 +143,8 @@ TEST(JavawBitness, OffsetsOutOfReach)
         std::vector<unsigned char> bytes = peFile(0x40, 0x14c);
         for (int i = 0; i < 4; i++) bytes[0x3c + i] = static_cast<unsigned char>(offset >> (8 * i));
         std::string path = writeFile("offset.exe", bytes);
-        int got = peFileBitness(path.c_str());
-        EXPECT_EQ(JRE_BITS_UNKNOWN, got) << "offset 0x" << std::hex << offset << " gave " << got;
+        int got = peFileMachine(path.c_str());
+        EXPECT_EQ(JRE_MACHINE_UNKNOWN, got) << "offset 0x" << std::hex << offset << " gave " << got;
         DeleteFileA(path.c_str());
     }
 }
@@ -147,10 +153,10 @@ TEST(JavawBitness, NoReadableFile)
 {
     std::string folder = tempFolder();
     std::string missing = folder + "\\missing.exe";
-    EXPECT_EQ(JRE_BITS_UNKNOWN, peFileBitness(missing.c_str())) << missing;
+    EXPECT_EQ(JRE_MACHINE_UNKNOWN, peFileMachine(missing.c_str())) << missing;
     std::string directory = folder + "\\javaw.exe";
     CreateDirectoryA(directory.c_str(), nullptr);
-    EXPECT_EQ(JRE_BITS_UNKNOWN, peFileBitness(directory.c_str())) << directory;
+    EXPECT_EQ(JRE_MACHINE_UNKNOWN, peFileMachine(directory.c_str())) << directory;
     RemoveDirectoryA(directory.c_str());
 }
 
@@ -158,26 +164,43 @@ TEST(JavawBitness, NoteReadsTheFolderAndStoresIt)
 {
     struct Case {
         const char *relative;  // folder below fixtures, or null for one without javaw.exe
-        int bits;
+        int machine;
     } cases[] = {
         {"standin", 32},
         {"standin64", 64},
-        {nullptr, JRE_BITS_UNKNOWN},
+        {nullptr, JRE_MACHINE_UNKNOWN},
     };
     for (const Case &c : cases) {
         std::string folder = c.relative ? fixture(c.relative) : tempFolder();
         JreEntry entry = {};
-        entry.bits = 99;
+        entry.machine = 99;
         entry.javawDir = &folder[0];
-        jreNoteBitness(&entry);
-        EXPECT_EQ(c.bits, entry.bits) << folder << " gave " << entry.bits;
+        jreNoteMachine(&entry);
+        EXPECT_EQ(c.machine, entry.machine) << folder << " gave " << entry.machine;
+    }
+}
+
+TEST(JavawBitness, MachineNumbers)
+{
+    struct Case {
+        unsigned int pe;
+        int machine;
+    } cases[] = {
+        {0x14c, JRE_MACHINE_X86},   {0x8664, JRE_MACHINE_X64}, {0xaa64, JRE_MACHINE_ARM64},
+        {0x1c4, JRE_MACHINE_UNKNOWN}, {0x200, JRE_MACHINE_UNKNOWN}, {0, JRE_MACHINE_UNKNOWN},
+        {0xa641, JRE_MACHINE_UNKNOWN}, {0x1aa64, JRE_MACHINE_UNKNOWN},
+    };
+    for (const Case &c : cases) {
+        int got = jreMachineOfPe(c.pe);
+        EXPECT_EQ(c.machine, got) << "machine 0x" << std::hex << c.pe << " gave " << got;
     }
 }
 
 TEST(JavawBitness, Texts)
 {
-    EXPECT_STREQ("64-bit", jreBitnessText(64));
-    EXPECT_STREQ("32-bit", jreBitnessText(32));
-    EXPECT_STREQ("bitness unknown", jreBitnessText(JRE_BITS_UNKNOWN));
-    EXPECT_STREQ("bitness unknown", jreBitnessText(16));
+    EXPECT_STREQ("64-bit", jreMachineText(JRE_MACHINE_X64));
+    EXPECT_STREQ("32-bit", jreMachineText(JRE_MACHINE_X86));
+    EXPECT_STREQ("ARM64", jreMachineText(JRE_MACHINE_ARM64));
+    EXPECT_STREQ("bitness unknown", jreMachineText(JRE_MACHINE_UNKNOWN));
+    EXPECT_STREQ("bitness unknown", jreMachineText(16));
 }

@@ -168,7 +168,7 @@ namespace {
 // bundled one.
 struct Runtime {
     int major, minor;
-    int bits;
+    int machine;
     int bundled;
 };
 
@@ -180,23 +180,25 @@ std::vector<JreEntry> entriesOf(const std::vector<Runtime> &runtimes)
         e.major = r.major;
         e.minor = r.minor;
         snprintf(e.version, sizeof e.version, "%d.%d", r.major, r.minor);
-        e.bits = r.bits;
+        e.machine = r.machine;
         e.bundled = r.bundled;
         entries.push_back(e);
     }
     return entries;
 }
 
-// The range 11.0 to 17.0.
-LaunchConfig choiceConfig(int rtpref, int arch)
+// The range 11.0 to 17.0 on Windows of that machine (32 and 64 are the x86
+// and x64 machines).
+LaunchConfig choiceConfig(int rtpref, int windowsMachine)
 {
     LaunchConfig cfg = rangeConfig(11, 0, 17, 0);
     cfg.rtpref = rtpref;
-    cfg.arch = arch;
+    cfg.windowsMachine = windowsMachine;
     return cfg;
 }
 
-const int U = JRE_BITS_UNKNOWN;
+const int U = JRE_MACHINE_UNKNOWN;
+const int A = JRE_MACHINE_ARM64;
 
 }  // namespace
 
@@ -256,6 +258,136 @@ TEST(RuntimeChoice, PreferenceBitnessAndWindowsTable)
         LaunchConfig cfg = choiceConfig(c.rtpref, c.arch);
         int got = firstAdequateRuntime(&list.list, &cfg);
         EXPECT_EQ(c.expected, got) << c.name << ": got " << got;
+    }
+}
+
+// The same choice where ARM64 runtimes are among the finds, on ARM64, x64 and
+// x86 Windows (the machine this Windows runs on is the config's field, which
+// the launcher fills from IsWow64Process2: no ARM64 Windows runs the tests).
+TEST(RuntimeChoice, Arm64RuntimesOnEachWindowsMachine)
+{
+    const int ARM = JRE_MACHINE_ARM64, X64 = 64, X86 = 32;
+    struct Case {
+        const char *name;
+        int rtpref, windows;
+        std::vector<Runtime> list;
+        int expected;
+    } cases[] = {
+        // any: the highest version; the native one among equal versions.
+        {"ARM64 Windows, any: highest x64 over a lower ARM64", RUNTIME_PREF_ANY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 0},
+        {"ARM64 Windows, any: ARM64 among equals", RUNTIME_PREF_ANY, ARM, {{17, 0, 64, 0}, {17, 0, 32, 0}, {17, 0, A, 0}}, 2},
+        {"ARM64 Windows, any: ARM64 first already", RUNTIME_PREF_ANY, ARM, {{17, 0, A, 0}, {17, 0, 64, 0}}, 0},
+        {"ARM64 Windows, any: equal ARM64 above the range stays out", RUNTIME_PREF_ANY, ARM,
+         {{21, 0, A, 0}, {17, 0, 64, 0}}, 1},
+        {"ARM64 Windows, any: unknown over a lower ARM64", RUNTIME_PREF_ANY, ARM, {{17, 0, U, 0}, {11, 0, A, 0}}, 0},
+        // 64/32: ARM64, then x64, then x86, then unknown.
+        {"ARM64 Windows, 64/32: lower ARM64 first", RUNTIME_PREF_64_FIRST, ARM,
+         {{17, 0, 64, 0}, {16, 0, 32, 0}, {11, 0, A, 0}}, 2},
+        {"ARM64 Windows, 64/32: x64 before x86", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"ARM64 Windows, 64/32: x86 before unknown", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, U, 0}, {11, 0, 32, 0}}, 1},
+        {"ARM64 Windows, 64/32: unknown last", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, U, 0}}, 0},
+        // 64: ARM64 or x64, ARM64 first.
+        {"ARM64 Windows, 64: ARM64 before a higher x64", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
+        {"ARM64 Windows, 64: x64 when no ARM64", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"ARM64 Windows, 64: never x86", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}, {11, 0, U, 0}}, -1},
+        // 32: x86 only.
+        {"ARM64 Windows, 32", RUNTIME_PREF_32_ONLY, ARM, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
+        // arm64: native only.
+        {"ARM64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
+        {"ARM64 Windows, arm64: none", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, 32, 0}}, -1},
+        {"ARM64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, ARM, {{17, 0, 64, 0}, {11, 0, A, 1}}, 1},
+        {"ARM64 Windows, a bundled x64 before an installed ARM64", RUNTIME_PREF_ANY, ARM,
+         {{17, 0, A, 0}, {11, 0, 64, 1}}, 1},
+        // Elsewhere an ARM64 runtime never runs.
+        {"x64 Windows, any", RUNTIME_PREF_ANY, X64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
+        {"x64 Windows, 64/32", RUNTIME_PREF_64_FIRST, X64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
+        {"x64 Windows, 64", RUNTIME_PREF_64_ONLY, X64, {{17, 0, A, 0}, {11, 0, 64, 0}}, 1},
+        {"x64 Windows, 64: ARM64 alone", RUNTIME_PREF_64_ONLY, X64, {{17, 0, A, 0}}, -1},
+        {"x64 Windows, any: equal versions as before", RUNTIME_PREF_ANY, X64, {{17, 0, 32, 0}, {17, 0, 64, 0}}, 0},
+        {"x64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, X64, {{17, 0, A, 0}, {11, 0, 64, 0}}, -1},
+        {"x64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, X64, {{17, 0, A, 1}}, -1},
+        {"x86 Windows, any", RUNTIME_PREF_ANY, X86, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
+        {"x86 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, X86, {{17, 0, A, 0}}, -1},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.windows);
+        int got = firstAdequateRuntime(&list.list, &cfg);
+        EXPECT_EQ(c.expected, got) << c.name << ": got " << got;
+    }
+}
+
+// The log's reason for each runtime not taken where ARM64 takes part; taken
+// is the index of the runtime selection took (or -1).
+TEST(RuntimeChoice, Arm64ReasonsForEachRuntimePassedOver)
+{
+    const int ARM = JRE_MACHINE_ARM64;
+    struct Case {
+        int rtpref, windows;
+        std::vector<Runtime> list;
+        const char *reasons[3];  // after "Passed over JRE <version> at C:\jre<i>\bin: "; empty for the one taken
+    } cases[] = {
+        {RUNTIME_PREF_ANY, 64, {{17, 0, A, 0}}, {"ARM64, but this Windows is x64"}},
+        {RUNTIME_PREF_ANY, 32, {{17, 0, A, 0}}, {"ARM64, but this Windows is 32-bit"}},
+        {RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}}, {"64-bit, but this Windows is 32-bit"}},
+        {RUNTIME_PREF_ARM64_ONLY, 64, {{17, 0, 64, 0}}, {"64-bit, but ARM64 is required"}},
+        {RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, U, 0}}, {"bitness unknown, but ARM64 is required"}},
+        {RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}}, {"32-bit, but ARM64 or 64-bit is required"}},
+        {RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, {"64-bit, and ARM64 ones come first", ""}},
+        {RUNTIME_PREF_64_FIRST, ARM, {{17, 0, 64, 0}, {16, 0, 32, 0}, {15, 0, A, 0}},
+         {"64-bit, and ARM64 ones come first", "32-bit, and ARM64 and 64-bit ones come first", ""}},
+        {RUNTIME_PREF_64_FIRST, ARM, {{17, 0, U, 0}, {11, 0, A, 0}},
+         {"bitness unknown, and ARM64, 64-bit and 32-bit ones come first", ""}},
+        {RUNTIME_PREF_ANY, ARM, {{17, 0, 64, 0}, {17, 0, A, 0}},
+         {"64-bit, and an ARM64 one of the same version comes first", ""}},
+        {RUNTIME_PREF_ANY, ARM, {{17, 0, A, 0}, {11, 0, 64, 0}}, {"", ""}},
+        // The texts of x64 Windows stay as they were.
+        {RUNTIME_PREF_64_FIRST, 64, {{17, 0, 32, 0}, {11, 0, 64, 0}}, {"32-bit, and 64-bit ones come first", ""}},
+        {RUNTIME_PREF_64_FIRST, 64, {{17, 0, U, 0}, {11, 0, 32, 0}},
+         {"bitness unknown, and 64-bit and 32-bit ones come first", ""}},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.windows);
+        int taken = firstAdequateRuntime(&list.list, &cfg);
+        for (int i = 0; i < list.list.count; i++) {
+            const JreEntry *entry = &list.list.entries[i];
+            // The one taken is not passed over: its reason is left empty.
+            if (i == taken) {
+                EXPECT_STREQ("", c.reasons[i]) << "rtpref " << c.rtpref << " Windows " << c.windows << " took " << i;
+                continue;
+            }
+            char line[256];
+            formatPassedOver(line, sizeof line, entry, &cfg, taken < 0 ? nullptr : &list.list.entries[taken]);
+            std::string expected = c.reasons[i][0] ? std::string("Passed over JRE ") + entry->version + " at " +
+                                                         entry->javawDir + ": " + c.reasons[i]
+                                                   : "";
+            EXPECT_EQ(expected, line) << "rtpref " << c.rtpref << " Windows " << c.windows << " entry " << i;
+        }
+    }
+}
+
+TEST(RuntimeChoice, RangeHadOnlyArm64)
+{
+    const int ARM = JRE_MACHINE_ARM64;
+    struct Case {
+        const char *name;
+        int rtpref, windows;
+        std::vector<Runtime> list;
+        int found;
+    } cases[] = {
+        {"x64 Windows with ARM64 ones only", RUNTIME_PREF_ANY, 64, {{17, 0, A, 0}, {11, 0, A, 0}}, A},
+        {"x64 Windows, ARM64 and 32-bit left out under 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 0},
+        {"ARM64 Windows, arm64 with x64 ones only", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}}, 64},
+        {"ARM64 Windows, 64 with x86 ones only", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}}, 32},
+        {"ARM64 Windows, 32 with ARM64 ones only", RUNTIME_PREF_32_ONLY, ARM, {{17, 0, A, 0}}, A},
+        {"ARM64 Windows, any: one could run", RUNTIME_PREF_ANY, ARM, {{17, 0, A, 0}}, 0},
+    };
+    for (const Case &c : cases) {
+        TestList list(entriesOf(c.list));
+        LaunchConfig cfg = choiceConfig(c.rtpref, c.windows);
+        int got = rangeHadOnlyMachine(&list.list, &cfg);
+        EXPECT_EQ(c.found, got) << c.name << ": got " << got;
     }
 }
 
@@ -326,7 +458,7 @@ TEST(RuntimeChoice, RangeHadOnlyTheOtherBitness)
     for (const Case &c : cases) {
         TestList list(entriesOf(c.list));
         LaunchConfig cfg = choiceConfig(c.rtpref, c.arch);
-        int got = rangeHadOnlyBitness(&list.list, &cfg);
+        int got = rangeHadOnlyMachine(&list.list, &cfg);
         EXPECT_EQ(c.found, got) << c.name << ": got " << got;
     }
 }
@@ -431,23 +563,39 @@ TEST(NoJreMessage, PublishersTextAsWrittenWhenTheRoomIsShort)
 TEST(NoJreMessage, OwnTextWithBitnessNoteAndAddress)
 {
     const std::string bothFound = "Numo requires a JRE version of at least 11.0,\r\n";
+    // The runtimes found were all left out for their machine: by the
+    // preference (64 on x64 Windows, 32, arm64) or by this Windows (a 64-bit
+    // one on 32-bit Windows, an ARM64 one on x64 Windows).
     struct Case {
         int foundBits;
+        int rtpref, windowsMachine;
         const char *nojreurl;
         std::string expected;
     } cases[] = {
-        {0, "", bothFound + "but this was not found on your system.\r\nPlease download it here: \r\n"
+        {0, RUNTIME_PREF_ANY, 64, "", bothFound + "but this was not found on your system.\r\nPlease download it here: \r\n"
                             "https://www.java.com/download/"},
-        {32, "", bothFound + "but only a 32-bit one was found on your system, and a 64-bit one is needed.\r\n"
+        {32, RUNTIME_PREF_64_ONLY, 64, "", bothFound + "but only a 32-bit one was found on your system, and a 64-bit one is needed.\r\n"
                              "Please download it here: \r\nhttps://www.java.com/download/"},
-        {64, "", bothFound + "but only a 64-bit one was found on your system, and a 32-bit one is needed.\r\n"
+        {64, RUNTIME_PREF_ANY, 32, "", bothFound + "but only a 64-bit one was found on your system, and a 32-bit one is needed.\r\n"
                              "Please download it here: \r\nhttps://www.java.com/download/"},
-        {0, "https://example.com/java?app=numo",
+        {64, RUNTIME_PREF_32_ONLY, 64, "", bothFound + "but only a 64-bit one was found on your system, and a 32-bit one is needed.\r\n"
+                                                   "Please download it here: \r\nhttps://www.java.com/download/"},
+        {A, RUNTIME_PREF_ANY, 64, "", bothFound + "but only an ARM64 one was found on your system, and a 64-bit or 32-bit one is needed.\r\n"
+                                            "Please download it here: \r\nhttps://www.java.com/download/"},
+        {A, RUNTIME_PREF_64_FIRST, 32, "", bothFound + "but only an ARM64 one was found on your system, and a 32-bit one is needed.\r\n"
+                                                 "Please download it here: \r\nhttps://www.java.com/download/"},
+        {64, RUNTIME_PREF_ARM64_ONLY, A, "", bothFound + "but only a 64-bit one was found on your system, and an ARM64 one is needed.\r\n"
+                                                   "Please download it here: \r\nhttps://www.java.com/download/"},
+        {32, RUNTIME_PREF_64_ONLY, A, "", bothFound + "but only a 32-bit one was found on your system, and an ARM64 or 64-bit one is needed.\r\n"
+                                                "Please download it here: \r\nhttps://www.java.com/download/"},
+        {0, RUNTIME_PREF_ANY, 64, "https://example.com/java?app=numo",
          bothFound + "but this was not found on your system.\r\nPlease download it here: \r\n"
                      "https://example.com/java?app=numo\r\n\r\nOpen this page now?"},
     };
     for (const Case &c : cases) {
         LaunchConfig cfg = rangeConfig(11, 0, -1, -1);
+        cfg.rtpref = c.rtpref;
+        cfg.windowsMachine = c.windowsMachine;
         strcpy(cfg.nojreurl, c.nojreurl);
         char text[512];
         EXPECT_EQ(1, formatNoJreMessage(text, sizeof text, &cfg, c.foundBits));
