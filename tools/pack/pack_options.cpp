@@ -24,8 +24,9 @@ const char *packUsage()
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
-           "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
-           "                         the --version-info fields)\n"
+           "                         rtpref, nojre, nojreurl, single, hostarm64, patharm64,\n"
+           "                         sha256-arm64, runtimearm64, jar, icon, console, and the\n"
+           "                         --version-info fields)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -34,6 +35,8 @@ const char *packUsage()
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
            "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
            "  --sha256-64 HEX        string 17 likewise\n"
+           "  --runtimearm64 ZIP     string 26 set to the SHA-256 of the ARM64 runtime archive\n"
+           "  --sha256-arm64 HEX     string 26 set to a digest given as 64 hex digits\n"
            "  --version-info FIELD=TEXT\n"
            "                         a field of the version resource: product-name, company,\n"
            "                         file-description (default: the name), copyright,\n"
@@ -43,13 +46,20 @@ const char *packUsage()
            "  --help                 this text\n"
            "\n"
            "The example settings come first, then the --config file, then --string and\n"
-           "the digest options in the order given. Ids not given are absent.\n";
+           "the digest options in the order given. Ids not given are absent.\n"
+           "\n"
+           "rtpref is one of any, 64/32, 64, 32, bundled or arm64. On ARM64 Windows, 64/32\n"
+           "takes ARM64, then 64-bit, then 32-bit runtimes, 64 takes ARM64 or 64-bit ones,\n"
+           "and arm64 only ARM64 ones; elsewhere an ARM64 runtime never runs. ARM64 Windows\n"
+           "downloads the archive of hostarm64 and patharm64 (strings 24 and 25, checked\n"
+           "against sha256-arm64, string 26) when both are set, else the 64-bit one.\n";
 }
 
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
     "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--runtimearm64", "--sha256-arm64",
 };
 
 static bool takesValue(const std::string &name)
@@ -133,8 +143,8 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             job->jarPath = file;
         } else if (key == "icon") {
             job->iconPath = file;
-        } else if (key == "runtime32" || key == "runtime64") {
-            ok = storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
+        } else if (key == "runtime32" || key == "runtime64" || key == "runtimearm64") {
+            ok = storeRuntimeDigest(key == "runtime32" ? 16 : key == "runtime64" ? 17 : 26, file, &job->strings, error);
         } else if (isVersionField(key)) {
             *error = utf8Problem(key, value);
             ok = error->empty();
@@ -203,6 +213,23 @@ static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job,
         job->warnings.push_back(configPath + ": rtpref is bundled but no rtdir names the bundled runtime, so the "
                                              "launcher never finds a runtime");
     return true;
+}
+
+// The ARM64 archive is used only with both its host and its path, and only
+// downloaded when its digest is known: anything less is most likely a slip.
+static void checkArm64Archive(PackJob *job)
+{
+    auto given = [job](int id) {
+        auto found = job->strings.find(id);
+        return found != job->strings.end() && !found->second.empty();
+    };
+    if (given(24) != given(25))
+        job->warnings.push_back(std::string(given(24) ? "hostarm64 (string 24) is set without patharm64 (25)"
+                                                      : "patharm64 (string 25) is set without hostarm64 (24)") +
+                                ", so ARM64 Windows downloads the 64-bit archive");
+    else if (given(24) && !given(26))
+        job->warnings.push_back("hostarm64 and patharm64 are set without sha256-arm64 (string 26), so ARM64 "
+                                "Windows is offered no download");
 }
 
 // The output is written beside itself and renamed: its folder must exist and
@@ -287,7 +314,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         else if (name == "--string") ok = parseStringOption(value, job, error);
         else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
         else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
-        else if (name == "--sha256-32" || name == "--sha256-64") {
+        else if (name == "--runtimearm64") ok = storeRuntimeDigest(26, value, &job->strings, error);
+        else if (name == "--sha256-32" || name == "--sha256-64" || name == "--sha256-arm64") {
             ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
         } else if (name == "--version-info") {
             size_t equals = value.find('=');
@@ -309,6 +337,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         return false;
     }
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
+    checkArm64Archive(job);
     if (job->templatePath.empty()) {
         job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
     }

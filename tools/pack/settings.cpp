@@ -17,6 +17,8 @@ static const NamedSetting namedSettings[] = {
     {"rtdir", 18, SETTING_INNER_FOLDER}, {"rtpref", 19, SETTING_RUNTIME_PREFERENCE}, {"nojre", 20, SETTING_TEXT},
     {"nojreurl", 21, SETTING_WEB_ADDRESS},
     {"single", 22, SETTING_TEXT},
+    // The runtime archive for ARM64 Windows (without it, ARM64 Windows takes the 64-bit one).
+    {"hostarm64", 24, SETTING_TEXT}, {"patharm64", 25, SETTING_TEXT}, {"sha256-arm64", 26, SETTING_DIGEST},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -35,6 +37,8 @@ int settingLoadLimit(int id)
     // name 64, like the name it defaults to.
     static const int limits[23] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
                                    256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64};
+    // The ARM64 archive's host and path 256, its digest 64 digits and a NUL.
+    if (id >= 24 && id <= 26) return id == 26 ? 65 : 256;
     return id >= 1 && id <= 22 ? limits[id] : 0;
 }
 

@@ -126,8 +126,8 @@ TEST(PackOptions, VersionsAndNumbers)
 TEST(PackOptions, LoadLimitsOfEverySetting)
 {
     const int limits[] = {0,   64, 128, 4096, 11, 11,   11,   11, 256, 256, 256, 256,
-                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 0};
-    for (int id = 0; id <= 23; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 0, 256, 256, 65, 0};
+    for (int id = 0; id <= 27; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
     EXPECT_EQ(loadLimitProblem(22, std::string(64, 's')),
               "string 22 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
     EXPECT_EQ(loadLimitProblem(1, std::string(63, 'n')), "");
@@ -331,7 +331,10 @@ TEST(PackOptions, RuntimeChoiceKeys)
         {"rtpref", "64", true, 19, ""},
         {"rtpref", "32", true, 19, ""},
         {"rtpref", "bundled", true, 19, ""},
+        {"rtpref", "arm64", true, 19, ""},
         {"rtpref", "", true, 19, ""},
+        {"rtpref", "ARM64", false, 0, "rtpref must be one of"},
+        {"rtpref", "aarch64", false, 0, "rtpref must be one of"},
         {"rtpref", "32/64", false, 0, "rtpref must be one of any, 64/32, 64, 32, bundled or arm64, got \"32/64\""},
         {"rtpref", "Any", false, 0, "rtpref must be one of any, 64/32, 64, 32, bundled or arm64, got \"Any\""},
         {"rtpref", "x64", false, 0, "rtpref must be one of"},
@@ -492,4 +495,65 @@ TEST(PackOptions, EveryVersionFieldFromOptionsAndFile)
                       {"product-version", "1.2-SNAPSHOT"}, {"product-name", "Numo"}, {"company", "B"},
                       {"company", "C"}, {"internal-name", "n"}}))
         << "the file first, then the options, which win";
+}
+
+// The ARM64 archive: its three keys, the digest from a file or as text, and
+// the warnings for a half-configured archive.
+TEST(PackOptions, Arm64ArchiveKeysOptionsAndWarnings)
+{
+    std::string zip = writeConfig("arm64.zip", "PK arm64 runtime");
+    // SHA-256 of "PK arm64 runtime".
+    const std::string zipDigest = "bd759b6b8cc8b30d1b2815427bc2d87a0c88c1865bd2240b3641e811d5e2748b";
+    std::string digest(64, 'D'), lower(64, 'd');
+    struct Case {
+        const char *name;
+        std::string conf;
+        std::vector<std::string> args;
+        StringSettings expected;  // ids 24 to 26
+        std::string warning;      // "" for none
+    } cases[] = {
+        {"all three in the file", "hostarm64 = https://arm.example.com\npatharm64 = /jre_arm64.zip\nsha256-arm64 = " + digest + "\n",
+         {}, {{24, "https://arm.example.com"}, {25, "/jre_arm64.zip"}, {26, lower}}, ""},
+        {"digest option", "hostarm64 = arm.example.com\npatharm64 = /a.zip\n", {"--sha256-arm64", digest},
+         {{24, "arm.example.com"}, {25, "/a.zip"}, {26, lower}}, ""},
+        {"host without path", "hostarm64 = arm.example.com\n", {},
+         {{24, "arm.example.com"}},
+         "hostarm64 (string 24) is set without patharm64 (25), so ARM64 Windows downloads the 64-bit archive"},
+        {"path without host", "patharm64 = /a.zip\n", {"--sha256-arm64", digest}, {{25, "/a.zip"}, {26, lower}},
+         "patharm64 (string 25) is set without hostarm64 (24), so ARM64 Windows downloads the 64-bit archive"},
+        {"no digest", "hostarm64 = arm.example.com\npatharm64 = /a.zip\n", {},
+         {{24, "arm.example.com"}, {25, "/a.zip"}},
+         "hostarm64 and patharm64 are set without sha256-arm64 (string 26), so ARM64 Windows is offered no download"},
+        {"none: no warning", "", {}, {}, ""},
+    };
+    for (const Case &c : cases) {
+        std::string conf = writeConfig("arm64.conf", "name = Numo\n" + c.conf);
+        std::vector<std::string> args = {"--out", "x.exe", "--config", conf};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        PackJob job;
+        std::string error;
+        ASSERT_TRUE(parseArgs(args, &job, &error)) << c.name << ": " << error;
+        StringSettings arm64;
+        for (int id = 24; id <= 26; id++)
+            if (job.strings.count(id)) arm64[id] = job.strings[id];
+        EXPECT_EQ(c.expected, arm64) << c.name;
+        std::vector<std::string> expectedWarnings;
+        if (!c.warning.empty()) expectedWarnings.push_back(c.warning);
+        EXPECT_EQ(expectedWarnings, job.warnings) << c.name;
+    }
+    // The archive's own digest, from --runtimearm64 and from runtimearm64 in a file.
+    PackJob fromOption;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--runtimearm64", zip}, &fromOption, &error)) << error;
+    EXPECT_EQ(zipDigest, fromOption.strings[26]);
+    std::string conf = writeConfig("arm64file.conf", "name = Numo\nruntimearm64 = arm64.zip\n");
+    PackJob fromFile;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf}, &fromFile, &error)) << error;
+    EXPECT_EQ(zipDigest, fromFile.strings[26]);
+    EXPECT_EQ(0u, fromFile.strings.count(17));
+    EXPECT_EQ(0u, fromFile.strings.count(16));
+    // A bad digest is refused naming its key.
+    PackJob bad;
+    EXPECT_FALSE(parseArgs({"--out", "x.exe", "--sha256-arm64", "xyz"}, &bad, &error));
+    EXPECT_EQ("sha256-arm64 must be 64 hexadecimal digits (a SHA-256), got \"xyz\"", error);
 }
