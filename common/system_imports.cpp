@@ -111,7 +111,10 @@ SYSTEM_FUNCTION(LIB_USER32, BOOL, SetWindowPos, 28, (HWND a, HWND b, int c, int 
 SYSTEM_FUNCTION(LIB_USER32, HANDLE, LoadImageA, 24, (HINSTANCE a, LPCSTR b, UINT c, int d, int e, UINT f),
                 (a, b, c, d, e, f), NULL)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, DestroyIcon, 4, (HICON a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, GetWindowRect, 8, (HWND a, LPRECT b), (a, b), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, UINT, RegisterWindowMessageA, 4, (LPCSTR a), (a), 0)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, ChangeWindowMessageFilterEx, 16, (HWND a, UINT b, DWORD c, PCHANGEFILTERSTRUCT d),
+                (a, b, c, d), FALSE)
 
 // --- gdi32: the window's font and colours -------------------------------------
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)

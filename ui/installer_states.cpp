@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/worker_events.h"
 #include "ui/progress_window.h"
+#include "ui/taskbar_progress.h"
 
 namespace {
 
@@ -150,4 +151,5 @@ void setStatus(int status, int value)
         SetWindowTextA(window.button, label);
     }
     SetWindowTextA(window.statusLine, text);
+    taskbarShow(window.hwnd, taskbarViewFor(status, window.dlReceived, window.dlTotal, window.uzDone, window.uzTotal));
 }

@@ -6,9 +6,11 @@
 
 #include <stdio.h>
 
+#include "common/newer_system_functions.h"
 #include "download/controller.h"
 #include "ui/installer_states.h"
 #include "ui/progress_window_proc.h"
+#include "ui/taskbar_progress.h"
 #include "ui/worker_messages.h"
 
 ProgressWindow progressWindow;
@@ -17,33 +19,98 @@ namespace {
 
 const DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
-// The window font lives until the process ends; it is made once, from the
-// first window's device context.
-HFONT windowFont = NULL;
-
-HFONT createWindowFont(HWND hwnd)
+// 9 points at the window's DPI: -12 at 96 dpi, -18 at 144, -24 at 192.
+HFONT createWindowFont(int dpi)
 {
-    HDC dc = GetDC(hwnd);
     LOGFONTA font = {};
-    // 9 points at the screen's vertical resolution: -12 at 96 dpi.
-    font.lfHeight = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    font.lfHeight = -MulDiv(9, dpi, 72);
     font.lfWeight = FW_SEMIBOLD;
     font.lfCharSet = ANSI_CHARSET;
     font.lfOutPrecision = OUT_DEFAULT_PRECIS;
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    font.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynA(font.lfFaceName, "Arial", LF_FACESIZE);
-    HFONT created = CreateFontIndirectA(&font);
-    ReleaseDC(hwnd, dc);
-    return created;
+    return CreateFontIndirectA(&font);
 }
 
-HWND createRow(HINSTANCE instance, HWND parent, const char *className, const char *text, DWORD style, int row)
+HWND createRow(HINSTANCE instance, HWND parent, const char *className, const char *text, DWORD style)
 {
-    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, row * PROGRESS_ROW_HEIGHT,
-                           PROGRESS_CLIENT_WIDTH, PROGRESS_ROW_HEIGHT, parent, (HMENU)0, instance, NULL);
+    // Placed and sized by the layout, at the window's DPI.
+    return CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent, (HMENU)0, instance,
+                           NULL);
+}
+
+// The program's own icon (group 1) at size pixels, or null.
+HICON loadIcon(int size)
+{
+    return (HICON)LoadImageA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR);
+}
+
+// The window's icons, drawn from the image closest to the sizes of this DPI
+// instead of a 32-pixel one stretched.
+void setIcons(int dpi)
+{
+    ProgressWindow &window = progressWindow;
+    HICON big = loadIcon(MulDiv(32, dpi, PROGRESS_BASE_DPI));
+    HICON small = loadIcon(MulDiv(16, dpi, PROGRESS_BASE_DPI));
+    if (big) SendMessageA(window.hwnd, WM_SETICON, ICON_BIG, (LPARAM)big);
+    if (small) SendMessageA(window.hwnd, WM_SETICON, ICON_SMALL, (LPARAM)small);
+    if (big && window.bigIcon) DestroyIcon(window.bigIcon);
+    if (small && window.smallIcon) DestroyIcon(window.smallIcon);
+    if (big) window.bigIcon = big;
+    if (small) window.smallIcon = small;
 }
 
 }  // namespace
+
+int progressScale(int length, int dpi) { return MulDiv(length, dpi, PROGRESS_BASE_DPI); }
+
+int progressWindowDpi(HWND hwnd)
+{
+    UINT dpi = hwnd ? lateGetDpiForWindow(hwnd) : 0;
+    if (dpi > 0) return (int)dpi;
+    HDC dc = GetDC(NULL);
+    int system = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc) ReleaseDC(NULL, dc);
+    return system > 0 ? system : PROGRESS_BASE_DPI;
+}
+
+void layoutProgressWindow(int dpi, const RECT *suggested)
+{
+    ProgressWindow &window = progressWindow;
+    if (dpi <= 0) dpi = PROGRESS_BASE_DPI;
+    HFONT font = createWindowFont(dpi);
+    int width = progressScale(PROGRESS_CLIENT_WIDTH, dpi);
+    int row = progressScale(PROGRESS_ROW_HEIGHT, dpi);
+    if (suggested) {
+        // Windows' own rectangle for the new DPI: the window keeps its place
+        // on the screen it moved to.
+        SetWindowPos(window.hwnd, NULL, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        // The scaled size around the same centre.
+        RECT frame = {0, 0, width, 3 * row};
+        AdjustWindowRect(&frame, WINDOW_STYLE, FALSE);
+        RECT now;
+        int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+        if (GetWindowRect(window.hwnd, &now))
+            SetWindowPos(window.hwnd, NULL, (now.left + now.right - frameWidth) / 2,
+                         (now.top + now.bottom - frameHeight) / 2, frameWidth, frameHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HWND rows[3] = {window.statusLine, window.progressBar, window.button};
+    for (int i = 0; i < 3; i++) SetWindowPos(rows[i], NULL, 0, i * row, width, row, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (font) {
+        SendMessageA(window.statusLine, WM_SETFONT, (WPARAM)font, TRUE);
+        SendMessageA(window.button, WM_SETFONT, (WPARAM)font, TRUE);
+        if (window.font) DeleteObject(window.font);
+        window.font = font;
+    } else {
+        printf("Failed to create the window font for %d dpi\n", dpi);
+    }
+    setIcons(dpi);
+    window.dpi = dpi;
+}
 
 int createProgressWindow(const InstallerSetup *setup)
 {
@@ -70,7 +137,10 @@ int createProgressWindow(const InstallerSetup *setup)
     windowClass.lpszClassName = PROGRESS_WINDOW_CLASS;
     RegisterClassA(&windowClass);
 
-    RECT frame = {0, 0, PROGRESS_CLIENT_WIDTH, PROGRESS_CLIENT_HEIGHT};
+    // Sized for the system DPI first; the layout then fits the window to
+    // the DPI of the screen it opened on.
+    int dpi = progressWindowDpi(NULL);
+    RECT frame = {0, 0, progressScale(PROGRESS_CLIENT_WIDTH, dpi), progressScale(PROGRESS_CLIENT_HEIGHT, dpi)};
     AdjustWindowRect(&frame, WINDOW_STYLE, FALSE);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
@@ -85,17 +155,20 @@ int createProgressWindow(const InstallerSetup *setup)
     }
     window.hwnd = hwnd;
 
-    if (!windowFont) windowFont = createWindowFont(hwnd);
-
-    window.statusLine = createRow(instance, hwnd, "static", "ST_U", SS_CENTER | SS_CENTERIMAGE, 0);
-    SendMessageA(window.statusLine, WM_SETFONT, (WPARAM)windowFont, TRUE);
+    window.statusLine = createRow(instance, hwnd, "static", "ST_U", SS_CENTER | SS_CENTERIMAGE);
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    window.progressBar = createRow(instance, hwnd, PROGRESS_CLASSA, NULL, 0, 1);
+    window.progressBar = createRow(instance, hwnd, PROGRESS_CLASSA, NULL, 0);
 
-    window.button = createRow(instance, hwnd, "BUTTON", "", WS_TABSTOP | BS_DEFPUSHBUTTON, 2);
-    SendMessageA(window.button, WM_SETFONT, (WPARAM)windowFont, TRUE);
+    window.button = createRow(instance, hwnd, "BUTTON", "", WS_TABSTOP | BS_DEFPUSHBUTTON);
+    layoutProgressWindow(progressWindowDpi(hwnd), NULL);
+
+    // An elevated window hears the taskbar's message from the desktop's
+    // programs only when it lets it through.
+    UINT buttonCreated = taskbarButtonCreatedMessage();
+    if (buttonCreated) ChangeWindowMessageFilterEx(hwnd, buttonCreated, MSGFLT_ALLOW, NULL);
+    taskbarConnect();
 
     window.result = 0;
     window.lastBarBytes = -1;

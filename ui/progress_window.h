@@ -12,7 +12,10 @@
 #define PROGRESS_WINDOW_CLASS "tZhZHyWP9200HzDgoWXSsme0bWe63thJ"
 #define PROGRESS_WINDOW_TITLE "QUILL AUTODEPLOYER~"
 
+// The window's client area and rows at 96 dpi; at other DPIs every length
+// is scaled (progressScale), and so is the font.
 enum {
+    PROGRESS_BASE_DPI = 96,
     PROGRESS_CLIENT_WIDTH = 320,
     PROGRESS_CLIENT_HEIGHT = 72,
     PROGRESS_ROW_HEIGHT = 24,
@@ -58,6 +61,10 @@ struct ProgressWindow {
     int uzDone;
     int autoReconnects;   // reconnects started by the window since the last start, Resume or Retry
     int reconnectWaiting; // 1 while the reconnect timer runs (no worker exists then)
+    int dpi;              // the DPI the layout was made for
+    HFONT font;           // the rows' font at that DPI
+    HICON bigIcon;        // the window's icons at that DPI
+    HICON smallIcon;
 };
 
 extern ProgressWindow progressWindow;
@@ -67,6 +74,18 @@ extern ProgressWindow progressWindow;
 // and three controls, shows "Connecting..." and the window. 1 on success; 0
 // when the window cannot be created.
 int createProgressWindow(const InstallerSetup *setup);
+
+// A length of the 96-dpi layout at dpi.
+int progressScale(int length, int dpi);
+
+// The window's DPI: its monitor's (GetDpiForWindow, Windows 10 1607 and
+// later) or else the system's; hwnd may be null for the system's.
+int progressWindowDpi(HWND hwnd);
+
+// Lays the window out for dpi: its client area (the rectangle Windows
+// suggests after a DPI change when given, else the scaled size in place),
+// the three rows, their font and the window's icons.
+void layoutProgressWindow(int dpi, const RECT *suggested);
 
 // Runs the window: download, verify against the digest, unpack, register,
 // Launch. 1 when the user pressed Launch (the install folder then holds the

@@ -14,8 +14,13 @@
 #include "ui/installer_states.h"
 #include "ui/progress_window.h"
 #include "ui/progress_window_proc.h"
+#include "ui/taskbar_progress.h"
 #include "ui/worker_messages.h"
 #include "unpack/unzipper.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02e0  // Windows 8.1 and later
+#endif
 
 namespace {
 
@@ -310,7 +315,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (wParam != RECONNECT_TIMER_ID) break;
         onReconnectTimer();
         return 0;
+    case WM_DPICHANGED:
+        // Moved to a screen of another DPI (or its scale was changed): the
+        // same layout at the new DPI, in the rectangle Windows suggests.
+        layoutProgressWindow(HIWORD(wParam), reinterpret_cast<const RECT *>(lParam));
+        return 0;
     case WM_DESTROY:
+        taskbarDisconnect();
         cancelReconnect();
         // A download in progress is stopped before the loop ends; that
         // includes a reconnect attempt, whose status is "Reconnecting...".
@@ -320,6 +331,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         PostQuitMessage(0);
         return 0;
     default:
+        // The taskbar made (or, after Explorer restarted, remade) the
+        // window's button: the progress goes on it from now on.
+        if (message != 0 && message == taskbarButtonCreatedMessage()) {
+            taskbarConnect();
+            taskbarShow(hwnd, taskbarViewFor(window.status, window.dlReceived, window.dlTotal, window.uzDone,
+                                             window.uzTotal));
+            return 0;
+        }
         break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
