@@ -162,6 +162,10 @@ int createProgressWindow(const InstallerSetup *setup)
     window.progressBar = createRow(instance, hwnd, PROGRESS_CLASSA, NULL, 0);
 
     window.button = createRow(instance, hwnd, "BUTTON", "", WS_TABSTOP | BS_DEFPUSHBUTTON);
+    // This window's own font and icons; the layout makes them.
+    window.font = NULL;
+    window.bigIcon = NULL;
+    window.smallIcon = NULL;
     layoutProgressWindow(progressWindowDpi(hwnd), NULL);
 
     // An elevated window hears the taskbar's message from the desktop's

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/mutex.h"
+#include "common/worker_events.h"
 #include "download/state.h"
 #include "ui/installer_states.h"
 #include "ui/progress_window.h"
@@ -637,4 +638,139 @@ TEST(ProgressWindowClose, ClosingBeforeLaunchPostsQuitWithResultZero)
     EXPECT_EQ(0, progressWindow.result);
     EXPECT_EQ(ST_PAUSED, progressWindow.status);
     progressWindow = saved;
+}
+
+namespace {
+
+// The pixel size of an icon's image.
+int iconSize(HICON icon)
+{
+    ICONINFO info;
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The room a control has for its text: a button loses its frame and the
+// focus rectangle's margin on each side.
+RECT textRoom(HWND control, int dpi)
+{
+    RECT room;
+    GetClientRect(control, &room);
+    if (control == progressWindow.button) InflateRect(&room, -MulDiv(4, dpi, 96), -MulDiv(3, dpi, 96));
+    return room;
+}
+
+// 0 when control's text, drawn in its own font, does not fit its room; the
+// message says by how much.
+testing::AssertionResult textFits(HWND control, int dpi)
+{
+    std::string text = textOf(control);
+    HDC dc = GetDC(control);
+    HGDIOBJ before = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    RECT room = textRoom(control, dpi);
+    if (size.cx <= room.right - room.left && size.cy <= room.bottom - room.top) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "\"" << text << "\" is " << size.cx << "x" << size.cy << " at " << dpi
+                                       << " dpi, its room " << (room.right - room.left) << "x"
+                                       << (room.bottom - room.top);
+}
+
+}  // namespace
+
+// At 96, 120, 144 and 192 dpi (100 %, 125 %, 150 % and 200 %) the window,
+// its rows, its font and its icons are the 96-dpi ones scaled, and every
+// status text and button label fits its control. The screen here stays at
+// one DPI: the layout is made for each DPI as WM_DPICHANGED would ask.
+TEST_F(ProgressWindowTest, LayoutFontIconsAndTextsScaleWithTheDpi)
+{
+    HWND hwnd = progressWindow.hwnd;
+    RECT before;
+    GetWindowRect(hwnd, &before);
+    for (int dpi : {96, 120, 144, 192}) {
+        layoutProgressWindow(dpi, NULL);
+        EXPECT_EQ(dpi, progressWindow.dpi);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(MulDiv(320, dpi, 96), (int)client.right) << dpi << " dpi";
+        EXPECT_EQ(MulDiv(72, dpi, 96), (int)client.bottom) << dpi << " dpi";
+        RECT outer;
+        GetWindowRect(hwnd, &outer);
+        EXPECT_NEAR((before.left + before.right) / 2, (outer.left + outer.right) / 2, 1) << dpi << " dpi: not centred";
+        HWND rows[] = {progressWindow.statusLine, progressWindow.progressBar, progressWindow.button};
+        for (int i = 0; i < 3; i++) {
+            RECT r;
+            GetWindowRect(rows[i], &r);
+            MapWindowPoints(HWND_DESKTOP, hwnd, (POINT *)&r, 2);
+            EXPECT_EQ(i * MulDiv(24, dpi, 96), (int)r.top) << "row " << i << " at " << dpi << " dpi";
+            EXPECT_EQ(MulDiv(24, dpi, 96), (int)(r.bottom - r.top)) << "row " << i << " at " << dpi << " dpi";
+            EXPECT_EQ(MulDiv(320, dpi, 96), (int)(r.right - r.left)) << "row " << i << " at " << dpi << " dpi";
+        }
+        for (HWND control : {progressWindow.statusLine, progressWindow.button}) {
+            LOGFONTA info;
+            HFONT font = (HFONT)SendMessageA(control, WM_GETFONT, 0, 0);
+            ASSERT_EQ((int)sizeof info, GetObjectA(font, sizeof info, &info)) << dpi << " dpi";
+            EXPECT_EQ(-MulDiv(9, dpi, 72), info.lfHeight) << dpi << " dpi";
+        }
+        EXPECT_EQ(MulDiv(32, dpi, 96), iconSize((HICON)SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0))) << dpi;
+        EXPECT_EQ(MulDiv(16, dpi, 96), iconSize((HICON)SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0))) << dpi;
+
+        // Every status with its longest text: the failure reasons, the
+        // largest counts and the label of a name that fills the button.
+        struct Shown {
+            int status, reason, received, total;
+        } shown[] = {
+            {ST_CONNECTING, 0, 0, 0},       {ST_DOWNLOADING, 0, 2147483000, 2147483000},
+            {ST_PAUSING, 0, 0, 0},          {ST_PAUSED, 0, 0, 0},
+            {ST_DL_FAILED, DL_ERR_SOCKETS, 0, 0}, {ST_DL_FAILED, DL_ERR_CONNECT, 0, 0},
+            {ST_DL_FAILED, DL_ERR_HEADER, 0, 0},  {ST_DL_FAILED, DL_ERR_NO_LENGTH, 0, 0},
+            {ST_DL_FAILED, DL_ERR_MUTEX, 0, 0},   {ST_DL_FAILED, DL_ERR_MEMORY, 0, 0},
+            {ST_DL_FAILED, DL_ERR_SECURE, 0, 0},  {ST_DL_FAILED, 503, 0, 0},
+            {ST_DISCONNECTED, 0, 0, 0},     {ST_UNZIP_STARTING, 0, 0, 0},
+            {ST_EXTRACTING, 0, 0, 0},       {ST_UNZIP_FAILED, UZ_ERR_MKDIRS, 0, 0},
+            {ST_UNZIP_FAILED, UZ_ERR_UNZIP, 0, 0}, {ST_UNZIP_FAILED, UZ_ERR_OVERWRITE, 0, 0},
+            {ST_READY, 0, 0, 0},            {ST_DL_CORRUPTED, 0, 0, 0},
+            {ST_RECONNECTING, 0, 0, 0},
+        };
+        progressWindow.name = "Numo Professional Edition";
+        for (const Shown &s : shown) {
+            progressWindow.dlReceived = s.received;
+            progressWindow.dlTotal = s.total;
+            progressWindow.status = -1;  // the button's label is set as on a change
+            setStatus(s.status, s.reason);
+            EXPECT_TRUE(textFits(progressWindow.statusLine, dpi)) << "status " << s.status;
+            EXPECT_TRUE(textFits(progressWindow.button, dpi)) << "status " << s.status;
+        }
+    }
+    layoutProgressWindow(96, NULL);
+}
+
+// Windows' message when the window moves to a screen of another DPI: the
+// window takes the rectangle Windows suggests and lays itself out anew.
+TEST_F(ProgressWindowTest, DpiChangeTakesTheSuggestedRectangle)
+{
+    HWND hwnd = progressWindow.hwnd;
+    for (int dpi : {144, 192, 96}) {
+        RECT frame = {0, 0, MulDiv(320, dpi, 96), MulDiv(72, dpi, 96)};
+        AdjustWindowRect(&frame, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE);
+        RECT suggested = {40, 30, 40 + frame.right - frame.left, 30 + frame.bottom - frame.top};
+        EXPECT_EQ(0, SendMessageA(hwnd, 0x02e0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), (LPARAM)&suggested));
+        RECT outer, client;
+        GetWindowRect(hwnd, &outer);
+        GetClientRect(hwnd, &client);
+        EXPECT_EQ(40, (int)outer.left) << dpi;
+        EXPECT_EQ(30, (int)outer.top) << dpi;
+        EXPECT_EQ(MulDiv(320, dpi, 96), (int)client.right) << dpi;
+        EXPECT_EQ(MulDiv(72, dpi, 96), (int)client.bottom) << dpi;
+        RECT button;
+        GetWindowRect(progressWindow.button, &button);
+        EXPECT_EQ(MulDiv(24, dpi, 96), (int)(button.bottom - button.top)) << dpi;
+        EXPECT_EQ(dpi, progressWindow.dpi);
+    }
 }
