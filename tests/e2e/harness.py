@@ -419,6 +419,37 @@ def install_standin(prefix, home, java_version=None, bits=32, release=None, **se
     return bin_dir
 
 
+def arm64_program():
+    """The bytes of a real, minimal ARM64 Windows program (PE32+, machine
+    0xAA64, GUI subsystem, one code section whose entry returns 0): what a
+    native ARM64 javaw.exe looks like to whoever reads its headers. Nothing
+    here can run it: Wine on x86-64 runs no ARM64 code."""
+    import struct
+    dos = bytearray(0x40)
+    dos[0:2] = b"MZ"
+    struct.pack_into("<I", dos, 0x3C, 0x40)
+    coff = struct.pack("<HHIIIHH", 0xAA64, 1, 0, 0, 0, 0xF0, 0x0022)  # executable, large-address aware
+    optional = struct.pack("<HBBIIIIIQIIHHHHHHIIIIHHQQQQII",
+                           0x20B, 14, 0, 0x200, 0, 0, 0x1000, 0x1000, 0x140000000,
+                           0x1000, 0x200, 6, 2, 0, 0, 6, 2, 0, 0x2000, 0x200, 0,
+                           2, 0x8160, 0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+    optional += bytes(16 * 8)
+    section = struct.pack("<8sIIIIIIHHI", b".text", 8, 0x1000, 0x200, 0x200, 0, 0, 0, 0, 0x60000020)
+    headers = bytes(dos) + b"PE\0\0" + coff + optional + section
+    code = struct.pack("<II", 0x52800000, 0xD65F03C0)  # mov w0, #0; ret
+    return headers.ljust(0x200, b"\0") + code.ljust(0x200, b"\0")
+
+
+def install_arm64_runtime(prefix, home, **standin_settings):
+    """A stand-in runtime whose javaw.exe and java.exe are ARM64 programs
+    (arm64_program); its version comes from java_version or release as with
+    install_standin. Returns the Unix path of its bin folder."""
+    bin_dir = install_standin(prefix, home, **standin_settings)
+    for exe in ("javaw.exe", "java.exe"):
+        (bin_dir / exe).write_bytes(arm64_program())
+    return bin_dir
+
+
 def standin_starts(bin_dir):
     """The command lines the stand-in in bin_dir was started with."""
     log = Path(bin_dir) / "standin_starts.log"

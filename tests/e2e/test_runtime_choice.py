@@ -1,7 +1,11 @@
 """Runtime choice end to end: a runtime shipped beside the launcher (rtdir),
 the order and filter rtpref puts on runtimes by their bitness on 64-bit and
-32-bit Windows, and the publisher's own "No JRE found" box (nojre, nojreurl)
-with the address it opens in the user's browser."""
+32-bit Windows, ARM64 runtimes on Windows that is not ARM64, and the
+publisher's own "No JRE found" box (nojre, nojreurl) with the address it opens
+in the user's browser.
+Wine runs on x86-64 only and emulates no ARM64 Windows: an ARM64 runtime here
+is a real ARM64 program that nothing can start (harness.arm64_program), and
+the choices of ARM64 Windows are unit-tested (tests/unit/launcher)."""
 import time
 import types
 
@@ -59,10 +63,16 @@ def cut_program(bin_dir):
     (bin_dir / "javaw.exe").write_bytes(data[:0x3c + 4])
 
 
-# (id, stand-in build, a change to its javaw.exe or None, the bitness the log gives)
+def arm64_program(bin_dir):
+    (bin_dir / "javaw.exe").write_bytes(harness.arm64_program())
+
+
+# (id, stand-in build, a change to its javaw.exe or None, the machine the log
+#  gives, the machine the list holds: 32, 64, 43620 for ARM64, 0 for unknown)
 BITNESS_CASES = [
     ("i386", 32, None, "32-bit", 32),
     ("amd64", 64, None, "64-bit", 64),
+    ("arm64", 64, arm64_program, "ARM64", 0xAA64),
     ("not_a_program", 32, not_a_program, "bitness unknown", 0),
     ("header_cut_short", 64, cut_program, "bitness unknown", 0),
 ]
@@ -298,6 +308,48 @@ def test_selection_by_preference_and_bitness(request, display, artifacts, row):
     assert len(ran) == 1, (report.get("exe"), candidates, run)
     # The program that ran says which machine it was built for.
     assert report.get("bits") == str(ran[0][1]), (report, ran)
+
+
+# --- an ARM64 runtime on x64 Windows --------------------------------------------------------
+
+def test_arm64_runtime_is_found_and_never_chosen(wine64, app_dir, display, artifacts):
+    # The ARM64 runtime has the highest version and sits in the 64-bit view,
+    # as on ARM64 Windows; this Windows is x64, so the 32-bit one runs.
+    arm = "C:\\java\\arm64_21"
+    harness.install_arm64_runtime(wine64, arm)
+    wine64.reg_add(JDK_KEY + "\\21.0.1", "JavaHome", arm, view=64)
+    register_runtime(wine64, "11.0.21", INSTALLED, view=32, bits=32)
+    for rtpref, runs in (("any", True), ("64/32", True), ("64", False), ("arm64", False)):
+        exe = pack_launcher(app_dir, "Arm.exe", jar=make_jar(app_dir / "app.jar"), strings={19: rtpref})
+        run, texts, _ = run_answering(wine64, display, exe, artifacts, button=None if runs else "OK")
+        print(run)
+        assert "Process is running on 64 bit windows." in run.lines, run
+        assert "JRE version 21.0.1 (ARM64) at %s\\bin" % arm in summary(run), run
+        assert "    ARM64" in run.lines, run
+        reasons = passed_over(run)
+        assert "Passed over JRE 21.0.1 at %s\\bin: ARM64, but this Windows is x64" % arm in reasons, (rtpref, run)
+        if runs:
+            assert run.returncode == 0, run
+            assert run.standin().get("exe") == INSTALLED + "\\bin\\javaw.exe", run
+        else:
+            assert run.returncode == 1, run
+            assert texts and texts[0].startswith("Numo requires a JRE version of at least 1.8,\r\n"), texts
+            required = "ARM64" if rtpref == "arm64" else "64-bit"
+            assert "Passed over JRE 11.0.21 at %s\\bin: 32-bit, but %s is required" % (INSTALLED, required) in reasons
+
+
+def test_only_an_arm64_runtime_the_box_says_what_is_needed(wine64, app_dir, display, artifacts):
+    arm = "C:\\java\\arm64_only"
+    harness.install_arm64_runtime(wine64, arm)
+    wine64.reg_add(JDK_KEY + "\\17.0.9", "JavaHome", arm, view=64)
+    exe = pack_launcher(app_dir, "ArmOnly.exe", jar=make_jar(app_dir / "app.jar"))
+    run, texts, buttons = run_answering(wine64, display, exe, artifacts, button="OK")
+    print(run, texts)
+    assert run.returncode == 1, run
+    assert texts[0] == ("Numo requires a JRE version of at least 1.8,\r\n"
+                        "but only an ARM64 one was found on your system, and a 64-bit or 32-bit one is needed.\r\n"
+                        "Please download it here: \r\nhttps://www.java.com/download/"), texts
+    assert passed_over(run) == ["Passed over JRE 17.0.9 at %s\\bin: ARM64, but this Windows is x64" % arm], run
 
 
 # --- the publisher's "No JRE found" box ------------------------------------------------------
