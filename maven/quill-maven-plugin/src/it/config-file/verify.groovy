@@ -1,11 +1,8 @@
 // Settings from a file, two of them overridden by the POM; console = 1 in
 // the file picks the console launcher.
-def exe = new File(basedir, 'target/config-file-2.5.1.exe')
-assert exe.isFile()
-byte[] bytes = exe.bytes
-int pe = java.nio.ByteBuffer.wrap(bytes, 0x3C, 4).order(java.nio.ByteOrder.LITTLE_ENDIAN).getInt()
-assert bytes[pe + 24 + 68] == 3
-def wide = new String(bytes, 'UTF-16LE') + new String(bytes, 1, bytes.length - 1, 'UTF-16LE')
+def launcher = evaluate(new File(basedir, '../it-parent/launcher.groovy'))(new File(basedir, 'target/config-file-2.5.1.exe'))
+assert launcher.subsystem == 3
+def wide = launcher.text
 ['\u0411\u0443\u0445\u0433\u0430\u043b\u0442\u0435\u0440\u0438\u044f', '-Xmx64m -jar "%s"', 'book.jar',
  'Config Book'].each { assert wide.contains(it) : "no ${it} in the launcher" }
 assert wide =~ /ProductVersion\u0000+2\.5\.1\u0000/

@@ -1,13 +1,10 @@
 // Inline settings, the version from the project's, and the launcher in the
 // local repository after install.
-def exe = new File(basedir, 'target/windowed-1.2-SNAPSHOT.exe')
-assert exe.isFile() : "no launcher at ${exe}"
-byte[] bytes = exe.bytes
-assert bytes[0] == (byte) 'M' && bytes[1] == (byte) 'Z'
-int pe = java.nio.ByteBuffer.wrap(bytes, 0x3C, 4).order(java.nio.ByteOrder.LITTLE_ENDIAN).getInt()
+def launcher = evaluate(new File(basedir, '../it-parent/launcher.groovy'))(new File(basedir, 'target/windowed-1.2-SNAPSHOT.exe'))
+byte[] bytes = launcher.bytes
 // Subsystem 2: a windowed program.
-assert bytes[pe + 24 + 68] == 2
-def wide = new String(bytes, 'UTF-16LE') + new String(bytes, 1, bytes.length - 1, 'UTF-16LE')
+assert launcher.subsystem == 2
+def wide = launcher.text
 ['Windowed Sample', '-jar "%s"', 'windowed-1.2-SNAPSHOT.jar', 'Windowed Sample needs Java %s.', 'Sample Ltd',
  '(c) 2026 Sample Ltd', 'windowed-1.2-SNAPSHOT.exe'].each { assert wide.contains(it) : "no ${it} in the launcher" }
 // The version information: the project's version as text, 1.2.0.0 as numbers.
