@@ -1,6 +1,6 @@
 // A console launcher; without a settings file the name is the project's
 // (here its artifactId, as Maven gives it) and the version the project's.
-def launcher = evaluate(new File(basedir, '../it-parent/launcher.groovy'))(new File(basedir, 'target/console-3.0.exe'))
+def launcher = evaluate(new File(basedir, '../it-parent/launcher.groovy'))(new File(basedir, 'target/dist/console-3.0.exe'))
 // Subsystem 3: a console program.
 assert launcher.subsystem == 3
 def wide = launcher.text

@@ -146,6 +146,10 @@ public class PackMojo extends AbstractMojo {
         }
         File work = new File(project.getBuild().getDirectory(), "quill");
         File settingsFile = new File(work, "pom-settings.conf");
+        File outFolder = outfile.getAbsoluteFile().getParentFile();
+        if (outFolder != null && !outFolder.isDirectory() && !outFolder.mkdirs()) {
+            throw new MojoExecutionException("cannot make the folder " + outFolder + " for the launcher");
+        }
         try {
             settingsOf(application).write(settingsFile);
         } catch (PomSettings.SettingException e) {
