@@ -199,6 +199,9 @@ LaunchConfig choiceConfig(int rtpref, int windowsMachine)
 
 const int U = JRE_MACHINE_UNKNOWN;
 const int A = JRE_MACHINE_ARM64;
+// ARM64 Windows, as the config's machine of this Windows (the launcher fills
+// it from IsWow64Process2; no ARM64 Windows runs the tests).
+const int ARM64_WINDOWS = JRE_MACHINE_ARM64;
 
 }  // namespace
 
@@ -252,6 +255,42 @@ TEST(RuntimeChoice, PreferenceBitnessAndWindowsTable)
         {"32-bit Windows, 32", RUNTIME_PREF_32_ONLY, 32, {{17, 0, 64, 0}, {11, 0, 32, 0}}, 1},
         {"32-bit Windows, unknown may run", RUNTIME_PREF_ANY, 32, {{17, 0, 64, 0}, {11, 0, U, 0}}, 1},
         {"32-bit Windows, bundled 64-bit", RUNTIME_PREF_BUNDLED, 32, {{17, 0, 64, 1}, {11, 0, 32, 0}}, -1},
+        // ARM64 runtimes among the finds, on ARM64, x64 and x86 Windows.
+        // any: the highest version; the native one among equal versions.
+        {"ARM64 Windows, any: highest x64 over a lower ARM64", RUNTIME_PREF_ANY, ARM64_WINDOWS, {{17, 0, 64, 0}, {11, 0, A, 0}}, 0},
+        {"ARM64 Windows, any: ARM64 among equals", RUNTIME_PREF_ANY, ARM64_WINDOWS, {{17, 0, 64, 0}, {17, 0, 32, 0}, {17, 0, A, 0}}, 2},
+        {"ARM64 Windows, any: ARM64 first already", RUNTIME_PREF_ANY, ARM64_WINDOWS, {{17, 0, A, 0}, {17, 0, 64, 0}}, 0},
+        {"ARM64 Windows, any: equal ARM64 above the range stays out", RUNTIME_PREF_ANY, ARM64_WINDOWS,
+         {{21, 0, A, 0}, {17, 0, 64, 0}}, 1},
+        {"ARM64 Windows, any: unknown over a lower ARM64", RUNTIME_PREF_ANY, ARM64_WINDOWS, {{17, 0, U, 0}, {11, 0, A, 0}}, 0},
+        // 64/32: ARM64, then x64, then x86, then unknown.
+        {"ARM64 Windows, 64/32: lower ARM64 first", RUNTIME_PREF_64_FIRST, ARM64_WINDOWS,
+         {{17, 0, 64, 0}, {16, 0, 32, 0}, {11, 0, A, 0}}, 2},
+        {"ARM64 Windows, 64/32: x64 before x86", RUNTIME_PREF_64_FIRST, ARM64_WINDOWS, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"ARM64 Windows, 64/32: x86 before unknown", RUNTIME_PREF_64_FIRST, ARM64_WINDOWS, {{17, 0, U, 0}, {11, 0, 32, 0}}, 1},
+        {"ARM64 Windows, 64/32: unknown last", RUNTIME_PREF_64_FIRST, ARM64_WINDOWS, {{17, 0, U, 0}}, 0},
+        // 64: ARM64 or x64, ARM64 first.
+        {"ARM64 Windows, 64: ARM64 before a higher x64", RUNTIME_PREF_64_ONLY, ARM64_WINDOWS, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
+        {"ARM64 Windows, 64: x64 when no ARM64", RUNTIME_PREF_64_ONLY, ARM64_WINDOWS, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
+        {"ARM64 Windows, 64: never x86", RUNTIME_PREF_64_ONLY, ARM64_WINDOWS, {{17, 0, 32, 0}, {11, 0, U, 0}}, -1},
+        // 32: x86 only.
+        {"ARM64 Windows, 32", RUNTIME_PREF_32_ONLY, ARM64_WINDOWS, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
+        // arm64: native only.
+        {"ARM64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, ARM64_WINDOWS, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
+        {"ARM64 Windows, arm64: none", RUNTIME_PREF_ARM64_ONLY, ARM64_WINDOWS, {{17, 0, 64, 0}, {11, 0, 32, 0}}, -1},
+        {"ARM64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, ARM64_WINDOWS, {{17, 0, 64, 0}, {11, 0, A, 1}}, 1},
+        {"ARM64 Windows, a bundled x64 before an installed ARM64", RUNTIME_PREF_ANY, ARM64_WINDOWS,
+         {{17, 0, A, 0}, {11, 0, 64, 1}}, 1},
+        // Elsewhere an ARM64 runtime never runs.
+        {"x64 Windows, any", RUNTIME_PREF_ANY, 64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
+        {"x64 Windows, 64/32", RUNTIME_PREF_64_FIRST, 64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
+        {"x64 Windows, 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, A, 0}, {11, 0, 64, 0}}, 1},
+        {"x64 Windows, 64: ARM64 alone", RUNTIME_PREF_64_ONLY, 64, {{17, 0, A, 0}}, -1},
+        {"x64 Windows, any: equal versions as before", RUNTIME_PREF_ANY, 64, {{17, 0, 32, 0}, {17, 0, 64, 0}}, 0},
+        {"x64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, 64, {{17, 0, A, 0}, {11, 0, 64, 0}}, -1},
+        {"x64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, 64, {{17, 0, A, 1}}, -1},
+        {"x86 Windows, any", RUNTIME_PREF_ANY, 32, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
+        {"x86 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, 32, {{17, 0, A, 0}}, -1},
     };
     for (const Case &c : cases) {
         TestList list(entriesOf(c.list));
@@ -261,67 +300,11 @@ TEST(RuntimeChoice, PreferenceBitnessAndWindowsTable)
     }
 }
 
-// The same choice where ARM64 runtimes are among the finds, on ARM64, x64 and
-// x86 Windows (the machine this Windows runs on is the config's field, which
-// the launcher fills from IsWow64Process2: no ARM64 Windows runs the tests).
-TEST(RuntimeChoice, Arm64RuntimesOnEachWindowsMachine)
-{
-    const int ARM = JRE_MACHINE_ARM64, X64 = 64, X86 = 32;
-    struct Case {
-        const char *name;
-        int rtpref, windows;
-        std::vector<Runtime> list;
-        int expected;
-    } cases[] = {
-        // any: the highest version; the native one among equal versions.
-        {"ARM64 Windows, any: highest x64 over a lower ARM64", RUNTIME_PREF_ANY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 0},
-        {"ARM64 Windows, any: ARM64 among equals", RUNTIME_PREF_ANY, ARM, {{17, 0, 64, 0}, {17, 0, 32, 0}, {17, 0, A, 0}}, 2},
-        {"ARM64 Windows, any: ARM64 first already", RUNTIME_PREF_ANY, ARM, {{17, 0, A, 0}, {17, 0, 64, 0}}, 0},
-        {"ARM64 Windows, any: equal ARM64 above the range stays out", RUNTIME_PREF_ANY, ARM,
-         {{21, 0, A, 0}, {17, 0, 64, 0}}, 1},
-        {"ARM64 Windows, any: unknown over a lower ARM64", RUNTIME_PREF_ANY, ARM, {{17, 0, U, 0}, {11, 0, A, 0}}, 0},
-        // 64/32: ARM64, then x64, then x86, then unknown.
-        {"ARM64 Windows, 64/32: lower ARM64 first", RUNTIME_PREF_64_FIRST, ARM,
-         {{17, 0, 64, 0}, {16, 0, 32, 0}, {11, 0, A, 0}}, 2},
-        {"ARM64 Windows, 64/32: x64 before x86", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
-        {"ARM64 Windows, 64/32: x86 before unknown", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, U, 0}, {11, 0, 32, 0}}, 1},
-        {"ARM64 Windows, 64/32: unknown last", RUNTIME_PREF_64_FIRST, ARM, {{17, 0, U, 0}}, 0},
-        // 64: ARM64 or x64, ARM64 first.
-        {"ARM64 Windows, 64: ARM64 before a higher x64", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
-        {"ARM64 Windows, 64: x64 when no ARM64", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}, {11, 0, 64, 0}}, 1},
-        {"ARM64 Windows, 64: never x86", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}, {11, 0, U, 0}}, -1},
-        // 32: x86 only.
-        {"ARM64 Windows, 32", RUNTIME_PREF_32_ONLY, ARM, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
-        // arm64: native only.
-        {"ARM64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, A, 0}}, 1},
-        {"ARM64 Windows, arm64: none", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}, {11, 0, 32, 0}}, -1},
-        {"ARM64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, ARM, {{17, 0, 64, 0}, {11, 0, A, 1}}, 1},
-        {"ARM64 Windows, a bundled x64 before an installed ARM64", RUNTIME_PREF_ANY, ARM,
-         {{17, 0, A, 0}, {11, 0, 64, 1}}, 1},
-        // Elsewhere an ARM64 runtime never runs.
-        {"x64 Windows, any", RUNTIME_PREF_ANY, X64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
-        {"x64 Windows, 64/32", RUNTIME_PREF_64_FIRST, X64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 1},
-        {"x64 Windows, 64", RUNTIME_PREF_64_ONLY, X64, {{17, 0, A, 0}, {11, 0, 64, 0}}, 1},
-        {"x64 Windows, 64: ARM64 alone", RUNTIME_PREF_64_ONLY, X64, {{17, 0, A, 0}}, -1},
-        {"x64 Windows, any: equal versions as before", RUNTIME_PREF_ANY, X64, {{17, 0, 32, 0}, {17, 0, 64, 0}}, 0},
-        {"x64 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, X64, {{17, 0, A, 0}, {11, 0, 64, 0}}, -1},
-        {"x64 Windows, bundled ARM64", RUNTIME_PREF_BUNDLED, X64, {{17, 0, A, 1}}, -1},
-        {"x86 Windows, any", RUNTIME_PREF_ANY, X86, {{17, 0, A, 0}, {16, 0, 64, 0}, {11, 0, 32, 0}}, 2},
-        {"x86 Windows, arm64", RUNTIME_PREF_ARM64_ONLY, X86, {{17, 0, A, 0}}, -1},
-    };
-    for (const Case &c : cases) {
-        TestList list(entriesOf(c.list));
-        LaunchConfig cfg = choiceConfig(c.rtpref, c.windows);
-        int got = firstAdequateRuntime(&list.list, &cfg);
-        EXPECT_EQ(c.expected, got) << c.name << ": got " << got;
-    }
-}
-
 // The log's reason for each runtime not taken where ARM64 takes part; taken
 // is the index of the runtime selection took (or -1).
 TEST(RuntimeChoice, Arm64ReasonsForEachRuntimePassedOver)
 {
-    const int ARM = JRE_MACHINE_ARM64;
+    const int ARM = ARM64_WINDOWS;
     struct Case {
         int rtpref, windows;
         std::vector<Runtime> list;
@@ -364,30 +347,6 @@ TEST(RuntimeChoice, Arm64ReasonsForEachRuntimePassedOver)
                                                    : "";
             EXPECT_EQ(expected, line) << "rtpref " << c.rtpref << " Windows " << c.windows << " entry " << i;
         }
-    }
-}
-
-TEST(RuntimeChoice, RangeHadOnlyArm64)
-{
-    const int ARM = JRE_MACHINE_ARM64;
-    struct Case {
-        const char *name;
-        int rtpref, windows;
-        std::vector<Runtime> list;
-        int found;
-    } cases[] = {
-        {"x64 Windows with ARM64 ones only", RUNTIME_PREF_ANY, 64, {{17, 0, A, 0}, {11, 0, A, 0}}, A},
-        {"x64 Windows, ARM64 and 32-bit left out under 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 0},
-        {"ARM64 Windows, arm64 with x64 ones only", RUNTIME_PREF_ARM64_ONLY, ARM, {{17, 0, 64, 0}}, 64},
-        {"ARM64 Windows, 64 with x86 ones only", RUNTIME_PREF_64_ONLY, ARM, {{17, 0, 32, 0}}, 32},
-        {"ARM64 Windows, 32 with ARM64 ones only", RUNTIME_PREF_32_ONLY, ARM, {{17, 0, A, 0}}, A},
-        {"ARM64 Windows, any: one could run", RUNTIME_PREF_ANY, ARM, {{17, 0, A, 0}}, 0},
-    };
-    for (const Case &c : cases) {
-        TestList list(entriesOf(c.list));
-        LaunchConfig cfg = choiceConfig(c.rtpref, c.windows);
-        int got = rangeHadOnlyMachine(&list.list, &cfg);
-        EXPECT_EQ(c.found, got) << c.name << ": got " << got;
     }
 }
 
@@ -454,6 +413,13 @@ TEST(RuntimeChoice, RangeHadOnlyTheOtherBitness)
         // Installed ones do not count under bundled; the bundled one's range does.
         {"bundled, installed 32-bit", RUNTIME_PREF_BUNDLED, 64, {{17, 0, 32, 0}}, 0},
         {"bundled 64-bit on 32-bit Windows", RUNTIME_PREF_BUNDLED, 32, {{17, 0, 32, 0}, {11, 0, 64, 1}}, 64},
+        // ARM64 runtimes among the finds.
+        {"x64 Windows with ARM64 ones only", RUNTIME_PREF_ANY, 64, {{17, 0, A, 0}, {11, 0, A, 0}}, A},
+        {"x64 Windows, ARM64 and 32-bit left out under 64", RUNTIME_PREF_64_ONLY, 64, {{17, 0, A, 0}, {11, 0, 32, 0}}, 0},
+        {"ARM64 Windows, arm64 with x64 ones only", RUNTIME_PREF_ARM64_ONLY, ARM64_WINDOWS, {{17, 0, 64, 0}}, 64},
+        {"ARM64 Windows, 64 with x86 ones only", RUNTIME_PREF_64_ONLY, ARM64_WINDOWS, {{17, 0, 32, 0}}, 32},
+        {"ARM64 Windows, 32 with ARM64 ones only", RUNTIME_PREF_32_ONLY, ARM64_WINDOWS, {{17, 0, A, 0}}, A},
+        {"ARM64 Windows, any: one could run", RUNTIME_PREF_ANY, ARM64_WINDOWS, {{17, 0, A, 0}}, 0},
     };
     for (const Case &c : cases) {
         TestList list(entriesOf(c.list));
