@@ -78,12 +78,20 @@ def check_text_drawn_at_dpi(shot, colour, dpi, text):
 
 @pytest.mark.parametrize("dpi", [144, 192])
 def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server, dpi):
-    payload = S.runtime_zip(padding=1_000_000)
+    payload = S.runtime_zip(padding=1000)
     with screen_dpi(wine, dpi):
-        # A failure first: the red status of a reply the server refuses.
-        refused = http_server(payload, Reply(status=404, body=b"not here"))
+        # A failure first: the red status of a reply the server refuses,
+        # held back for a while so that the window first shows its grey
+        # "Connecting...".
+        refused = http_server(payload, Reply(status=404, body=b"not here", split=(4,), split_delay=5.0))
         run = installer_runs(wine, app_dir, refused.host, digest=S.sha256(payload), name="Refused.exe")
         run.start()
+        window, found = run.wait_window()
+        assert found["static"]["text"] == "Connecting...", found
+        check_layout(window, found, dpi)
+        shot = run.screenshot("connecting-%d" % dpi, window)
+        check_text_drawn_at_dpi(shot, S.WAITING, dpi, "Connecting...")
+        run.keep_for_docs(shot, "connecting-%ddpi" % dpi)
         window, found = run.wait_status("HTTP error 404!")
         check_layout(window, found, dpi)
         shot = run.screenshot("failed-%d" % dpi, window)
@@ -92,7 +100,10 @@ def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server,
         run.close()
         run.wait_exit()
 
-        # Then a whole run: downloading, paused, ready.
+        # Then a whole run: downloading, paused, extracting, ready. The
+        # archive's many small files keep "Extracting..." up long enough to
+        # be seen.
+        payload = S.runtime_zip(total=1_500_000, files=3000)
         server = http_server(payload, Reply(trickle=(20_000, 0.05)))
         run = installer_runs(wine, app_dir, server.host, digest=S.sha256(payload))
         run.start()
@@ -110,7 +121,16 @@ def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server,
         check_layout(window, found, dpi)
         shot = run.screenshot("paused-%d" % dpi, window)
         check_text_drawn_at_dpi(shot, S.ACTION, dpi, "Download paused.")
+        run.keep_for_docs(shot, "paused-%ddpi" % dpi)
         run.click("Resume")
+        window, found = run.wait_status("Extracting...", timeout=90)
+        check_layout(window, found, dpi)
+        for _ in range(5):
+            shot = run.screenshot("extracting-%d" % dpi, window)
+            if ink_box(shot, S.WAITING, dpi):
+                break
+        check_text_drawn_at_dpi(shot, S.WAITING, dpi, "Extracting...")
+        run.keep_for_docs(shot, "extracting-%ddpi" % dpi)
         window, found = run.wait_status("JRE is ready!", timeout=60)
         shot = run.screenshot("ready-%d" % dpi, window)
         check_text_drawn_at_dpi(shot, S.READY, dpi, "JRE is ready!")

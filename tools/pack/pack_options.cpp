@@ -50,8 +50,9 @@ const char *packUsage()
            "The example settings come first, then the --config file, then --set, --string\n"
            "and the digest options in the order given. Ids not given are absent.\n"
            "\n"
-           "rtpref is one of any, 64/32, 64, 32, bundled or arm64. On ARM64 Windows, 64/32\n"
-           "takes ARM64, then 64-bit, then 32-bit runtimes, 64 takes ARM64 or 64-bit ones,\n"
+           "rtpref is one of any, 64/32, 64, 32, bundled or arm64. On ARM64 Windows, any\n"
+           "takes an ARM64 runtime before others of the same version, 64/32 takes ARM64,\n"
+           "then 64-bit, then 32-bit runtimes, 64 takes ARM64 or 64-bit ones (ARM64 first),\n"
            "and arm64 only ARM64 ones; elsewhere an ARM64 runtime never runs. ARM64 Windows\n"
            "downloads the archive of hostarm64 and patharm64 (strings 24 and 25, checked\n"
            "against sha256-arm64, string 26) when both are set, else the 64-bit one.\n";
