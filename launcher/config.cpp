@@ -61,10 +61,12 @@ static void setDefaults(LaunchConfig *cfg)
     cfg->archiveMachine = JRE_MACHINE_X86;
 }
 
-void loadConfig(LaunchConfig *cfg)
+void loadConfig(LaunchConfig *cfg) { loadConfigFor(cfg, detectWindowsMachine()); }
+
+void loadConfigFor(LaunchConfig *cfg, int windowsMachine)
 {
     setDefaults(cfg);
-    cfg->windowsMachine = detectWindowsMachine();
+    cfg->windowsMachine = windowsMachine;
     // On ARM64 Windows the 64-bit view holds both ARM64 and x64 runtimes;
     // discovery tells them apart by their headers.
     if (cfg->windowsMachine == JRE_MACHINE_ARM64) {

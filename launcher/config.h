@@ -46,3 +46,8 @@ struct LaunchConfig {
 // Fills cfg from the program's string resources and prints the settings.
 void loadConfig(LaunchConfig *cfg);
 
+// loadConfig as on Windows of that machine (a JreMachine: x86, x64 or ARM64)
+// instead of the one detected: what the download and the registry view
+// become on a machine the tests cannot run on.
+void loadConfigFor(LaunchConfig *cfg, int windowsMachine);
+
