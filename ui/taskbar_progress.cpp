@@ -93,6 +93,12 @@ int taskbarConnect()
     return 1;
 }
 
+void taskbarUse(ITaskbarList3 *taskbar)
+{
+    taskbarDisconnect();
+    taskbarList = taskbar;
+}
+
 void taskbarShow(HWND hwnd, const TaskbarView &shown)
 {
     if (taskbarList) taskbarApply(taskbarList, hwnd, shown);

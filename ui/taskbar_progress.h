@@ -32,6 +32,10 @@ int taskbarConnect();
 // The taskbar's "TaskbarButtonCreated" message (0 when it cannot be had).
 UINT taskbarButtonCreatedMessage();
 
+// Uses taskbar, already initialised, instead of connecting to the system's:
+// the tests' seam, since Wine's taskbar shows no progress.
+void taskbarUse(ITaskbarList3 *taskbar);
+
 // Shows view on hwnd's button when connected.
 void taskbarShow(HWND hwnd, const TaskbarView &view);
 

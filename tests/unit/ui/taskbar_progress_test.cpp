@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/installer_states.h"
+#include "ui/progress_window.h"
 #include "ui/taskbar_progress.h"
 
 namespace {
@@ -133,4 +134,41 @@ TEST(TaskbarProgress, WithoutATaskbarNothingHappens)
     taskbarShow(reinterpret_cast<HWND>(0x1234), taskbarViewFor(ST_DOWNLOADING, 1, 2, 0, -1));
     taskbarShow(NULL, taskbarViewFor(ST_DL_FAILED, 1, 2, 0, -1));
     EXPECT_NE(0u, taskbarButtonCreatedMessage()) << "RegisterWindowMessage gave no message";
+}
+
+// The window's status changes, as the download goes, each reach the button;
+// once the taskbar is let go (or was never there) they reach nothing.
+TEST(TaskbarProgress, StatusChangesOfTheWindowReachTheButton)
+{
+    ProgressWindow saved = progressWindow;
+    progressWindow = ProgressWindow();
+    progressWindow.hwnd = reinterpret_cast<HWND>(0x5678);
+    progressWindow.name = "Numo";
+    progressWindow.status = -1;
+    progressWindow.dlTotal = -1;
+    progressWindow.uzTotal = -1;
+    RecordingTaskbar taskbar;
+    taskbarUse(&taskbar);
+
+    setStatus(ST_CONNECTING, 0);
+    progressWindow.dlReceived = 300;
+    progressWindow.dlTotal = 1200;
+    setStatus(ST_DOWNLOADING, 0);
+    setStatus(ST_PAUSED, 0);
+    progressWindow.dlReceived = 600;
+    setStatus(ST_DOWNLOADING, 0);
+    setStatus(ST_DL_FAILED, 503);
+    progressWindow.uzDone = 7;
+    progressWindow.uzTotal = 70;
+    setStatus(ST_EXTRACTING, 0);
+    setStatus(ST_READY, 0);
+    std::vector<std::string> expected = {"state 1",        "value 300/1200", "state 2", "state 8", "value 600/1200",
+                                         "state 2",        "state 4",        "value 7/70", "state 2", "state 0"};
+    EXPECT_EQ(expected, taskbar.calls);
+    EXPECT_EQ(progressWindow.hwnd, taskbar.window);
+
+    taskbarDisconnect();
+    setStatus(ST_DOWNLOADING, 0);
+    EXPECT_EQ(expected, taskbar.calls) << "a call after the taskbar was let go";
+    progressWindow = saved;
 }
