@@ -82,8 +82,12 @@ def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server,
     with screen_dpi(wine, dpi):
         # A failure first: the red status of a reply the server refuses,
         # held back for a while so that the window first shows its grey
-        # "Connecting...".
-        refused = http_server(payload, Reply(status=404, body=b"not here", split=(4,), split_delay=5.0))
+        # "Connecting..." (less than the launcher's 5 s socket timeout; should
+        # a slow machine reach it all the same, the attempt after it is
+        # refused too).
+        refusal = Reply(status=404, body=b"not here")
+        refused = http_server(payload, Reply(status=404, body=b"not here", split=(4,), split_delay=4.0), refusal,
+                              refusal, refusal)
         run = installer_runs(wine, app_dir, refused.host, digest=S.sha256(payload), name="Refused.exe")
         run.start()
         window, found = run.wait_window()
