@@ -37,6 +37,7 @@ const char *unzipFailureText(int reason)
     case UZ_ERR_MKDIRS: return "Could not create folders!";
     case UZ_ERR_UNZIP: return "Could not unzip the archive!";
     case UZ_ERR_OVERWRITE: return "Failed to overwrite files!";
+    case UZ_ERR_NO_RUNTIME: return "The archive holds no Java runtime (no bin/javaw.exe).";
     default: return "Extraction failed!";
     }
 }
