@@ -57,8 +57,11 @@ void decideArchiveLayout(const ZipReader *reader, ArchiveLayout *layout)
         if (!zipEntryStat(reader, i, &info)) return;
         const unsigned char *name = info.name;
         size_t length = info.nameLength;
-        if (nameIs(name, length, "jre/bin/javaw.exe", RUNTIME_FOLDER_LENGTH + JAVAW_BELOW_HOME_LENGTH)) jreJavaw = 1;
-        if (nameIs(name, length, JAVAW_BELOW_HOME, JAVAW_BELOW_HOME_LENGTH)) rootJavaw = 1;
+        // A folder named javaw.exe is no runtime.
+        int isFile = !zipEntryIsFolder(reader, i);
+        if (isFile && nameIs(name, length, "jre/bin/javaw.exe", RUNTIME_FOLDER_LENGTH + JAVAW_BELOW_HOME_LENGTH))
+            jreJavaw = 1;
+        if (isFile && nameIs(name, length, JAVAW_BELOW_HOME, JAVAW_BELOW_HOME_LENGTH)) rootJavaw = 1;
         if (!oneTop) continue;
         size_t first = firstComponentLength(name, length);
         if (first == 0) {
@@ -78,7 +81,7 @@ void decideArchiveLayout(const ZipReader *reader, ArchiveLayout *layout)
             oneTop = 0;
             continue;
         }
-        if (length == first + 1 + JAVAW_BELOW_HOME_LENGTH && isSeparator(name[first]) &&
+        if (isFile && length == first + 1 + JAVAW_BELOW_HOME_LENGTH && isSeparator(name[first]) &&
             nameIs(name + first + 1, JAVAW_BELOW_HOME_LENGTH, JAVAW_BELOW_HOME, JAVAW_BELOW_HOME_LENGTH))
             topJavaw = 1;
     }

@@ -100,8 +100,9 @@ int makeFolders(const ZipReader *reader, const ArchiveLayout *layout, int entryC
         textCopy(lastFolder, sizeof lastFolder, state.destPath);
         DWORD error = 0;
         int kind = plainPathKind(state.destPath, &error);
-        // A link there is left to the file phase, which refuses it by name.
-        if (kind != PATH_MISSING) continue;
+        // A link there is left to the file phase, which refuses it by name;
+        // anything else that is not a folder (a file) fails the making.
+        if (kind == PATH_FOLDER || kind == PATH_LINK) continue;
         lastSeparator[0] = '\\';
         lastSeparator[1] = '\0';
         printf("Make directory %s\n", state.destPath);
