@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include "common/text.h"
@@ -149,6 +150,10 @@ void setStatus(int status, int value)
     if (changed) {
         EnableWindow(window.button, statusHasAction(status) ? TRUE : FALSE);
         SetWindowTextA(window.button, label);
+        // One line per change of status, and the buffered log written out:
+        // the next change may be minutes away.
+        printf("Status: %s\n", text);
+        fflush(stdout);
     }
     SetWindowTextA(window.statusLine, text);
 }
