@@ -319,6 +319,61 @@ def test_pause_and_resume_a_trickled_download(runs, serve):
     assert sha256(padding) == sha256(S.padding_bytes(1_000_000)), "padding differs"
 
 
+# --- the log ----------------------------------------------------------------------------
+
+def progress_counts(lines, total):
+    """The byte counts of the download's "received/total" lines."""
+    suffix = "/%d" % total
+    return [int(l[:-len(suffix)]) for l in lines if l.endswith(suffix) and l[:-len(suffix)].isdigit()]
+
+
+def test_log_is_written_out_every_second_while_bytes_arrive_and_ends_with_the_final_state(runs, serve):
+    # About six seconds of download at 400 KB/s: the buffered log reaches its
+    # file while the window runs, with a progress line at most once a second
+    # (not one per receive) and every status change.
+    payload = S.runtime_zip(padding=2_400_000)
+    server = serve(payload, Reply(trickle=(20_000, 0.05)))
+    run = runs(server.host).start()
+    run.wait_status(lambda t: t.startswith("Downloaded ") and int(t.split()[1].split("/")[0]) >= 200)
+    time.sleep(1.5)
+    early = progress_counts(harness.read_log(run.log_path), len(payload))
+    time.sleep(1.5)
+    later = progress_counts(harness.read_log(run.log_path), len(payload))
+    print("progress lines seen while downloading:", early, later)
+    assert early and early[-1] >= 200_000, early
+    assert later[-1] > early[-1], (early, later)
+    finish_with_launch(run)
+    lines = run.log()
+    counts = progress_counts(lines, len(payload))
+    seconds = len(payload) / 400_000
+    print("%d progress lines for about %.1f s of download: %s" % (len(counts), seconds, counts))
+    # Hundreds of receives, a line about every second (the first, one a
+    # second, the last).
+    assert 4 <= len(counts) <= seconds + 4, counts
+    assert counts == sorted(counts) and counts[-1] == len(payload), counts
+    # One line per change of status, the download's in the first progress's
+    # figures; the last is the final state.
+    statuses = [l for l in lines if l.startswith("Status: ")]
+    assert len(statuses) == 5 and statuses[1].startswith("Status: Downloaded "), statuses
+    assert [statuses[0]] + statuses[2:] == ["Status: Connecting...", "Status: Initializing unzipper...",
+                                            "Status: Extracting...", "Status: JRE is ready!"], statuses
+    assert lines_in_order(lines, [statuses[1], "Download complete.", "Status: Initializing unzipper...",
+                                  "Status: Extracting...", "Success.", "Status: JRE is ready!"]), statuses
+
+
+def test_log_shows_a_failed_download_while_the_window_waits(runs, serve, small_zip):
+    server = serve(small_zip, Reply(status=404, body=b"not here"))
+    run = runs(server.host).start()
+    run.wait_status("HTTP error 404!")
+    # Read while the window still shows the failure: written out at the change.
+    lines = harness.read_log(run.log_path)
+    statuses = [l for l in lines if l.startswith("Status: ")]
+    assert statuses[-1] == "Status: HTTP error 404!", statuses
+    assert "Error code 404!" in lines, lines[-20:]
+    run.close()
+    assert run.wait_exit(timeout=30) == 1
+
+
 # --- download failures --------------------------------------------------------------------
 
 FAILURES = [
