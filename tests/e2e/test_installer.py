@@ -17,8 +17,10 @@ Wine differences met here:
   seconds for the X server, so every installer run ends about two seconds
   after its window closes.
 """
+import io
 import shutil
 import time
+import zipfile
 
 import pytest
 
@@ -502,6 +504,36 @@ def test_two_cuts_then_the_download_installs_without_a_click(runs, serve, small_
     assert lines_in_order(lines, ["Connection lost; reconnecting in 1 s (1 of 3).", "Reconnecting...",
                                   "Connection lost; reconnecting in 2 s (2 of 3).", "Reconnecting..."]), lines
     assert installed_javaw(run) == STANDIN_JAVAW
+
+
+@pytest.mark.parametrize("home", ["jdk-21.0.5+11-jre", ""], ids=["top-folder", "bin-at-root"])
+def test_vendor_archive_resumed_after_a_cut_installs_into_jre(runs, serve, wine, home):
+    payload = S.runtime_zip(padding=300_000, home=home)
+    server = serve(payload, Reply(close_after=100_000))
+    run = runs(server.host).start()
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    ranges = [S.range_of(r) for r in server.requests]
+    assert ranges == [None, (100_000, len(payload))], ranges
+    assert installed_javaw(run) == STANDIN_JAVAW
+    padding = (run.folder_unix / "jre" / "lib" / "padding.bin").read_bytes()
+    assert sha256(padding) == sha256(S.padding_bytes(300_000)), "padding differs"
+    assert sorted(p.name for p in run.folder_unix.iterdir()) == ["jre"], list(run.folder_unix.iterdir())
+
+
+def test_archive_without_a_runtime_fails_to_unpack_with_its_reason(runs, serve):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        archive.writestr("jdk-21.0.5+11/bin/java.exe", b"MZ not the windowed runtime")
+    payload = out.getvalue()
+    server = serve(payload)
+    run = runs(server.host).start()
+    window, found = run.wait_status("The archive holds no Java runtime (no bin/javaw.exe).", timeout=60)
+    assert button(found) == ("Retry", True), found
+    assert "The archive holds no Java runtime (no bin/javaw.exe)." in harness.read_log(run.log_path)
+    assert not run.folder_unix.exists() or list(run.folder_unix.iterdir()) == [], list(run.folder_unix.iterdir())
+    run.close()
+    assert run.wait_exit(timeout=30) == 1
 
 
 def test_four_cuts_end_in_disconnected_with_retry(runs, serve, small_zip):
