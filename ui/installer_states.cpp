@@ -132,13 +132,25 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
     }
 }
 
+namespace {
+
+// The status line's text as last set, so that a progress message that
+// changes nothing visible costs no window call: under Wine every one is a
+// round trip to its server, which the download's receives wait on too.
+char shownStatusText[STATUS_TEXT_CAPACITY];
+
+}  // namespace
+
 void setStatus(int status, int value)
 {
     ProgressWindow &window = progressWindow;
+    // A new window shows nothing yet.
+    if (window.status == -1) shownStatusText[0] = '\0';
     int changed = status != window.status;
     window.status = status;
 
-    SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
+    // The bar's colour follows the status alone; setting it repaints the bar.
+    if (changed) SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
 
     char label[BUTTON_LABEL_CAPACITY];
     char text[STATUS_TEXT_CAPACITY];
@@ -155,5 +167,7 @@ void setStatus(int status, int value)
         printf("Status: %s\n", text);
         fflush(stdout);
     }
+    if (strcmp(text, shownStatusText) == 0) return;
     SetWindowTextA(window.statusLine, text);
+    textCopy(shownStatusText, sizeof shownStatusText, text);
 }

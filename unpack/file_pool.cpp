@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
@@ -23,8 +24,9 @@ struct FileWork {
     const ZipReader *reader;
     const ArchiveLayout *layout;
     WorkerCallback callback;
-    int entryCount;
-    std::atomic<int> next;     // the next entry index to look at
+    const int *order;          // the file entries' indexes, largest first
+    int fileCount;
+    std::atomic<int> next;     // the next place in order to take
     std::atomic<int> failure;  // 0, or the first failure's reason: the others stop
 };
 
@@ -128,9 +130,9 @@ int workerBody(void *argument)
     FileWork &work = *worker->work;
     for (;;) {
         if (work.failure.load() != 0) return 0;
-        int index = work.next.fetch_add(1);
-        if (index >= work.entryCount) return 1;
-        if (zipEntryIsFolder(&worker->reader, (size_t)index)) continue;
+        int place = work.next.fetch_add(1);
+        if (place >= work.fileCount) return 1;
+        int index = work.order[place];
         int failure = extractOne(worker, index);
         if (failure == 0 && !uzCountEntryDone("extract")) failure = FILES_MUTEX_FAILED;
         if (failure != 0) {
@@ -170,16 +172,49 @@ int filePoolSize(int fileCount)
     return size < 1 ? 1 : size;
 }
 
+// The file entries' indexes, the largest entry first: a runtime's one large
+// file (the module image, half of the bytes) then starts at once instead of
+// being the last to end, while the small ones fill the other threads. Null
+// when out of memory (logged).
+static int *largestFirst(const ZipReader *reader, int entryCount, int *fileCount)
+{
+    int *order = (int *)malloc(sizeof(int) * (size_t)(entryCount > 0 ? entryCount : 1));
+    uint64_t *sizes = (uint64_t *)malloc(sizeof(uint64_t) * (size_t)(entryCount > 0 ? entryCount : 1));
+    if (!order || !sizes) {
+        free(order);
+        free(sizes);
+        printf("Not enough memory for the unzipper's threads!\n");
+        return nullptr;
+    }
+    int count = 0;
+    for (int i = 0; i < entryCount; i++) {
+        if (zipEntryIsFolder(reader, (size_t)i)) continue;
+        // An entry whose record cannot be read still goes in, to fail with
+        // its message when its turn comes.
+        ZipEntryInfo info;
+        sizes[i] = zipEntryStat(reader, (size_t)i, &info) ? info.uncompressedSize : 0;
+        order[count++] = i;
+    }
+    // Stable: entries of one size keep the archive's order.
+    std::stable_sort(order, order + count, [sizes](int a, int b) { return sizes[a] > sizes[b]; });
+    free(sizes);
+    *fileCount = count;
+    return order;
+}
+
 int extractFiles(const ZipReader *reader, const ArchiveLayout *layout, int entryCount, WorkerCallback callback)
 {
     int fileCount = 0;
-    for (int i = 0; i < entryCount; i++) {
-        if (!zipEntryIsFolder(reader, (size_t)i)) fileCount++;
+    int *order = largestFirst(reader, entryCount, &fileCount);
+    if (!order) return UZ_ERR_UNZIP;
+    if (fileCount == 0) {
+        free(order);
+        return 0;
     }
-    if (fileCount == 0) return 0;
     // On the heap: a thread that could not be joined may still use it.
     FileWork *shared = new (std::nothrow) FileWork();
     if (!shared) {
+        free(order);
         printf("Not enough memory for the unzipper's threads!\n");
         return UZ_ERR_UNZIP;
     }
@@ -187,7 +222,8 @@ int extractFiles(const ZipReader *reader, const ArchiveLayout *layout, int entry
     work.reader = reader;
     work.layout = layout;
     work.callback = callback;
-    work.entryCount = entryCount;
+    work.order = order;
+    work.fileCount = fileCount;
     work.next.store(0);
     work.failure.store(0);
 
@@ -199,6 +235,7 @@ int extractFiles(const ZipReader *reader, const ArchiveLayout *layout, int entry
     workers[0] = newWorker(&work);
     if (!workers[0]) {
         delete shared;
+        free(order);
         printf("Not enough memory for the unzipper's threads!\n");
         return UZ_ERR_UNZIP;
     }
@@ -227,5 +264,6 @@ int extractFiles(const ZipReader *reader, const ArchiveLayout *layout, int entry
     }
     int failure = work.failure.load();
     delete shared;
+    free(order);
     return failure;
 }

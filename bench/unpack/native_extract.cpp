@@ -3,10 +3,11 @@
 // the archive into memory (as the installer holds the download), makes every
 // entry's folders, then extracts the file entries below DEST with THREADS
 // threads (default: the processor count, at most 8), each taking the next
-// entry not yet taken, as the installer's pool does. Exit status 0 on success.
+// entry not yet taken, the largest first, as the installer's pool does. Exit status 0 on success.
 #include "unpack/zip_file.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -62,13 +63,22 @@ int main(int argc, char **argv)
     }
     int threads = argc == 4 ? atoi(argv[3]) : (int)std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
     if (threads < 1 || threads > 64) return 2;
+    std::vector<size_t> order;
+    std::vector<uint64_t> sizes(count);
+    for (size_t i = 0; i < count; i++) {
+        ZipEntryInfo info;
+        if (zipEntryIsFolder(&reader, i) || !zipEntryStat(&reader, i, &info)) continue;
+        sizes[i] = info.uncompressedSize;
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
     std::atomic<size_t> next(0);
     std::atomic<int> failed(0);
     auto work = [&]() {
         ZipReader own = reader;
         char entryName[1024];
-        for (size_t i; !failed.load() && (i = next.fetch_add(1)) < count;) {
-            if (zipEntryIsFolder(&own, i)) continue;
+        for (size_t place; !failed.load() && (place = next.fetch_add(1)) < order.size();) {
+            size_t i = order[place];
             zipEntryName(&own, i, entryName, sizeof entryName);
             if (!zipExtractToFile(&own, i, (dest + entryName).c_str())) {
                 fprintf(stderr, "%s: error %d\n", entryName, own.error);

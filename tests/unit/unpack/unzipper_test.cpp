@@ -265,7 +265,9 @@ TEST(Unzipper, VendorLayoutsLandInTheRuntimeFolder)
         EXPECT_EQ(got.events.back().event, UZ_COMPLETE) << c.what << " " << got.log;
         EXPECT_EQ(got.entriesDone, (int)c.entries.size()) << c.what;
         EXPECT_EQ(treeOf(root), c.tree) << c.what << " " << got.log;
-        if (c.line[0]) EXPECT_NE(got.log.find(c.line), std::string::npos) << c.what << " " << got.log;
+        if (c.line[0]) {
+            EXPECT_NE(got.log.find(c.line), std::string::npos) << c.what << " " << got.log;
+        }
         removeTree(root);
     }
 }
@@ -606,13 +608,15 @@ TEST(Unzipper, HardLinkAtAFilesPathIsReplacedWithoutTouchingItsOtherName)
 TEST(Unzipper, FailureInOneThreadStopsTheOthersAndLeavesNoHalfWrittenFile)
 {
     if (filePoolSize(8) < 2) GTEST_SKIP() << "one processor: no second thread to stop";
-    // Large entries that take a while to inflate, and a small stored one
-    // whose CRC is wrong (found before its first byte is written), taken by a
-    // thread of its own while the others are in the middle of theirs.
+    // Large entries that take a while to inflate, and a stored one whose CRC
+    // is wrong (found before its first byte is written). It is the largest,
+    // so it is taken first (the pool takes the largest entries first) and
+    // fails while the other threads are in the middle of theirs, whatever
+    // the number of processors.
     std::string big = compressible(48 * 1024 * 1024);
     std::vector<Entry> entries = {folder("jre/"), folder("jre/bin/"), file("jre/bin/javaw.exe", "MZ")};
     for (int i = 0; i < 6; i++) entries.push_back(file("jre/lib/big" + std::to_string(i) + ".bin", big));
-    Entry bad = file("jre/lib/bad.bin", "a damaged entry", 0);
+    Entry bad = file("jre/lib/bad.bin", compressible(49 * 1024 * 1024), 0);
     bad.overrideCrc = true;
     bad.crc = 0x12345678;
     entries.push_back(bad);
