@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/log_pace.h"
 #include "common/text.h"
 #include "common/runtime_folder.h"
 #include "common/sha256.h"
@@ -25,6 +26,8 @@
 namespace {
 
 const int PBM_SETRANGE_MAX = 65535;  // PBM_SETRANGE carries 16-bit bounds
+
+LogPace unzipLogPace = {0, 1};
 
 void cancelReconnect()
 {
@@ -242,6 +245,9 @@ LRESULT onUnzipMessage(UINT message, LPARAM lParam)
     case WM_UZ_PROGRESS:
         updateUnzipBar();
         setStatus(ST_EXTRACTING, 0);
+        // The unpacker logs a line per entry: written out at most once a
+        // second, like the download's progress.
+        if (logPaceDue(&unzipLogPace)) fflush(stdout);
         break;
     case WM_UZ_FAILED:
         uzCleanup();
@@ -334,6 +340,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         // The taskbar made (or, after Explorer restarted, remade) the
         // window's button: the progress goes on it from now on.
         if (message != 0 && message == taskbarButtonCreatedMessage()) {
+            // A taskbar that started anew is talked to anew.
+            taskbarDisconnect();
             taskbarConnect();
             taskbarShow(hwnd, taskbarViewFor(window.status, window.dlReceived, window.dlTotal, window.uzDone,
                                              window.uzTotal));

@@ -11,6 +11,11 @@ const CLSID TASKBAR_LIST_CLASS = {0x56fdf344, 0xfd6d, 0x11d0, {0x95, 0x8a, 0x00,
 const IID TASKBAR_LIST3_INTERFACE = {0xea1afb91, 0x9e28, 0x4b86, {0x90, 0xe9, 0x9e, 0x9f, 0x8a, 0x5e, 0xef, 0xaf}};
 
 ITaskbarList3 *taskbarList = NULL;
+// What the button shows now, so that a repeated view (every progress message
+// of the same kilobyte) costs no call to the taskbar's process.
+TaskbarView shownView;
+HWND shownWindow = NULL;
+int viewShown = 0;
 int comStarted = 0;
 int missingLogged = 0;
 
@@ -90,6 +95,7 @@ int taskbarConnect()
         return 0;
     }
     taskbarList = list;
+    viewShown = 0;  // a new button shows nothing yet
     return 1;
 }
 
@@ -101,13 +107,21 @@ void taskbarUse(ITaskbarList3 *taskbar)
 
 void taskbarShow(HWND hwnd, const TaskbarView &shown)
 {
-    if (taskbarList) taskbarApply(taskbarList, hwnd, shown);
+    if (!taskbarList) return;
+    if (viewShown && hwnd == shownWindow && shown.state == shownView.state && shown.withValue == shownView.withValue &&
+        shown.done == shownView.done && shown.total == shownView.total)
+        return;
+    taskbarApply(taskbarList, hwnd, shown);
+    shownView = shown;
+    shownWindow = hwnd;
+    viewShown = 1;
 }
 
 void taskbarDisconnect()
 {
     if (taskbarList) taskbarList->Release();
     taskbarList = NULL;
+    viewShown = 0;
     if (comStarted == 1) CoUninitialize();
     comStarted = 0;
 }

@@ -36,7 +36,8 @@ UINT taskbarButtonCreatedMessage();
 // the tests' seam, since Wine's taskbar shows no progress.
 void taskbarUse(ITaskbarList3 *taskbar);
 
-// Shows view on hwnd's button when connected.
+// Shows view on hwnd's button when connected and it is not what the button
+// shows already.
 void taskbarShow(HWND hwnd, const TaskbarView &view);
 
 // Lets the interface go (the window's end).

@@ -136,8 +136,9 @@ TEST(TaskbarProgress, WithoutATaskbarNothingHappens)
     EXPECT_NE(0u, taskbarButtonCreatedMessage()) << "RegisterWindowMessage gave no message";
 }
 
-// The window's status changes, as the download goes, each reach the button;
-// once the taskbar is let go (or was never there) they reach nothing.
+// The window's status changes, as the download goes, each reach the button
+// (a repeated one costs no call); once the taskbar is let go (or was never
+// there) they reach nothing.
 TEST(TaskbarProgress, StatusChangesOfTheWindowReachTheButton)
 {
     ProgressWindow saved = progressWindow;
@@ -153,6 +154,8 @@ TEST(TaskbarProgress, StatusChangesOfTheWindowReachTheButton)
     setStatus(ST_CONNECTING, 0);
     progressWindow.dlReceived = 300;
     progressWindow.dlTotal = 1200;
+    setStatus(ST_DOWNLOADING, 0);
+    // Another message of the same progress: the button already shows it.
     setStatus(ST_DOWNLOADING, 0);
     setStatus(ST_PAUSED, 0);
     progressWindow.dlReceived = 600;
