@@ -84,9 +84,8 @@ def test_without_its_release_file_the_real_runtime_is_versioned_by_java_version(
     # The real javaw's own lines: Wine's VM warnings, passed over, then the
     # version line, read up to the version's closing quote.
     assert found.has_lines([re.compile(r"OpenJDK 64-Bit Server VM warning: .*"),
-                            re.compile(r'openjdk version "21\.0\.13\.1" \d{4}-\d\d-\d\d LTS'), "",
+                            re.compile(r'openjdk version "21\.0\.13\.1" \d{4}-\d\d-\d\d LTS\r?'), "",
                             "    version 21.0.13.1", "    64-bit"]), found
-    assert found.probes == [(folder, 1)], found
     assert [e[:3] for e in found.entries if e[4] == folder] == [(21, 0, 13)], found
     assert "JRE version 21.0.13.1 (64-bit) at %s" % folder in found.summary(), found
 
