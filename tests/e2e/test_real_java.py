@@ -68,8 +68,9 @@ def test_discovery_finds_and_versions_the_real_runtime_without_starting_it(disc6
         assert found.has_lines(['    release file says "21.0.13.1"', "    version parsed to 21.0.13.1"]), found
     # Its bitness from the real javaw.exe's header.
     assert found.bits[index] == (64, 1 if bundled else 0), found
-    # Nothing was started to learn it.
-    assert found.probes == [], found
+    # Nothing was started to learn it: a started javaw would have put its
+    # own lines ("openjdk version ...", Wine's VM warnings) into the log.
+    assert not any(line.lower().startswith("openjdk") for line in found.log), found
     assert "JRE version %s (64-bit) at %s" % (version, folder) in found.summary(), found
 
 
