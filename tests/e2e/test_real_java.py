@@ -13,9 +13,11 @@ import re
 import pytest
 
 import harness
+from console_support import Terminal
 from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixture)
-from launch_support import pack_launcher, run_launcher, temp_folder
+from launch_support import run_launcher, temp_folder
 from real_java_support import program_output, real_app_jar, real_java, template  # noqa: F401 (fixtures)
+from test_single_instance import OTHER, wait_foreground
 
 HKLM = "HKEY_LOCAL_MACHINE"
 
@@ -232,3 +234,65 @@ def test_characters_outside_the_ansi_code_page_are_the_runtimes_limit(real_app, 
     assert command and command[0].endswith(" \u65e5\u672c \u0416"), run
     output = program_output(run.raw).decode("utf-8")
     assert re.findall(r"ARG\[\d+\]=<(.*?)>\n", output) == ["??", "?"], output
+
+
+# --- the console launcher: the real java.exe in a terminal ------------------------------
+
+def test_console_launcher_runs_the_real_java_exe_in_the_terminal(real_app, app_dir):
+    prefix, make = real_app
+    exe = make("stdin", name="Tool.exe", extra=["--console"])
+    with Terminal(prefix, [exe.name, "first arg"], cwd=app_dir, env=NO_RUNTIME_ENV) as term:
+        term.wait_for("TYPE A LINE:")
+        term.type_line("typed by the user")
+        status = term.wait_exit()
+        screen = term.screen()
+    print(screen)
+    assert status == 7, screen
+    assert "REALAPP mode=stdin" in screen
+    assert "GOT <typed by the user>" in screen, screen
+    # The launcher's own lines stay out of the program's terminal.
+    assert "Launching!" not in screen and "main() returning" not in screen, screen
+
+
+# --- one instance at a time with a real Swing window ------------------------------------
+
+SWING_TITLE = "Real Numo window"
+
+
+def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(real_app, app_dir, display,
+                                                                             artifacts):
+    prefix, make = real_app
+    exe = make("swing", name="Numo.exe", strings={22: "1"})
+    first = prefix.start([exe, SWING_TITLE], cwd=app_dir, env=NO_RUNTIME_ENV,
+                         stdout_path=app_dir / "first_stdout.txt")
+    other = None
+    try:
+        code, text = harness.uidriver(prefix, "wait", "--title", SWING_TITLE, "--timeout", "60", timeout=90)
+        assert code == 0, text
+        _, program_pid = wait_foreground(prefix, SWING_TITLE)
+        display.screenshot(artifacts / "swing-window.png")
+        other = prefix.start([harness.UIDRIVER, "show", "--title", OTHER, "--timeout", "90"])
+        wait_foreground(prefix, OTHER)
+
+        with Terminal(prefix, [exe.name, SWING_TITLE], cwd=app_dir, env=NO_RUNTIME_ENV) as second:
+            status = second.wait_exit()
+            screen = second.screen()
+        print(screen)
+        assert status == 0, screen
+        assert "Numo is already running: Java is not started again." in screen, screen
+        assert "Brought the window of process %d to the foreground." % program_pid in screen, screen
+        assert "Launching!" not in screen, screen
+        assert wait_foreground(prefix, SWING_TITLE) == (SWING_TITLE, program_pid)
+
+        # The user closes the window: the JVM ends, and with it the launcher.
+        code, text = harness.uidriver(prefix, "close", "--title", SWING_TITLE)
+        assert code == 0, text
+        assert first.wait(timeout=60) == 0
+    finally:
+        for proc in (first, other):
+            if proc and proc.poll() is None:
+                proc.kill()
+    lines = harness.read_log(app_dir / "quill_log.txt")
+    assert "WINDOW SHOWN " + SWING_TITLE in lines, lines
+    assert "Single instance: this run holds the name Numo." in lines, lines
+    assert "Java application has terminated with exit code 0." in lines, lines
