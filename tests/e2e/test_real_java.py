@@ -8,13 +8,18 @@ exit statuses, arguments, console, window and first-run install.
 The stand-in runtime stays for what a real JVM cannot be made to do on demand.
 The JVM's own Wine warnings are left out of the compared output (see
 real_java_support)."""
+import os
 import re
+import shutil
 
 import pytest
 
 import harness
+import nginx_support
+import tls_support
 from console_support import Terminal
 from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixture)
+from first_run_support import FirstRun, remove_runtimes, remove_tree
 from launch_support import run_launcher, temp_folder
 from real_java_support import program_output, real_app_jar, real_java, template  # noqa: F401 (fixtures)
 from test_single_instance import OTHER, wait_foreground
@@ -296,3 +301,72 @@ def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(rea
     assert "WINDOW SHOWN " + SWING_TITLE in lines, lines
     assert "Single instance: this run holds the name Numo." in lines, lines
     assert "Java application has terminated with exit code 0." in lines, lines
+
+
+# --- first run: the real runtime downloaded over https and installed ---------------------
+
+INSTALL_FOLDER = "C:\\Program Files\\Bracken"
+
+
+@pytest.fixture(scope="module")
+def authority():
+    made = tls_support.CertificateAuthority()
+    yield made
+    shutil.rmtree(made.folder, ignore_errors=True)
+
+
+@pytest.fixture
+def clean_machine(wine64):
+    """No runtime, no QUILL_PATH and no earlier install, before and after."""
+    remove_runtimes(wine64)
+    remove_tree(wine64, INSTALL_FOLDER)
+    yield wine64
+    remove_runtimes(wine64)
+    remove_tree(wine64, INSTALL_FOLDER)
+
+
+@pytest.mark.skipif(not nginx_support.available(), reason="nginx is not installed (scripts/deps.sh)")
+def test_first_run_installs_the_real_runtime_over_https_and_runs_the_application(
+        clean_machine, display, app_dir, artifacts, tmp_path, authority, real_java, real_app_jar):
+    prefix = clean_machine
+    archive = real_java.archive()
+    www = tmp_path / "www"
+    (www / "Deployment").mkdir(parents=True)
+    os.link(archive, www / "Deployment" / "jre_win_x64.zip")
+    port, plain_port = tls_support.free_port(), tls_support.free_port()
+    # The plain site only tells the test when nginx is up.
+    site = nginx_support.Nginx(www, servers=[tls_support.tls_server_block(port, www, authority),
+                                             tls_support.http_server_block(plain_port, www)],
+                               probe_url="http://127.0.0.1:%d/" % plain_port)
+
+    class Host:
+        host = "https://localhost:%d" % port
+
+    with site, tls_support.trusted(prefix, authority):
+        run = FirstRun(prefix, display, app_dir, artifacts, Host, real_app_jar, archive=archive,
+                       strings={3: template("args")})
+        assert run.install_and_launch() == 0
+        requests = [line for line in site.access_log().splitlines() if "jre_win_x64.zip" in line]
+    log = run.log()
+    print("\n".join(log))
+    assert len(requests) == 1 and '" 200 ' in requests[0], requests
+    # The runtime unpacked whole below the folder, its bin folder recorded.
+    installed = prefix.unix_path(INSTALL_FOLDER + "\\jre")
+    assert (installed / "release").read_bytes() == (real_java.home / "release").read_bytes()
+    assert (installed / "bin" / "javaw.exe").read_bytes() == (real_java.home / "bin" / "javaw.exe").read_bytes()
+    assert sum(1 for _ in installed.rglob("*")) == sum(1 for _ in real_java.home.rglob("*"))
+    recorded = prefix.reg_query("HKEY_CURRENT_USER\\Environment", "QUILL_PATH")
+    assert recorded == INSTALL_FOLDER + "\\jre\\bin", recorded
+    # The real application ran with the installed runtime.
+    command = [line for line in log if line.startswith('"%s\\jre\\bin\\javaw.exe" ' % INSTALL_FOLDER)]
+    assert command, log
+    assert "REALAPP mode=args" in log and "REALAPP end" in log, log
+    assert log[-2:] == ["main() returning with exit code 0", ""], log[-3:]
+
+    # The next start finds it without a box and runs the application at once.
+    run.start()
+    assert run.wait_exit(timeout=90) == 0
+    log = run.log()
+    assert not any(line.startswith(("Requesting admin", "Starting installer", "User selected")) for line in log), log
+    assert "JRE version 21.0.13.1 (64-bit) at %s\\jre\\bin" % INSTALL_FOLDER in log, log
+    assert "REALAPP end" in log, log
