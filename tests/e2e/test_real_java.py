@@ -8,7 +8,6 @@ exit statuses, arguments, console, window and first-run install.
 The stand-in runtime stays for what a real JVM cannot be made to do on demand.
 The JVM's own Wine warnings are left out of the compared output (see
 real_java_support)."""
-import os
 import re
 import shutil
 
@@ -332,7 +331,7 @@ def test_first_run_installs_the_real_runtime_over_https_and_runs_the_application
     archive = real_java.archive()
     www = tmp_path / "www"
     (www / "Deployment").mkdir(parents=True)
-    os.link(archive, www / "Deployment" / "jre_win_x64.zip")
+    (www / "Deployment" / "jre_win_x64.zip").symlink_to(archive)
     port, plain_port = tls_support.free_port(), tls_support.free_port()
     # The plain site only tells the test when nginx is up.
     site = nginx_support.Nginx(www, servers=[tls_support.tls_server_block(port, www, authority),
