@@ -9,19 +9,19 @@ The stand-in runtime stays for what a real JVM cannot be made to do on demand.
 The JVM's own Wine warnings are left out of the compared output (see
 real_java_support)."""
 import re
-import shutil
 
 import pytest
 
 import harness
 import nginx_support
 import tls_support
+from tls_support import authority  # noqa: F401 (fixture)
 from console_support import Terminal
 from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixture)
 from first_run_support import FirstRun, remove_runtimes, remove_tree
 from launch_support import run_launcher, temp_folder
 from real_java_support import program_output, real_app_jar, real_java, template  # noqa: F401 (fixtures)
-from test_single_instance import OTHER, wait_foreground
+from single_instance_support import second_start_brings_it_forward, wait_foreground
 
 HKLM = "HKEY_LOCAL_MACHINE"
 
@@ -275,18 +275,8 @@ def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(rea
         assert code == 0, text
         _, program_pid = wait_foreground(prefix, SWING_TITLE)
         display.screenshot(artifacts / "swing-window.png")
-        other = prefix.start([harness.UIDRIVER, "show", "--title", OTHER, "--timeout", "90"])
-        wait_foreground(prefix, OTHER)
-
-        with Terminal(prefix, [exe.name, SWING_TITLE], cwd=app_dir, env=NO_RUNTIME_ENV) as second:
-            status = second.wait_exit()
-            screen = second.screen()
-        print(screen)
-        assert status == 0, screen
-        assert "Numo is already running: Java is not started again." in screen, screen
-        assert "Brought the window of process %d to the foreground." % program_pid in screen, screen
-        assert "Launching!" not in screen, screen
-        assert wait_foreground(prefix, SWING_TITLE) == (SWING_TITLE, program_pid)
+        other, _ = second_start_brings_it_forward(prefix, exe, app_dir, SWING_TITLE, program_pid,
+                                                  args=[SWING_TITLE], env=NO_RUNTIME_ENV)
 
         # The user closes the window: the JVM ends, and with it the launcher.
         code, text = harness.uidriver(prefix, "close", "--title", SWING_TITLE)
@@ -305,13 +295,6 @@ def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(rea
 # --- first run: the real runtime downloaded over https and installed ---------------------
 
 INSTALL_FOLDER = "C:\\Program Files\\Bracken"
-
-
-@pytest.fixture(scope="module")
-def authority():
-    made = tls_support.CertificateAuthority()
-    yield made
-    shutil.rmtree(made.folder, ignore_errors=True)
 
 
 @pytest.fixture
