@@ -203,7 +203,8 @@ def test_the_jar_is_held_while_the_program_runs_and_removed_after(real_app, app_
 # its command line in the system's ANSI code page; a leading @ (an argument
 # file) and % are left alone after the main class.
 ARGUMENTS = [
-    "plain", "two words", "", " ", 'a "quoted" word', '"', "back\\slash", "C:\\ends with\\", "trail\\\\",
+    "plain", "two words", "", " ", 'a "quoted" word', '"', '""', 'back\\"quote', "back\\slash",
+    "\\\\server\\share", "C:\\ends with\\", "trail\\\\",
     "*", "?", "*.jar", "run*", "a?c", "@args.txt", "@", "%PATH%", "100%", "%%", "%s",
     "\u00e9t\u00e9 \u00fcber", "tab\there",
 ]
@@ -279,15 +280,28 @@ def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(rea
                                                   args=[SWING_TITLE], env=NO_RUNTIME_ENV)
 
         # The user closes the window: the JVM ends, and with it the launcher.
-        code, text = harness.uidriver(prefix, "close", "--title", SWING_TITLE)
-        assert code == 0, text
-        assert first.wait(timeout=60) == 0
+        # Once, on a loaded machine, the JVM went on after the close; the
+        # program's "WINDOW CLOSING" line tells a close that Swing never got
+        # (the user closes it again) from an exit that hangs (a failure).
+        log_path = app_dir / "quill_log.txt"
+        closing = "WINDOW CLOSING " + SWING_TITLE
+        for attempt in (1, 2):
+            code, text = harness.uidriver(prefix, "close", "--title", SWING_TITLE)
+            assert code == 0, text
+            try:
+                harness.wait_for(lambda: closing in harness.read_log(log_path), timeout=20,
+                                 what="the program's %r line" % closing)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+        assert first.wait(timeout=60) == 0, harness.read_log(log_path)
     finally:
         for proc in (first, other):
             if proc and proc.poll() is None:
                 proc.kill()
     lines = harness.read_log(app_dir / "quill_log.txt")
-    assert "WINDOW SHOWN " + SWING_TITLE in lines, lines
+    assert "WINDOW SHOWN " + SWING_TITLE in lines and "WINDOW CLOSING " + SWING_TITLE in lines, lines
     assert "Single instance: this run holds the name Numo." in lines, lines
     assert "Java application has terminated with exit code 0." in lines, lines
 
