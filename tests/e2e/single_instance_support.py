@@ -3,11 +3,37 @@ the UI driver), and a second start from a terminal while the user has turned
 to another program, which must bring the first one's window back and start
 no Java."""
 import re
+from contextlib import contextmanager
 
 import harness
 from console_support import Terminal
 
 OTHER = "Another program"
+KEEPER = "Desktop keeper"
+
+
+@contextmanager
+def desktop_started(prefix):
+    """A window of another program for the whole block, shown before the
+    launcher starts.
+
+    Wine difference: Wine's desktop process (explorer.exe /desktop) is started
+    by the first program that opens a window once none is left, and lives
+    until the last window has gone. Started by the Java program, it was seen
+    on a loaded machine to hold the program's output pipe: the launcher,
+    which relays until every holder of the pipe has closed it, then waited on
+    after the program had ended, for as long as the test's other window
+    stayed. On Windows the desktop is no child of the program. With this
+    window up first, the desktop is started (and kept) outside the
+    launcher's processes."""
+    keeper = prefix.start([harness.UIDRIVER, "show", "--title", KEEPER, "--timeout", "300"])
+    try:
+        code, text = harness.uidriver(prefix, "wait", "--title", KEEPER, "--timeout", "30", timeout=60)
+        assert code == 0, text
+        yield keeper
+    finally:
+        if keeper.poll() is None:
+            keeper.kill()
 
 
 def foreground(prefix):

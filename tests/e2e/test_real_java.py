@@ -18,10 +18,10 @@ import tls_support
 from tls_support import authority  # noqa: F401 (fixture)
 from console_support import Terminal
 from discovery_support import disc64, fresh_root, search  # noqa: F401 (fixture)
-from first_run_support import FirstRun, remove_runtimes, remove_tree
+from first_run_support import NO_JAVA_ENV, FirstRun, bare_machine
 from launch_support import run_launcher, temp_folder
 from real_java_support import program_output, real_app_jar, real_java, template  # noqa: F401 (fixtures)
-from single_instance_support import second_start_brings_it_forward, wait_foreground
+from single_instance_support import desktop_started, second_start_brings_it_forward, wait_foreground
 
 HKLM = "HKEY_LOCAL_MACHINE"
 
@@ -115,7 +115,7 @@ def real_app(wine64, app_dir, real_java, real_app_jar):
     return wine64, make
 
 
-NO_RUNTIME_ENV = {"JAVA_HOME": None, "JRE_PATH": None, "JDK_PATH": None, "QUILL_PATH": None}
+NO_RUNTIME_ENV = NO_JAVA_ENV
 OUTPUT_TEXT = "plain ASCII line\nnon-ASCII: \u00e9\u00e8 \u00fc \u20ac \u65e5\u672c \u0416\n"
 # Java's names for the encodings the JVM picks -> Python's.
 CODECS = {"Cp1252": "cp1252", "UTF-8": "utf-8"}
@@ -268,38 +268,28 @@ def test_second_start_brings_the_real_swing_window_forward_and_starts_no_jvm(rea
                                                                              artifacts):
     prefix, make = real_app
     exe = make("swing", name="Numo.exe", strings={22: "1"})
-    first = prefix.start([exe, SWING_TITLE], cwd=app_dir, env=NO_RUNTIME_ENV,
-                         stdout_path=app_dir / "first_stdout.txt")
-    other = None
-    try:
-        code, text = harness.uidriver(prefix, "wait", "--title", SWING_TITLE, "--timeout", "60", timeout=90)
-        assert code == 0, text
-        _, program_pid = wait_foreground(prefix, SWING_TITLE)
-        display.screenshot(artifacts / "swing-window.png")
-        other, _ = second_start_brings_it_forward(prefix, exe, app_dir, SWING_TITLE, program_pid,
-                                                  args=[SWING_TITLE], env=NO_RUNTIME_ENV)
+    # The desktop outside the launcher's processes (see desktop_started).
+    with desktop_started(prefix):
+        first = prefix.start([exe, SWING_TITLE], cwd=app_dir, env=NO_RUNTIME_ENV,
+                             stdout_path=app_dir / "first_stdout.txt")
+        other = None
+        try:
+            code, text = harness.uidriver(prefix, "wait", "--title", SWING_TITLE, "--timeout", "60", timeout=90)
+            assert code == 0, text
+            _, program_pid = wait_foreground(prefix, SWING_TITLE)
+            display.screenshot(artifacts / "swing-window.png")
+            other, _ = second_start_brings_it_forward(prefix, exe, app_dir, SWING_TITLE, program_pid,
+                                                      args=[SWING_TITLE], env=NO_RUNTIME_ENV)
 
-        # The user closes the window: the JVM ends, and with it the launcher.
-        # Once, on a loaded machine, the JVM went on after the close; the
-        # program's "WINDOW CLOSING" line tells a close that Swing never got
-        # (the user closes it again) from an exit that hangs (a failure).
-        log_path = app_dir / "quill_log.txt"
-        closing = "WINDOW CLOSING " + SWING_TITLE
-        for attempt in (1, 2):
+            # The user closes the window: the JVM ends, and with it the launcher.
             code, text = harness.uidriver(prefix, "close", "--title", SWING_TITLE)
             assert code == 0, text
-            try:
-                harness.wait_for(lambda: closing in harness.read_log(log_path), timeout=20,
-                                 what="the program's %r line" % closing)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-        assert first.wait(timeout=60) == 0, harness.read_log(log_path)
-    finally:
-        for proc in (first, other):
-            if proc and proc.poll() is None:
-                proc.kill()
+            log_path = app_dir / "quill_log.txt"
+            assert first.wait(timeout=60) == 0, harness.read_log(log_path)
+        finally:
+            for proc in (first, other):
+                if proc and proc.poll() is None:
+                    proc.kill()
     lines = harness.read_log(app_dir / "quill_log.txt")
     assert "WINDOW SHOWN " + SWING_TITLE in lines and "WINDOW CLOSING " + SWING_TITLE in lines, lines
     assert "Single instance: this run holds the name Numo." in lines, lines
@@ -314,11 +304,7 @@ INSTALL_FOLDER = "C:\\Program Files\\Bracken"
 @pytest.fixture
 def clean_machine(wine64):
     """No runtime, no QUILL_PATH and no earlier install, before and after."""
-    remove_runtimes(wine64)
-    remove_tree(wine64, INSTALL_FOLDER)
-    yield wine64
-    remove_runtimes(wine64)
-    remove_tree(wine64, INSTALL_FOLDER)
+    yield from bare_machine(wine64, INSTALL_FOLDER)
 
 
 @pytest.mark.skipif(not nginx_support.available(), reason="nginx is not installed (scripts/deps.sh)")

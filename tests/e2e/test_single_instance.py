@@ -9,7 +9,7 @@ import pytest
 
 import harness
 from launch_support import make_jar, pack_launcher, register_runtime
-from single_instance_support import second_start_brings_it_forward, wait_foreground
+from single_instance_support import desktop_started, second_start_brings_it_forward, wait_foreground
 
 WINDOW = "Numo main window"
 
@@ -60,34 +60,35 @@ def pack_single(app_dir, name="Numo.exe", strings=None):
 def test_second_start_brings_the_first_forward_and_starts_no_java(windowed_runtime, app_dir, local_logs):
     prefix, bin_dir = windowed_runtime
     exe = pack_single(app_dir)
-    first = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "first_stdout.txt")
-    other = None
-    try:
-        wait_window(prefix)
-        _, program_pid = wait_foreground(prefix, WINDOW)
-        # The user turns to another program meanwhile, then starts it again.
-        other, _ = second_start_brings_it_forward(prefix, exe, app_dir, WINDOW, program_pid)
-        assert len(harness.standin_starts(bin_dir)) == 1, harness.standin_starts(bin_dir)
+    with desktop_started(prefix):
+        first = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "first_stdout.txt")
+        other = None
+        try:
+            wait_window(prefix)
+            _, program_pid = wait_foreground(prefix, WINDOW)
+            # The user turns to another program meanwhile, then starts it again.
+            other, _ = second_start_brings_it_forward(prefix, exe, app_dir, WINDOW, program_pid)
+            assert len(harness.standin_starts(bin_dir)) == 1, harness.standin_starts(bin_dir)
 
-        # The first one ends with its program; its log is its own, whole.
-        close_windows(prefix, 1)
-        assert first.wait(timeout=60) == 0
-        lines = log_lines(app_dir / "quill_log.txt")
-        assert lines[0].startswith("Output redirected to ") and "single: Numo" in lines, lines[:20]
-        assert "Single instance: this run holds the name Numo." in lines, lines
-        assert not any("already running" in line for line in lines), lines
-        assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+            # The first one ends with its program; its log is its own, whole.
+            close_windows(prefix, 1)
+            assert first.wait(timeout=60) == 0
+            lines = log_lines(app_dir / "quill_log.txt")
+            assert lines[0].startswith("Output redirected to ") and "single: Numo" in lines, lines[:20]
+            assert "Single instance: this run holds the name Numo." in lines, lines
+            assert not any("already running" in line for line in lines), lines
+            assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
-        # Now the name is free: the next start runs the program.
-        third = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "third_stdout.txt")
-        wait_window(prefix)
-        assert len(harness.standin_starts(bin_dir)) == 2
-        close_windows(prefix, 1)
-        assert third.wait(timeout=60) == 0
-    finally:
-        for proc in (first, other):
-            if proc and proc.poll() is None:
-                proc.kill()
+            # Now the name is free: the next start runs the program.
+            third = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "third_stdout.txt")
+            wait_window(prefix)
+            assert len(harness.standin_starts(bin_dir)) == 2
+            close_windows(prefix, 1)
+            assert third.wait(timeout=60) == 0
+        finally:
+            for proc in (first, other):
+                if proc and proc.poll() is None:
+                    proc.kill()
 
 
 def test_a_second_start_leaves_the_first_ones_log_alone(windowed_runtime, app_dir, local_logs):
