@@ -6,6 +6,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "common/console_mode.h"
 #include "common/environment.h"
@@ -29,15 +30,38 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
     for (size_t i = 0; i < length; i++) {
         if (path[i] == '\\' || path[i] == '/') split = i + 1;
     }
-    // The base name loses the last four characters (".exe") even when the
-    // name has no extension; it never reaches back into the folder part.
-    size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
-    size_t nameLength = textCutLength(path + split, length - split, nameEnd - split);
+    // Only a name ending in ".exe" (any letter case) loses it: "mytool"
+    // stays "mytool", and ".exe" alone is a name of its own.
+    size_t nameLength = length - split;
+    if (nameLength > 4 && _stricmp(path + length - 4, ".exe") == 0) nameLength -= 4;
     if (split >= dirCapacity || nameLength >= nameCapacity) return 0;
     memcpy(dir, path, split);
     dir[split] = '\0';
     memcpy(name, path + split, nameLength);
     name[nameLength] = '\0';
+    return 1;
+}
+
+int readProgramPath(char *path, size_t capacity)
+{
+    static wchar_t wide[PROGRAM_PATH_WIDE_CAPACITY];
+    path[0] = '\0';
+    DWORD units = GetModuleFileNameW(nullptr, wide, PROGRAM_PATH_WIDE_CAPACITY);
+    // A full buffer means the path was cut (the system then says so only on
+    // some versions).
+    if (units == 0 || units >= PROGRAM_PATH_WIDE_CAPACITY) return 0;
+    // The file functions take the path in the process's code page (UTF-8 by
+    // the manifest): a path it cannot spell whole is not used.
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, (int)units, path, (int)capacity - 1, nullptr, nullptr);
+    if (bytes <= 0) {
+        path[0] = '\0';
+        return 0;
+    }
+    path[bytes] = '\0';
+    if (strchr(path, '?') && !wcschr(wide, L'?')) {
+        path[0] = '\0';
+        return 0;
+    }
     return 1;
 }
 

@@ -10,9 +10,9 @@ enum {
     EXE_NAME_CAPACITY = 3 * 255 + 1,
 };
 
-// The program's own path, its folder (with the trailing separator; empty when
-// the path has none) and its base name without the last four characters, as
-// start-up split them. Read-only for the rest of the run.
+// The program's own path (as Windows reports it), its folder (with the
+// trailing separator) and its base name without ".exe", as start-up split
+// them. Read-only for the rest of the run.
 struct ProgramPaths {
     const char *path;
     const char *dir;
@@ -20,11 +20,20 @@ struct ProgramPaths {
 };
 
 // Splits path into dir (up to and including the last \ or /) and name (the
-// rest without its last four bytes, or a little more where that would split
-// a character), in buffers of dirCapacity and
-// nameCapacity bytes. 0 when a part does not fit its buffer; both are then
-// left empty.
+// rest, without ".exe" when it ends with that in any letter case), in buffers
+// of dirCapacity and nameCapacity bytes. 0 when a part does not fit its
+// buffer; both are then left empty.
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity);
+
+// The longest path GetModuleFileNameW reports, NUL included.
+enum { PROGRAM_PATH_WIDE_CAPACITY = 32768 };
+
+// This program's full path as Windows reports it (GetModuleFileNameW), in
+// the process's code page, into path (capacity bytes). Never argv[0]: a
+// program started by a bare name from PATH gets no folder there, and whoever
+// starts it may put any text in it. 0 when the path cannot be read, is cut or
+// cannot be spelled in the code page; path is then empty.
+int readProgramPath(char *path, size_t capacity);
 
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);

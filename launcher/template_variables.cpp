@@ -47,7 +47,6 @@ int copyValue(const char *value, char *out, size_t room, size_t *written)
 // Environment variable names and the program's path are at most this long.
 enum { NAME_CAPACITY = 32768 };
 
-char modulePath[NAME_CAPACITY];
 char programFolder[NAME_CAPACITY];
 char programName[NAME_CAPACITY];
 char variableName[NAME_CAPACITY];
@@ -56,24 +55,10 @@ char variableName[NAME_CAPACITY];
 
 void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *variables)
 {
-    DWORD length = GetModuleFileNameA(NULL, modulePath, sizeof modulePath);
-    if (length == 0 || length >= sizeof modulePath) {
-        // Start-up's split: the folder with its separator, the name already
-        // without its extension.
-        textCopy(programFolder, sizeof programFolder, program->dir);
-        textCopy(programName, sizeof programName, program->name);
-    } else {
-        size_t split = 0;
-        for (size_t i = 0; i < length; i++) {
-            if (modulePath[i] == '\\' || modulePath[i] == '/') split = i + 1;
-        }
-        memcpy(programFolder, modulePath, split);
-        programFolder[split] = '\0';
-        size_t nameLength = length - split;
-        if (nameLength >= 4 && _stricmp(modulePath + length - 4, ".exe") == 0) nameLength -= 4;
-        memcpy(programName, modulePath + split, nameLength);
-        programName[nameLength] = '\0';
-    }
+    // Start-up's split of the path Windows reports: the folder with its
+    // separator (dropped here), the name already without ".exe".
+    textCopy(programFolder, sizeof programFolder, program->dir);
+    textCopy(programName, sizeof programName, program->name);
     size_t folderLength = strlen(programFolder);
     if (folderLength > 0 && (programFolder[folderLength - 1] == '\\' || programFolder[folderLength - 1] == '/')) {
         programFolder[folderLength - 1] = '\0';

@@ -16,9 +16,8 @@ struct TemplateVariables {
     const char *exeName;  // no extension
 };
 
-// The values for this program: its folder and name from the path Windows
-// reports for it (so that a program started by a bare name has them too),
-// else from program as start-up split it.
+// The values for this program: its folder and name as start-up split the
+// path Windows reports for it.
 void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *variables);
 
 enum VariableResult {

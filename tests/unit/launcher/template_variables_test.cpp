@@ -156,17 +156,12 @@ TEST(TemplateVariables, FinalLineAndTheRoomOfTheValues)
 
 TEST(TemplateVariables, TheProgramsOwnFolderAndName)
 {
-    // This test program's own path, as Windows reports it.
-    char module[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
-    ASSERT_GT(length, 0u);
-    std::string path(module, length);
-    size_t slash = path.find_last_of("\\/");
-    ProgramPaths program = {"ignored", "ignored\\", "ignored"};
+    // Start-up's split of the path Windows reports (launcher/startup.h).
+    ProgramPaths program = {"C:\\Apps\\Numo Tool.exe", "C:\\Apps\\", "Numo Tool"};
     TemplateVariables variables;
     loadTemplateVariables(&program, &variables);
-    EXPECT_EQ(path.substr(0, slash), variables.exeDir) << "the folder without its backslash";
-    EXPECT_EQ("unit_launcher", std::string(variables.exeName)) << "the name without .exe";
+    EXPECT_STREQ("C:\\Apps", variables.exeDir) << "the folder without its backslash";
+    EXPECT_STREQ("Numo Tool", variables.exeName);
 }
 
 TEST(TemplateVariables, KnownFormsAreFound)
