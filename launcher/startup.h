@@ -38,6 +38,13 @@ int readProgramPath(char *path, size_t capacity);
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
 
+// The installer copy's third argument on the road with administrator rights.
+#define ELEVATED_INSTALLER_MARK "_elevated_"
+
+// 1 for an installer copy started with administrator rights: installer mode
+// with ELEVATED_INSTALLER_MARK as its third argument.
+int isElevatedInstallerInvocation(int argc, char **argv);
+
 // How the log file takes what is printed. An unbuffered C stream writes every
 // character with a system call of its own, which made the log the largest
 // cost of a usual run (some 4,000 calls for its lines); so in launcher mode
@@ -64,7 +71,7 @@ enum LogOpening {
 // not write, such as one under Program Files, or a log that another start of
 // the program has open), or only through a link, the log goes to
 // %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
-// needed; the first line of the log says where it is, and why it is not
+// needed, by the same rules (no link followed on the way or at the file); the first line of the log says where it is, and why it is not
 // beside the program. When neither can be opened, that is one line through
 // logError and standard output stays as it was (the NUL device in the console
 // launcher, whose console is its user's).

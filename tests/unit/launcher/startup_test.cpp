@@ -124,6 +124,25 @@ TEST(InstallerInvocation, Table)
     }
 }
 
+TEST(ElevatedInstallerInvocation, Table)
+{
+    struct Case {
+        std::vector<const char *> args;
+        int elevated;
+    } cases[] = {
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_elevated_"}, 1},
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_elevated_", "more"}, 1},
+        {{"q.exe", "_installJRE_", "C:\\x\\"}, 0},
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_ELEVATED_"}, 0},
+        {{"q.exe", "_installJRE_", "_elevated_"}, 0},
+        {{"q.exe", "other", "C:\\x\\", "_elevated_"}, 0},
+    };
+    for (Case &c : cases) {
+        EXPECT_EQ(c.elevated, isElevatedInstallerInvocation((int)c.args.size(), const_cast<char **>(c.args.data())))
+            << c.args.size() << " arguments";
+    }
+}
+
 TEST(FallbackLogPath, Table)
 {
     struct Case {
