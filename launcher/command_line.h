@@ -27,7 +27,10 @@ size_t commandLinePrefixLength(const char *commandLine);
 // ${...} form is replaced by its value (launcher/template_variables.h); without,
 // it stands as it is. Where a "%s" or a variable is followed by a double quote,
 // the backslashes that end the inserted text are doubled, as the Windows
-// argument rules need for a quoted argument ending in backslashes. The
+// argument rules need for a quoted argument ending in backslashes; and a
+// value or path that lands inside a quoted part of the template has each of
+// its double quotes written as \" (the backslashes before it doubled), so
+// that it can never end the quotes and add arguments of its own. The
 // template is never used as a print format. 0 when the result does not fit;
 // dest is then left unchanged.
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,

@@ -21,6 +21,10 @@ enum { EXTRACTION_PATH_CAPACITY = 32768 };
 static char appFolder[EXTRACTION_PATH_CAPACITY];
 static char extractionPath[EXTRACTION_PATH_CAPACITY];
 static RunFolder runFolder = {{0}, {0}, INVALID_HANDLE_VALUE};
+// The extracted file, held open from its creation until the runtime has
+// ended: others may read it (the runtime does) but neither write, delete nor
+// rename it, so the runtime runs the bytes that were packed.
+static HANDLE extractedFile = INVALID_HANDLE_VALUE;
 
 // Forms <temporary folder><programName>_<name>\ in appFolder. 0 after a logged
 // failure.
@@ -99,11 +103,15 @@ static int formLine(char *line, size_t capacity, const char *commandLine, const 
 }
 
 // Writes the resource bytes to the extraction path, in a folder that is
-// this run's alone. 0 after a logged failure, with the system error in
-// *error: the file was not written whole (it may exist in part).
+// this run's alone, and keeps the file open in extractedFile. Its handle has
+// no DELETE access, which the runtime's own opening (shared for reading and
+// writing, not deleting) would not admit. 0 after a logged failure, with the
+// system error in *error: the file was not written whole (it may exist in
+// part, and is closed).
 static int writeExtractedFile(const char *bytes, DWORD size, DWORD *error)
 {
-    HANDLE file = CreateFileA(extractionPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(extractionPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         printf("CreateFile failed (0x%lx)!\n", (unsigned long)*error);
@@ -122,15 +130,19 @@ static int writeExtractedFile(const char *bytes, DWORD size, DWORD *error)
         }
         total += count;
     }
-    // The data may reach the disk only now: a failed close is a failed write.
-    if (!CloseHandle(file)) {
-        DWORD closeError = GetLastError();
-        printf("CloseHandle failed (0x%lx)!\n", (unsigned long)closeError);
-        if (written) *error = closeError;
+    // The data may reach the disk only now: a failed flush is a failed write.
+    if (written && !FlushFileBuffers(file)) {
+        *error = GetLastError();
+        printf("FlushFileBuffers failed (0x%lx)!\n", (unsigned long)*error);
         written = 0;
     }
-    if (written) printf("Temp file successfully extracted.\n");
-    return written;
+    if (!written) {
+        CloseHandle(file);
+        return 0;
+    }
+    extractedFile = file;
+    printf("Temp file successfully extracted.\n");
+    return 1;
 }
 
 // Gets the bytes of the resource. 0 after a logged failure.
@@ -237,9 +249,13 @@ static int prepareRun(char *line, size_t capacity, const char *temp, int strp, c
     return 1;
 }
 
-// Deletes the file and removes this run's folder with it.
+// Lets the file go, deletes it and removes this run's folder with it.
 static void removeExtraction()
 {
+    if (extractedFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(extractedFile);
+        extractedFile = INVALID_HANDLE_VALUE;
+    }
     if (extractionPath[0] != '\0') {
         if (DeleteFileA(extractionPath)) {
             printf("Temp file successfully deleted.\n");

@@ -89,6 +89,51 @@ TEST(TemplateVariables, Table)
     }
 }
 
+TEST(TemplateVariables, QuotedValuesCannotEndTheirQuotes)
+{
+    // Inside a quoted part each " of a value or of the path becomes \" with
+    // the backslashes before it doubled; outside quotes it stays as it is.
+    const char *hostile = "\" -javaagent:C:\\evil\\agent.jar -Dy=\"";
+    const char *path = "C:\\T\\a\"b\\\"c.jar";  // C:\T\a"b\"c.jar
+    struct Case {
+        const char *value;
+        const char *templ;
+        const char *expected;
+    } cases[] = {
+        {hostile, "-Dapp.data=\"${env:QUILL_TEST_QUOTE}\\My App\"",
+         "-Dapp.data=\"\\\" -javaagent:C:\\evil\\agent.jar -Dy=\\\"\\My App\""},
+        // Backslashes before a quote in the value: 2n+1 of them, so the
+        // runtime reads n backslashes and a quote.
+        {"a\\\"b\\\\\"c", "\"${env:QUILL_TEST_QUOTE}\"", "\"a\\\\\\\"b\\\\\\\\\\\"c\""},
+        // A value ending in a quote and backslashes before the closing quote.
+        {"x\"\\", "\"${env:QUILL_TEST_QUOTE}\"", "\"x\\\"\\\\\""},
+        // Outside quotes the template's author chose the splitting.
+        {"a\"b", "-Dv=${env:QUILL_TEST_QUOTE}", "-Dv=a\"b"},
+        // After the quotes closed again, and in a second quoted part.
+        {"q\"", "\"a\" ${env:QUILL_TEST_QUOTE} \"${env:QUILL_TEST_QUOTE}\"", "\"a\" q\" \"q\\\"\""},
+        // A quote of the template written as \" does not open quotes.
+        {"q\"", "\\\"${env:QUILL_TEST_QUOTE}", "\\\"q\""},
+        // The inserted path is treated the same.
+        {"", "-jar \"%s\"", "-jar \"C:\\T\\a\\\"b\\\\\\\"c.jar\""},
+    };
+    for (const Case &c : cases) {
+        SetEnvironmentVariableA("QUILL_TEST_QUOTE", c.value);
+        char buffer[512] = "";
+        ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, c.templ, path, strlen(path), &numo))
+            << "template <" << c.templ << ">";
+        EXPECT_STREQ(c.expected, buffer) << "template <" << c.templ << "> value <" << c.value << ">";
+    }
+    // The escapes take room too: a result that does not fit is refused whole.
+    SetEnvironmentVariableA("QUILL_TEST_QUOTE", "\"\"\"\"");
+    char small[10] = "";
+    EXPECT_EQ(0, appendExpandedTemplate(small, sizeof small, "\"${env:QUILL_TEST_QUOTE}\"", nullptr, 0, &numo));
+    EXPECT_STREQ("", small);
+    char fits[11] = "";
+    EXPECT_EQ(1, appendExpandedTemplate(fits, sizeof fits, "\"${env:QUILL_TEST_QUOTE}\"", nullptr, 0, &numo));
+    EXPECT_STREQ("\"\\\"\\\"\\\"\\\"\"", fits);
+    SetEnvironmentVariableA("QUILL_TEST_QUOTE", NULL);
+}
+
 TEST(TemplateVariables, WithoutVariablesTheFormsStay)
 {
     char buffer[64] = "";
