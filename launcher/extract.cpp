@@ -9,6 +9,7 @@
 #include "common/console_mode.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
+#include "common/user_security.h"
 #include "launcher/command_line.h"
 #include "launcher/run_folder.h"
 #include "launcher/run_java.h"
@@ -20,7 +21,10 @@ enum { EXTRACTION_PATH_CAPACITY = 32768 };
 // this run's folder in it, and the file's path in that.
 static char appFolder[EXTRACTION_PATH_CAPACITY];
 static char extractionPath[EXTRACTION_PATH_CAPACITY];
-static RunFolder runFolder = {{0}, {0}, INVALID_HANDLE_VALUE};
+static RunFolder runFolder = {{0}, {0}, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+// The application's folder, held open while the run lasts (see
+// openOwnFolder).
+static HANDLE appFolderPin = INVALID_HANDLE_VALUE;
 // The extracted file, held open from its creation until the runtime has
 // ended: others may read it (the runtime does) but neither write, delete nor
 // rename it, so the runtime runs the bytes that were packed.
@@ -175,14 +179,32 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
 static int writeApplication(const char *bytes, DWORD size, const char *temp, const char *name)
 {
     DWORD error = 0;
-    if (!makeDirs(appFolder)) {
-        // makeDirs left the text cut at the folder that could not be made.
-        error = GetLastError();
-        showWriteFailure(name, appFolder, error);
+    // %TEMP% may be shared with other accounts (C:\Temp), and anyone who can
+    // write there can put a link or a folder of theirs at the predictable
+    // name: the folders made there admit this user only, and an existing
+    // one is used only when it is a plain folder of this user's.
+    UserOnlySecurity security;
+    if (!makeUserOnlySecurity(USER_ONLY_FOLDER, &security)) {
+        showWriteFailure(name, appFolder, ERROR_ACCESS_DENIED);
         return 0;
     }
-    removeLeftoverRuns(appFolder);
-    if (!createRunFolder(appFolder, &runFolder, &error)) {
+    char why[256];
+    int created = 0;
+    if (openOwnFolder(appFolder, &security.attributes, &appFolderPin, why, sizeof why)) {
+        removeLeftoverRuns(appFolder);
+        created = createRunFolder(appFolder, &runFolder, &security.attributes, &error);
+    } else {
+        // The run goes on in a folder of its own directly below %TEMP%
+        // (appFolder is cut back to that); no leftovers are looked for there.
+        printf("The application folder %s is not used: %s. This run's folder goes directly below the "
+               "temporary folder.\n", appFolder, why);
+        appFolder[strlen(appFolder) - 1] = '\0';
+        char *lastBackslash = strrchr(appFolder, '\\');
+        if (lastBackslash) lastBackslash[1] = '\0';
+        created = createRunFolder(appFolder, &runFolder, &security.attributes, &error);
+    }
+    freeUserOnlySecurity(&security);
+    if (!created) {
         printf("Failed to create a folder for this run in %s (0x%lx)!\n", appFolder, (unsigned long)error);
         showWriteFailure(name, appFolder, error);
         return 0;
@@ -264,6 +286,10 @@ static void removeExtraction()
         }
     }
     removeRunFolder(&runFolder);
+    if (appFolderPin != INVALID_HANDLE_VALUE) {
+        CloseHandle(appFolderPin);
+        appFolderPin = INVALID_HANDLE_VALUE;
+    }
     extractionPath[0] = '\0';
 }
 

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "common/user_security.h"
 #include "launcher/run_folder.h"
+#include "tests/unit/common/user_only_check.h"
 
 namespace {
 
@@ -98,9 +101,9 @@ TEST(RunFolder, EachRunGetsAFreeFolderAndRemovesIt)
     RunFolder first = {};
     RunFolder second = {};
     DWORD error = 0;
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &first, &error)) << "error " << error;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &first, nullptr, &error)) << "error " << error;
     // The same process again: the first name is taken, the next one is free.
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &second, &error)) << "error " << error;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &second, nullptr, &error)) << "error " << error;
     EXPECT_STRNE(first.path, second.path);
     for (RunFolder *run : {&first, &second}) {
         std::string path = run->path;
@@ -134,7 +137,7 @@ TEST(RunFolder, CannotBeCreatedInAMissingFolder)
     removeAll(app);
     RunFolder run = {};
     DWORD error = 0;
-    EXPECT_EQ(0, createRunFolder(app.c_str(), &run, &error));
+    EXPECT_EQ(0, createRunFolder(app.c_str(), &run, nullptr, &error));
     EXPECT_EQ((DWORD)ERROR_PATH_NOT_FOUND, error);
     EXPECT_STREQ("", run.path);
     EXPECT_EQ(INVALID_HANDLE_VALUE, run.lock);
@@ -157,7 +160,7 @@ TEST(LeftoverRuns, OnlyEndedRunsAreRemoved)
     // A run in progress, and one just starting (its lock, no folder yet).
     RunFolder live = {};
     DWORD error = 0;
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &live, &error));
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &live, nullptr, &error));
     writeFile(std::string(live.path) + "temp file.jar", "live JAR");
     HANDLE starting = CreateFileA((app + "4d-0.lock").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, starting);
@@ -204,5 +207,71 @@ TEST(LeftoverRuns, AFolderWithAFileInUseStays)
     CloseHandle(held);
     EXPECT_EQ(1, removeLeftoverRuns(app.c_str()));
     EXPECT_FALSE(exists(app + "6f-0"));
+    removeAll(app);
+}
+
+TEST(RunFolder, FoldersAdmitTheUserOnly)
+{
+    // Below a folder that lets everyone in (a shared C:\Temp), the
+    // application's folder and the run's folder admit only the user, SYSTEM
+    // and Administrators, and pass that on to what is made inside. (Wine
+    // keeps the list but does not enforce it: every program runs as one Unix
+    // user, so another account's refusal cannot be shown here.)
+    std::string shared = tempRoot() + "run_folder_test_shared\\";
+    removeAll(shared);
+    PSECURITY_DESCRIPTOR open = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &open, NULL));
+    SECURITY_ATTRIBUTES everyone = {sizeof everyone, open, FALSE};
+    ASSERT_TRUE(CreateDirectoryA(shared.c_str(), &everyone));
+    LocalFree(open);
+    UserOnlySecurity security;
+    ASSERT_EQ(1, makeUserOnlySecurity(USER_ONLY_FOLDER, &security));
+    std::string app = shared + "Numo_Numo\\";
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    char why[256];
+    ASSERT_EQ(1, openOwnFolder(app.c_str(), &security.attributes, &pin, why, sizeof why)) << why;
+    expectUserOnly(pin, SE_FILE_OBJECT, true);
+    RunFolder run = {};
+    DWORD error = 0;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &run, &security.attributes, &error)) << error;
+    expectUserOnly(run.folder, SE_FILE_OBJECT, true);
+    // Held while the run lasts: the folder cannot be renamed away (and a
+    // link put in its place).
+    std::string away = shared + "away";
+    EXPECT_FALSE(MoveFileA(std::string(run.path).c_str(), away.c_str()));
+    EXPECT_FALSE(MoveFileA(app.c_str(), away.c_str()));
+    EXPECT_EQ(1, removeRunFolder(&run));
+    CloseHandle(pin);
+    freeUserOnlySecurity(&security);
+    removeAll(shared);
+}
+
+TEST(RunFolder, AnotherAccountsFolderIsNotUsed)
+{
+    // A folder at the application folder's name made first, owned by
+    // Administrators (an owner this test may give): not the user's.
+    std::string app = tempRoot() + "run_folder_test_foreign\\";
+    removeAll(app);
+    PSECURITY_DESCRIPTOR foreign = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("O:BAD:(A;OICI;GA;;;WD)", SDDL_REVISION_1,
+                                                                     &foreign, NULL));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, foreign, FALSE};
+    ASSERT_TRUE(CreateDirectoryA(app.c_str(), &attributes));
+    LocalFree(foreign);
+    HANDLE check = CreateFileA(app.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, check);
+    DWORD ownerError = 0;
+    int owner = ownerOfHandle(check, SE_FILE_OBJECT, &ownerError);
+    CloseHandle(check);
+    if (owner == OWNER_IS_USER) {
+        removeAll(app);
+        GTEST_SKIP() << "this system made the folder the user's whatever the owner asked";
+    }
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    char why[256];
+    EXPECT_EQ(0, openOwnFolder(app.c_str(), NULL, &pin, why, sizeof why));
+    EXPECT_STREQ("it belongs to another account", why);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, pin);
     removeAll(app);
 }
