@@ -11,6 +11,15 @@
 
 #include <string>
 
+// 1 under Wine, which keeps no access list of a file or folder: it reports
+// one made from the Unix mode bits (the owner, SYSTEM, and Everyone where
+// others may read), and enforces only those bits.
+inline bool runningUnderWine()
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != NULL;
+}
+
 // The text form of sid.
 inline std::string sidText(PSID sid)
 {
@@ -43,10 +52,14 @@ inline void expectUserOnly(HANDLE handle, SE_OBJECT_TYPE type, bool inherit)
     CloseHandle(token);
     std::string user = sidText(info.user.User.Sid);
     EXPECT_EQ(user, sidText(owner)) << "the owner";
+    // Under Wine a folder's list is the one made from its mode bits: no
+    // protection flag and no inheritance to read back, and only the owner
+    // and SYSTEM (never Everyone) show that the others' bits were cleared.
+    bool fromModeBits = type == SE_FILE_OBJECT && runningUnderWine();
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
+    if (!fromModeBits) EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
     ASSERT_NE((PACL)NULL, dacl);
     std::string seen;
     for (DWORD i = 0; i < dacl->AceCount; i++) {
@@ -56,11 +69,13 @@ inline void expectUserOnly(HANDLE handle, SE_OBJECT_TYPE type, bool inherit)
         ACCESS_ALLOWED_ACE *ace = (ACCESS_ALLOWED_ACE *)header;
         std::string who = sidText((PSID)&ace->SidStart);
         seen += (who == user ? std::string("user") : who) + ";";
-        EXPECT_EQ(inherit, (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) ==
+        if (!fromModeBits)
+            EXPECT_EQ(inherit, (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) ==
                                (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
             << who;
         EXPECT_NE(0u, ace->Mask) << who;
     }
-    EXPECT_EQ("user;S-1-5-18;S-1-5-32-544;", seen) << "the user, SYSTEM and Administrators only";
+    if (fromModeBits) EXPECT_EQ("S-1-5-18;user;", seen) << "the user and SYSTEM only (Wine's list from the mode bits)";
+    else EXPECT_EQ("user;S-1-5-18;S-1-5-32-544;", seen) << "the user, SYSTEM and Administrators only";
     LocalFree(descriptor);
 }

@@ -235,11 +235,15 @@ TEST(RunFolder, FoldersAdmitTheUserOnly)
     DWORD error = 0;
     ASSERT_EQ(1, createRunFolder(app.c_str(), &run, &security.attributes, &error)) << error;
     expectUserOnly(run.folder, SE_FILE_OBJECT, true);
-    // Held while the run lasts: the folder cannot be renamed away (and a
-    // link put in its place).
-    std::string away = shared + "away";
-    EXPECT_FALSE(MoveFileA(std::string(run.path).c_str(), away.c_str()));
-    EXPECT_FALSE(MoveFileA(app.c_str(), away.c_str()));
+    // Held while the run lasts: on Windows the folder cannot be renamed
+    // away (and a link put in its place) while its handle is open without
+    // delete sharing. Wine does not check that sharing for a folder's
+    // rename, so the clean-up judges every handle it opens as well.
+    if (!runningUnderWine()) {
+        std::string away = shared + "away";
+        EXPECT_FALSE(MoveFileA(std::string(run.path).c_str(), away.c_str()));
+        EXPECT_FALSE(MoveFileA(app.c_str(), away.c_str()));
+    }
     EXPECT_EQ(1, removeRunFolder(&run));
     CloseHandle(pin);
     freeUserOnlySecurity(&security);
