@@ -187,9 +187,10 @@ def test_installer_log_goes_beside_the_runtime_when_the_programs_folder_holds_a_
                        extra_args=["--sha256-64", runtime_server.digest, "--sha256-32", runtime_server.digest])
     if where == "program-folder":
         # The program is started as <app>\linked\Numo.exe, the folder a link
-        # to where the program lies.
+        # to where the program lies (the path Windows then reports for it).
         L.make_link(app_dir / "linked", real)
         argv0 = wine.c_path(app_dir) + "\\linked\\Numo.exe"
+        exe = app_dir / "linked" / "Numo.exe"
         log_beside_program = real / "quill_inst_log.txt"
     else:
         # The program's folder is plain, but its log's name is a link to a
