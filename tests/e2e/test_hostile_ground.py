@@ -90,8 +90,8 @@ def test_a_bare_name_from_path_uses_the_programs_own_folder(wine64, app_dir):
     harness.install_standin(wine64, home, bits=64)
     harness.install_standin(wine64, planted, bits=64)
     exe = pack_launcher(program_dir, "mytool.exe", jar=make_jar(app_dir / "app.jar"), strings={18: "runtime"})
-    path = wine64.c_path(program_dir) + ";C:\\windows\\system32;C:\\windows"
-    result = run_in_folder(wine64, wine64.c_path(elsewhere), ["mytool"], env={"PATH": path})
+    # WINEPATH: folders Wine puts in front of the Windows PATH.
+    result = run_in_folder(wine64, wine64.c_path(elsewhere), ["mytool"], env={"WINEPATH": wine64.c_path(program_dir)})
     log = program_dir / "quill_log.txt"
     assert log.exists(), "no log beside the program"
     lines = harness.read_log(log)
