@@ -17,6 +17,14 @@ if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))
   exit 1
 fi
 
+# The end-to-end tests run in a few workers, each with its own prefixes and
+# display; QUILL_TEST_WORKERS sets their number (for a machine shared with
+# other work).
+cores=$(nproc)
+workers=${QUILL_TEST_WORKERS:-$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))}
+# On a full disk Wine fails in ways that look like test failures: say so first.
+/usr/bin/python3 "$root/tests/e2e/space_check.py" "$QUILL_BUILD" "$workers" || exit 1
+
 # One display and one Wine prefix for the unit tests, with a Wine server kept
 # alive for the whole run. The display comes first: Wine's background
 # services (started with the prefix) pick their display driver once, and
@@ -48,10 +56,7 @@ status=0
 ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1
 ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
 
-# End-to-end tests: a few workers, each with its own prefixes and display.
-# QUILL_TEST_WORKERS sets their number (for a machine shared with other work).
-cores=$(nproc)
-workers=${QUILL_TEST_WORKERS:-$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))}
+# End-to-end tests.
 cd "$root/tests/e2e"
 # A test that hangs fails on its own after ten minutes instead of holding the run.
 /usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider --timeout 600 "$@" || status=1
