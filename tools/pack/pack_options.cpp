@@ -85,14 +85,8 @@ static bool storeRuntimeDigest(int id, const std::string &zipPath, StringSetting
     return true;
 }
 
-static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+bool applyConfigText(const std::string &text, const std::string &path, PackJob *job, std::string *error)
 {
-    Bytes raw;
-    if (!readWholeFile(path, &raw, error)) {
-        *error = "cannot read the settings file: " + *error;
-        return false;
-    }
-    std::string text(raw.begin(), raw.end());
     std::string base = folderOf(path);
     std::vector<std::string> lines;
     for (size_t start = 0; start <= text.size();) {
@@ -155,6 +149,16 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
         }
     }
     return true;
+}
+
+static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+{
+    Bytes raw;
+    if (!readWholeFile(path, &raw, error)) {
+        *error = "cannot read the settings file: " + *error;
+        return false;
+    }
+    return applyConfigText(std::string(raw.begin(), raw.end()), path, job, error);
 }
 
 static bool parseStringOption(const std::string &value, PackJob *job, std::string *error)
