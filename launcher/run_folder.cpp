@@ -188,6 +188,8 @@ static int lockStem(const char *lockName, char *stem, size_t capacity)
     return isRunFolderName(stem);
 }
 
+LeftoverStepHook leftoverStepHook = nullptr;
+
 int removeLeftoverRuns(const char *appFolder)
 {
     static char pattern[RUN_FOLDER_PATH_CAPACITY];
@@ -207,6 +209,7 @@ int removeLeftoverRuns(const char *appFolder)
             if (!textFormat(path, sizeof path, "%s%s%s", appFolder, name, LOCK_SUFFIX)) continue;
             if (!DeleteFileA(path) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;
             if (!textFormat(path, sizeof path, "%s%s\\", appFolder, name)) continue;
+            if (leftoverStepHook) leftoverStepHook(path);
             DWORD error = 0;
             if (removeTree(path, strlen(path), 0, &error)) {
                 printf("Removed the leftover folder %s\n", path);

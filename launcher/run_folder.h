@@ -38,6 +38,13 @@ int tempNameStaysInside(const char *temp);
 // logged and left. Returns the number of folders removed.
 int removeLeftoverRuns(const char *appFolder);
 
+// The step of the clean-up at which a test acts (it swaps a folder for a
+// link there): when set, called with the path of each leftover run folder
+// after the listing has named it and before it is opened. Null in the
+// program.
+typedef void (*LeftoverStepHook)(const char *folderPath);
+extern LeftoverStepHook leftoverStepHook;
+
 // Creates the folder at path (ending with a backslash) with the access list
 // of security when it is missing, then opens it without following a link and
 // judges the handle: a plain folder owned by the user. 1 with the handle in

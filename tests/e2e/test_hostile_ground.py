@@ -6,6 +6,8 @@ another folder. Links are Unix symbolic links inside the prefix, as in
 test_links.py (see link_support)."""
 import hashlib
 
+import pytest
+
 import harness
 import link_support as L
 from launch_support import make_jar, pack_launcher, register_runtime, run_in_folder, run_launcher, temp_folder
@@ -102,3 +104,46 @@ def test_a_bare_name_from_path_uses_the_programs_own_folder(wine64, app_dir):
     assert not (elsewhere / "quill_log.txt").exists()
     # The name loses nothing: the application folder below %TEMP% is mytool_<name>.
     assert any("\\mytool_Numo\\" in line for line in lines if line.startswith("Extraction path:")), lines
+
+
+@pytest.mark.parametrize("mode", ["launcher", "installer"])
+def test_the_logs_other_place_is_not_opened_through_a_link(wine64, app_dir, mode):
+    # A folder at the log's name beside the program is enough to send the log
+    # to %LOCALAPPDATA%\<program name>\; there a link in the log's place
+    # (which the user at the keyboard can put in their own profile for an
+    # elevated installer copy to write through) is not followed either.
+    installed_runtime(wine64)
+    log_name = "quill_log.txt" if mode == "launcher" else "quill_inst_log.txt"
+    local, local_unix = wine64.local_app_data()
+    fallback = local + "\\Numo\\" + log_name
+    victim = wine64.unix_path(TARGETS + "\\victim.txt")
+    L.remove(victim.parent)
+    victim.parent.mkdir(parents=True)
+    victim.write_text("an important file\n")
+    before, _ = L.tree_digest(victim.parent)
+    L.remove(local_unix / "Numo")
+    (local_unix / "Numo").mkdir(parents=True)
+    L.make_link(local_unix / "Numo" / log_name, victim)
+    # The installer copy stops at the missing required file (its box answered).
+    strings = {} if mode == "launcher" else {2: b"missing.jar"}
+    exe = pack_launcher(app_dir, "Numo.exe", jar=make_jar(app_dir / "app.jar"), strings=strings)
+    (app_dir / log_name).mkdir()
+    out = app_dir / "stdout.txt"
+    args = [exe] if mode == "launcher" else [exe, "_installJRE_", "C:\\Quill Runtime\\"]
+    try:
+        proc = wine64.start(args, cwd=app_dir, stdout_path=out)
+        if mode == "installer":
+            code, text = harness.uidriver(wine64, "click", "--title", "Error", "--button", "OK")
+            assert code == 0, text
+        status = proc.wait(timeout=120)
+        text = out.read_bytes().decode("utf-8", "replace")
+        print(text)
+        assert L.tree_digest(victim.parent)[0] == before, "the file behind the link changed"
+        assert (local_unix / "Numo" / log_name).is_symlink()
+        assert status == (0 if mode == "launcher" else 1), status
+        # Neither place is used: the one line says why (0x2a9: a link on the way).
+        assert ("The log %s\\%s cannot be opened (0x5), nor %s (0x2a9)!" % (wine64.c_path(app_dir), log_name, fallback)
+                in text.splitlines()), text
+    finally:
+        L.remove(local_unix / "Numo")
+        L.remove(victim.parent)

@@ -59,7 +59,9 @@ inline void expectUserOnly(HANDLE handle, SE_OBJECT_TYPE type, bool inherit)
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
     ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
-    if (!fromModeBits) EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
+    if (!fromModeBits) {
+        EXPECT_TRUE(control & SE_DACL_PROTECTED) << "nothing inherited from the folder above";
+    }
     ASSERT_NE((PACL)NULL, dacl);
     std::string seen;
     for (DWORD i = 0; i < dacl->AceCount; i++) {
@@ -69,13 +71,17 @@ inline void expectUserOnly(HANDLE handle, SE_OBJECT_TYPE type, bool inherit)
         ACCESS_ALLOWED_ACE *ace = (ACCESS_ALLOWED_ACE *)header;
         std::string who = sidText((PSID)&ace->SidStart);
         seen += (who == user ? std::string("user") : who) + ";";
-        if (!fromModeBits)
+        if (!fromModeBits) {
             EXPECT_EQ(inherit, (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) ==
-                               (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
-            << who;
+                                   (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
+                << who;
+        }
         EXPECT_NE(0u, ace->Mask) << who;
     }
-    if (fromModeBits) EXPECT_EQ("S-1-5-18;user;", seen) << "the user and SYSTEM only (Wine's list from the mode bits)";
-    else EXPECT_EQ("user;S-1-5-18;S-1-5-32-544;", seen) << "the user, SYSTEM and Administrators only";
+    if (fromModeBits) {
+        EXPECT_EQ("S-1-5-18;user;", seen) << "the user and SYSTEM only (Wine's list from the mode bits)";
+    } else {
+        EXPECT_EQ("user;S-1-5-18;S-1-5-32-544;", seen) << "the user, SYSTEM and Administrators only";
+    }
     LocalFree(descriptor);
 }

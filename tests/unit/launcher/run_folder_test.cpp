@@ -279,3 +279,123 @@ TEST(RunFolder, AnotherAccountsFolderIsNotUsed)
     EXPECT_EQ(INVALID_HANDLE_VALUE, pin);
     removeAll(app);
 }
+
+namespace {
+
+// Under Wine a Unix symbolic link is what a Windows program sees as a link
+// (Wine's CreateSymbolicLink reports success and makes nothing, and a link's
+// removal from Windows fails): links are made and removed by ln and rm, which
+// Wine's start.exe runs as Unix programs.
+typedef char *(CDECL *UnixNameFunction)(LPCWSTR);
+
+// The Unix path of a Windows path whose last part may not exist yet.
+std::string unixPath(const std::string &path)
+{
+    UnixNameFunction unixName = reinterpret_cast<UnixNameFunction>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    size_t split = path.find_last_of('\\');
+    if (!unixName || split == std::string::npos) return "";
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.substr(0, split).c_str(), -1, wide, MAX_PATH);
+    char *converted = unixName(wide);
+    if (!converted) return "";
+    std::string result = std::string(converted) + "/" + path.substr(split + 1);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+}
+
+bool runUnix(const std::string &command)
+{
+    std::string line = "start.exe /wait /unix " + command;
+    STARTUPINFOA startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool isLink(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Makes link (a Windows path) a symbolic link to the folder target.
+bool makeFolderLink(const std::string &link, const std::string &target)
+{
+    if (!runningUnderWine()) {
+        return CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    }
+    std::string from = unixPath(target), to = unixPath(link);
+    if (from.empty() || to.empty() || !runUnix("/bin/ln -s \"" + from + "\" \"" + to + "\"")) return false;
+    // The link shows once ln has made it (start.exe may return first).
+    for (int wait = 0; wait < 100 && !isLink(link); wait++) Sleep(50);
+    return isLink(link);
+}
+
+// Removes the link itself, never what it leads to.
+void removeLink(const std::string &link)
+{
+    if (!isLink(link)) return;
+    if (!runningUnderWine()) {
+        RemoveDirectoryA(link.c_str());
+        return;
+    }
+    runUnix("/bin/rm -f \"" + unixPath(link) + "\"");
+    for (int wait = 0; wait < 100 && isLink(link); wait++) Sleep(50);
+}
+
+std::string swapFrom;
+std::string swapTarget;
+bool swapped = false;
+
+// The hook: the folder named by the listing is renamed away and a link to
+// the victim put at its name, in the moment before the clean-up opens it.
+void swapForLink(const char *folderPath)
+{
+    if (swapFrom.empty() || std::string(folderPath) != swapFrom) return;
+    std::string name = swapFrom.substr(0, swapFrom.size() - 1);
+    swapped = MoveFileA(name.c_str(), (name + ".moved").c_str()) && makeFolderLink(name, swapTarget);
+}
+
+}  // namespace
+
+TEST(LeftoverRuns, AFolderSwappedForALinkBeforeItIsOpenedIsNotFollowed)
+{
+    removeLink(tempRoot() + "run_folder_test_swap\\cafe-babe");
+    std::string app = freshAppFolder("swap");
+    std::string victim = tempRoot() + "run_folder_test_victim\\";
+    removeAll(victim);
+    ASSERT_TRUE(CreateDirectoryA(victim.c_str(), NULL));
+    writeFile(victim + "precious.txt", "another account's file");
+    ASSERT_TRUE(CreateDirectoryA((victim + "photos").c_str(), NULL));
+    writeFile(victim + "photos\\one.jpg", "a photo");
+    // A leftover run folder (no lock): the clean-up removes it.
+    ASSERT_TRUE(CreateDirectoryA((app + "cafe-babe").c_str(), NULL));
+    writeFile(app + "cafe-babe\\temp file.jar", "old JAR");
+
+    swapFrom = app + "cafe-babe\\";
+    swapTarget = victim.substr(0, victim.size() - 1);
+    swapped = false;
+    leftoverStepHook = swapForLink;
+    int removed = removeLeftoverRuns(app.c_str());
+    leftoverStepHook = nullptr;
+    swapFrom.clear();
+    ASSERT_TRUE(swapped) << "the link could not be made";
+
+    EXPECT_EQ(0, removed);
+    EXPECT_TRUE(exists(victim + "precious.txt")) << "a file behind the link was deleted";
+    EXPECT_TRUE(exists(victim + "photos\\one.jpg")) << "a folder behind the link was emptied";
+    EXPECT_TRUE(isLink(app + "cafe-babe")) << "the link itself stays";
+    EXPECT_TRUE(exists(app + "cafe-babe.moved\\temp file.jar"));
+
+    // The link goes (as a link), then everything else.
+    removeLink(app + "cafe-babe");
+    ASSERT_FALSE(isLink(app + "cafe-babe"));
+    EXPECT_TRUE(exists(victim + "precious.txt"));
+    removeAll(app);
+    removeAll(victim);
+}
