@@ -63,6 +63,20 @@ fuzz_seconds=${QUILL_FUZZ_SECONDS:-10}
 "$root/scripts/fuzz-zip.sh" "$fuzz_seconds" || status=1
 "$root/scripts/fuzz.sh" "$fuzz_seconds" || status=1
 
+# The Maven plugin with its integration tests (real Maven on sample projects),
+# from Maven Central into a local repository inside the build folder; then the
+# same once more offline, which needs nothing but that repository.
+maven_run() {
+  mvn -B -ntp -s "$root/maven/settings.xml" -Dmaven.repo.local="$QUILL_BUILD/maven/repo" \
+    -Dquill.build="$QUILL_BUILD" -f "$root/maven/quill-maven-plugin/pom.xml" "$@" clean install
+}
+started=$SECONDS
+maven_run >"$QUILL_BUILD/maven-plugin.log" 2>&1 || { tail -n 80 "$QUILL_BUILD/maven-plugin.log"; status=1; }
+grep -a -E 'Passed: [0-9]+, Failed' "$QUILL_BUILD/maven-plugin.log" | tail -n 1 || true
+maven_run -o >"$QUILL_BUILD/maven-plugin-offline.log" 2>&1 ||
+  { echo "The Maven plugin's offline build failed:"; tail -n 80 "$QUILL_BUILD/maven-plugin-offline.log"; status=1; }
+echo "Maven plugin and its integration tests, online then offline: $((SECONDS - started)) s"
+
 # End-to-end tests.
 cd "$root/tests/e2e"
 # A test that hangs fails on its own after ten minutes instead of holding the run.
