@@ -3,6 +3,7 @@ the first one's Java program runs starts no Java (the stand-in records its
 starts), brings that program's window to the foreground (the UI driver reads
 the foreground window) and ends with 0; once the first has ended, or after it
 was killed, a start runs the program again."""
+import re
 import shutil
 
 import pytest
