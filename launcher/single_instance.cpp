@@ -89,7 +89,8 @@ BOOL CALLBACK considerWindow(HWND window, LPARAM param)
     return TRUE;
 }
 
-// The text form of this process's user SID. 0 after a logged failure.
+}  // namespace
+
 int currentUserSid(char *out, size_t capacity)
 {
     HANDLE token = NULL;
@@ -120,6 +121,8 @@ int currentUserSid(char *out, size_t capacity)
     if (!fits) logError("The user's SID is too long (%u characters)!\n", (unsigned)length);
     return fits;
 }
+
+namespace {
 
 // Brings the main window of the other run's Java program to the foreground.
 // This run was just started by the user, so it may hand the foreground on;

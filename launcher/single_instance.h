@@ -29,6 +29,10 @@ struct InstanceLock {
     volatile LONG *programId;  // the Java program's process id, 0 while none runs
 };
 
+// The text form of this process's user SID ("S-1-5-21-..."), which names its
+// instance objects and judges who owns a file. 0 after a logged failure.
+int currentUserSid(char *out, size_t capacity);
+
 // The object name for a user (the text form of the user's SID) and a name:
 // "Local\Quill-" followed by the SHA-256 of "<sid>\n<name>" in hexadecimal, so
 // that any name fits and no two users or names share one. 0 after a logged
