@@ -35,19 +35,8 @@ void joinPath(char *dest, size_t capacity, const char *folder, const char *exeNa
     if (!fits) dest[0] = '\0';
 }
 
-// The SIDs that may own the machine's file: Administrators, SYSTEM and
-// TrustedInstaller. Any user may make folders in %ProgramData%, so a file
-// there that some other user made would give that user's options to every
-// user of the machine.
-const char *const trustedOwners[] = {
-    "S-1-5-32-544",
-    "S-1-5-18",
-    "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
-};
-
-// 1 when the open file's owner is an administrator's SID or this user's own
-// (then it is as much the user's as the user's own file). 0 otherwise, with
-// the owner's SID in owner.
+// 1 when the open file's owner may give options to this run (isTrustedOwner).
+// 0 otherwise, with the owner's SID (or why it is unknown) in owner.
 int ownerMayBeTrusted(HANDLE file, char *owner, size_t capacity)
 {
     textCopy(owner, capacity, "(unknown)");
@@ -63,11 +52,9 @@ int ownerMayBeTrusted(HANDLE file, char *owner, size_t capacity)
     int trusted = 0;
     if (ownerSid && ConvertSidToStringSidA(ownerSid, &text)) {
         textCopy(owner, capacity, text);
-        for (const char *sid : trustedOwners) {
-            if (strcmp(text, sid) == 0) trusted = 1;
-        }
         char self[256];
-        if (!trusted && currentUserSid(self, sizeof self) && strcmp(text, self) == 0) trusted = 1;
+        if (!currentUserSid(self, sizeof self)) self[0] = '\0';
+        trusted = isTrustedOwner(text, self);
         LocalFree(text);
     }
     LocalFree(descriptor);

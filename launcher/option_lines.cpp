@@ -60,3 +60,16 @@ int judgeOption(const char *option)
     }
     return OPTION_TAKEN;
 }
+
+int isTrustedOwner(const char *owner, const char *self)
+{
+    static const char *const trusted[] = {
+        "S-1-5-32-544",  // Administrators
+        "S-1-5-18",      // SYSTEM
+        "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",  // TrustedInstaller
+    };
+    for (const char *sid : trusted) {
+        if (strcmp(owner, sid) == 0) return 1;
+    }
+    return self[0] != '\0' && strcmp(owner, self) == 0;
+}

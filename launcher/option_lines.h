@@ -1,6 +1,7 @@
 // The text of an option file, without Win32: the check of the file as a
 // whole, its lines one by one, and which options a line may give. One JVM
-// option per line; blank lines and lines starting with # say nothing.
+// option per line; blank lines and lines starting with # say nothing. And
+// who may own the machine's file.
 #pragma once
 
 #include <stddef.h>
@@ -41,3 +42,10 @@ enum OptionVerdict {
 // is named by what comes before its first =, blank or tab, so that
 // "--class-path=x" is refused as well as "--class-path".
 int judgeOption(const char *option);
+
+// 1 when a file owned by the SID owner (text form) may give options to every
+// user of the machine: Administrators, SYSTEM, TrustedInstaller, or self (the
+// user of this run, to whom the file can do nothing the user's own could
+// not). Any user may make folders in %ProgramData%, so a file there that
+// another user made is that user's word, not the administrator's.
+int isTrustedOwner(const char *owner, const char *self);
