@@ -269,13 +269,23 @@ def test_user_folder_with_a_non_ascii_name(wine64, app_dir):
     assert "Options file %s read." % place.windows(path) in run.lines, run
 
 
-def test_java_option_variables_are_noted(place):
+JAVA_OPTION_VARIABLES = ("JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS")
+
+
+@pytest.mark.parametrize("values", [
+    {"JAVA_TOOL_OPTIONS": "-Dtool=1", "JDK_JAVA_OPTIONS": "-Djdk=1 -Xmx2g"},
+    {"_JAVA_OPTIONS": "-Xmx3g"},
+], ids=["tool_and_jdk", "underscore"])
+def test_java_option_variables_are_noted(place, values):
     exe = pack(place)
-    run = place.run(exe, extra_env=["JAVA_TOOL_OPTIONS=-Dtool=1", "JDK_JAVA_OPTIONS=-Djdk=1 -Xmx2g"])
+    run = place.run(exe, extra_env=["%s=%s" % item for item in values.items()])
     assert run.returncode == 0, run
-    assert "JAVA_TOOL_OPTIONS is set (the runtime reads it itself): -Dtool=1" in run.lines, run
-    assert "JDK_JAVA_OPTIONS is set (the runtime reads it itself): -Djdk=1 -Xmx2g" in run.lines, run
-    assert not any(line.startswith("_JAVA_OPTIONS") for line in run.lines), run
+    for name in JAVA_OPTION_VARIABLES:
+        noted = [line for line in run.lines if line.startswith(name + " is set")]
+        if name in values:
+            assert noted == ["%s is set (the runtime reads it itself): %s" % (name, values[name])], run
+        else:
+            assert noted == [], run
 
 
 def test_folder_in_the_place_of_a_file_is_logged(place):
