@@ -8,6 +8,7 @@ Wine sets APPDATA and ProgramData for every program it starts from Linux,
 whatever the Linux environment says, so each test starts the launcher through
 the envrun fixture with both pointing at folders of its own (a Windows
 program's children inherit what it sets, as on Windows)."""
+import os
 import re
 
 import pytest
@@ -297,6 +298,28 @@ def test_folder_in_the_place_of_a_file_is_logged(place):
     assert options_of(run) == ["-Dfrom=machine", "-Xmx256m"], run
     assert any(re.fullmatch(re.escape("Options file %s cannot be read (0x" % place.windows(place.user_file())) +
                             r"[0-9a-f]+\), so none of it is used\.", line) for line in run.lines), run
+
+
+def test_machine_file_of_another_owner_is_skipped_whole(place):
+    # Any user may make folders in %ProgramData%, so a file there counts only
+    # from an administrator (or the user of this run). Wine difference: Wine
+    # keeps no owner of its own for a file and cannot be given one (setting
+    # one succeeds and changes nothing); a file of its own Unix user is owned
+    # by the run's user, any other Unix user's by Anonymous (S-1-5-7). So the
+    # file is handed to another Unix user here.
+    exe = pack(place)
+    machine = write(place.machine_file(), MACHINE_LINES)
+    write(place.user_file(), USER_LINES)
+    os.chown(machine, 54321, 54321)
+    run = place.run(exe)
+    assert run.returncode == 0, run
+    assert options_of(run) == ["-Dfrom=user", "-Xss2m"], run
+    assert ("Options file %s is owned by S-1-5-7, not by an administrator, so none of it is used." %
+            place.windows(machine)) in run.lines, run
+    # The user's file is the user's word whoever owns it.
+    os.chown(place.user_file(), 54321, 54321)
+    run = place.run(exe)
+    assert options_of(run) == ["-Dfrom=user", "-Xss2m"], run
 
 
 # --- the console launcher -----------------------------------------------------
