@@ -15,6 +15,7 @@ import pytest
 
 import harness
 from launch_support import Run, make_jar, register_runtime
+from real_java_support import program_output, real_app_jar, real_java, template  # noqa: F401 (fixtures)
 
 EXE = "Opts.exe"
 MACHINE_LINES = "-Dfrom=machine\n-Xmx256m\n"
@@ -48,7 +49,7 @@ class Place:
     def windows(self, path):
         return self.prefix.c_path(path)
 
-    def run(self, exe, args=(), extra_env=()):
+    def run(self, exe, args=(), extra_env=(), timeout=120):
         """Runs exe in its folder with the two folders set (and any other
         NAME=VALUE given); the run with its log."""
         settings = ["APPDATA=" + self.app_data, "ProgramData=" + self.program_data] + list(extra_env)
@@ -56,7 +57,7 @@ class Place:
         if log.exists():
             log.unlink()
         result = self.prefix.run([harness.FIXTURES / "envrun.exe"] + settings + ["--", self.windows(exe)] +
-                                 list(args), cwd=exe.parent)
+                                 list(args), cwd=exe.parent, timeout=timeout)
         return Run(result, log)
 
 
@@ -339,3 +340,43 @@ def test_console_launcher_takes_the_same_options(place):
     assert args[:5] == ["-Dfrom=machine", "-Xmx256m", "-Dfrom=user", "-Xss2m", "-Dfrom=beside"], output
     assert args[5] == "-jar" and args[7:] == ["x"], output
     assert "Option -Dfrom=beside from %s line 1" % place.windows(place.beside_file("Tool.exe")) in run.lines, run
+
+
+# --- the real runtime ---------------------------------------------------------
+
+MIB = 1024 * 1024
+
+
+@pytest.mark.parametrize("files, heap_mib", [
+    ({}, None),
+    ({"user": "-Xmx320m\n"}, 320),
+    ({"machine": "-Xmx192m\n"}, 192),
+    ({"machine": "-Xmx192m\n", "user": "-Xmx320m\n"}, 320),
+], ids=["no_file", "user", "machine", "user_after_machine"])
+def test_xmx_from_an_option_file_reaches_the_real_jvm(wine64, app_dir, real_java, real_app_jar, files, heap_mib):
+    # The real runtime beside the launcher (rtdir), the real application
+    # printing Runtime.getRuntime().maxMemory(): the heap the JVM was given.
+    place = Place(wine64, app_dir)
+    real_java.install(wine64, place.windows(app_dir) + "\\runtime")
+    exe = app_dir / "RealApp.exe"
+    harness.pack(exe, jar=real_app_jar, example_host="", strings={3: template("memory"), 18: "runtime"})
+    paths = {"machine": place.machine_file("RealApp.exe"), "user": place.user_file("RealApp.exe")}
+    for which, text in files.items():
+        write(paths[which], text)
+    run = place.run(exe, timeout=180)
+    assert run.returncode == 0, run
+    output = program_output(run.raw).decode("utf-8")
+    found = re.search(r"^MAXMEMORY (\d+)\r$", output, re.M)
+    assert found, output
+    max_memory = int(found.group(1))
+    print("maxMemory", max_memory)
+    if heap_mib is None:
+        # The JVM's own choice, a quarter of the machine's memory: far above
+        # what the files ask for, so the cases below show the files' word.
+        assert max_memory > 1024 * MIB, output
+    else:
+        # With -Xmx the JVM reports that heap, less one survivor space with
+        # the serial and parallel collectors.
+        assert 0.85 * heap_mib * MIB <= max_memory <= heap_mib * MIB, (max_memory, run)
+    for which, text in files.items():
+        assert "Option %s from %s line 1" % (text.strip(), place.windows(paths[which])) in run.lines, run
