@@ -172,9 +172,10 @@ size_t userArgumentsLength(int argc, char **argv)
     return length;
 }
 
-size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv)
+size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv, const char *options)
 {
-    return strlen(commandLine) + INSERTED_PATH_ROOM + userArgumentsLength(argc, argv) + 1;
+    size_t optionsLength = options ? strlen(options) : 0;
+    return strlen(commandLine) + INSERTED_PATH_ROOM + optionsLength + userArgumentsLength(argc, argv) + 1;
 }
 
 static int appendUserArguments(char *line, size_t capacity, int argc, char **argv)
@@ -196,12 +197,13 @@ static int failFinalLine(char *line, size_t capacity, int result)
 }
 
 int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                         int strp, int argc, char **argv, const TemplateVariables *variables)
+                         int strp, int argc, char **argv, const TemplateVariables *variables, const char *options)
 {
     if (capacity == 0) return FINAL_LINE_TOO_LONG;
     line[0] = '\0';
     size_t argumentsLength = userArgumentsLength(argc, argv);
-    if (path || variables) {
+    size_t optionsLength = options ? strlen(options) : 0;
+    if (path || variables || optionsLength > 0) {
         // strp counts characters, so that a cut never splits one.
         size_t keptLength = 0;
         if (path) {
@@ -218,11 +220,12 @@ int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, c
                       : path                     ? FINAL_LINE_PATH_TOO_LONG
                                                  : FINAL_LINE_TOO_LONG;
         // The room of the user's arguments is not the inserted path's to take.
-        if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
+        if (argumentsLength >= capacity || prefixLength + optionsLength >= capacity - argumentsLength) {
             return failFinalLine(line, capacity, tooLong);
         }
         memcpy(line, commandLine, prefixLength);
-        line[prefixLength] = '\0';
+        if (optionsLength > 0) memcpy(line + prefixLength, options, optionsLength);
+        line[prefixLength + optionsLength] = '\0';
         if (!appendExpandedTemplate(line, capacity - argumentsLength, templ, path, keptLength, variables)) {
             return failFinalLine(line, capacity, tooLong);
         }

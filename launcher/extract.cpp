@@ -80,9 +80,9 @@ static void folderOfPath(char *dest, size_t capacity, const char *path)
 // Forms the final command line; with a path, the template is expanded with
 // it, and its variables are always. 0 after a logged failure.
 static int formLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                    int strp, int argc, char **argv, const TemplateVariables *variables)
+                    int strp, int argc, char **argv, const TemplateVariables *variables, const char *options)
 {
-    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables)) {
+    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables, options)) {
     case FINAL_LINE_OK:
         return 1;
     case FINAL_LINE_STRP_OUT_OF_RANGE:
@@ -236,7 +236,8 @@ static int writeApplication(const char *bytes, DWORD size, const char *temp, con
 // the file. 1 when the launch may go ahead; *extracted tells whether this
 // run's folder was made (it is then to be removed).
 static int prepareRun(char *line, size_t capacity, const char *temp, int strp, const char *name,
-                      const char *commandLine, const ProgramPaths *program, int argc, char **argv, int *extracted)
+                      const char *commandLine, const char *options, const ProgramPaths *program, int argc,
+                      char **argv, int *extracted)
 {
     *extracted = 0;
     TemplateVariables variables;
@@ -255,12 +256,12 @@ static int prepareRun(char *line, size_t capacity, const char *temp, int strp, c
         int written = writeApplication(bytes, size, temp, name);
         *extracted = runFolder.path[0] != '\0';
         if (!written) return 0;
-        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables);
+        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables, options);
     }
 
     // Nothing to extract: the template stays as it is, "%s" included (only
     // its variables are expanded).
-    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables)) return 0;
+    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables, options)) return 0;
     if (resource) {
         printf("Warning: RCDATA was found but temp file name was not defined.\n");
     } else if (temp[0] != '\0') {
@@ -294,9 +295,9 @@ static void removeExtraction()
 }
 
 int extractAndRun(int cwd, const char *temp, int strp, const char *name, const char *commandLine,
-                  const ProgramPaths *program, int argc, char **argv)
+                  const char *options, const ProgramPaths *program, int argc, char **argv)
 {
-    size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
+    size_t capacity = finalCommandLineCapacity(commandLine, argc, argv, options);
     char *line = static_cast<char *>(malloc(capacity));
     if (!line) {
         logError("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
@@ -306,7 +307,7 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
     extractionPath[0] = '\0';
 
     int extracted = 0;
-    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program, argc, argv, &extracted)) {
+    if (!prepareRun(line, capacity, temp, strp, name, commandLine, options, program, argc, argv, &extracted)) {
         free(line);
         if (extracted) removeExtraction();
         return 1;

@@ -24,8 +24,8 @@ const char *packUsage()
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
-           "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
-           "                         the --version-info fields)\n"
+           "                         rtpref, nojre, nojreurl, single, options, jar, icon,\n"
+           "                         console, and the --version-info fields)\n"
            "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
            "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
@@ -36,6 +36,9 @@ const char *packUsage()
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
            "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
            "  --sha256-64 HEX        string 17 likewise\n"
+           "  --options WORD         string 23, the option files the launcher reads: user (the\n"
+           "                         default: %ProgramData% and %APPDATA%), beside (those and\n"
+           "                         the one beside the launcher) or off\n"
            "  --version-info FIELD=TEXT\n"
            "                         a field of the version resource: product-name, company,\n"
            "                         file-description (default: the name), copyright,\n"
@@ -52,6 +55,7 @@ const char *packUsage()
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
     "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
+    "--options",
 };
 
 static bool takesValue(const std::string &name)
@@ -331,7 +335,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
         else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
         else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
-        else if (name == "--sha256-32" || name == "--sha256-64") {
+        else if (name == "--sha256-32" || name == "--sha256-64" || name == "--options") {
             ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
         } else if (name == "--version-info") {
             size_t equals = value.find('=');

@@ -199,6 +199,37 @@ TEST(TemplateVariables, FinalLineAndTheRoomOfTheValues)
     }
 }
 
+// One option of an option file: only the ${...} forms change; %s, %% and
+// the quotes are the option's own, and a value is never expanded again.
+TEST(TemplateVariables, ExpandVariablesOnly)
+{
+    Environment environment;
+    struct Case {
+        const char *text;
+        size_t capacity;
+        int fits;
+        const char *expected;
+    } cases[] = {
+        {"-Dhome=${env:QUILL_TEST_HOME}", 64, 1, "-Dhome=C:\\Users\\ann\\AppData\\Roaming"},
+        {"-Dp=${env:QUILL_TEST_PERCENT}", 64, 1, "-Dp=100%s %% ${exedir}"},
+        {"-Dd=${exedir}\\data \"${exename}\"", 64, 1, "-Dd=C:\\Apps\\Numo\\data \"Numo\""},
+        {"-Dslash=\"${env:QUILL_TEST_SLASH}\"", 64, 1, "-Dslash=\"C:\\data\\\""},
+        {"-Du=${env:QUILL_TEST_UNSET}.", 64, 1, "-Du=."},
+        {"-Dk=${other} ${", 64, 1, "-Dk=${other} ${"},
+        {"100%s %%", 64, 1, "100%s %%"},
+        {"-Dn=${exename}", 9, 1, "-Dn=Numo"},
+        {"-Dn=${exename}", 8, 0, ""},
+        {"-Dk=${other}", 12, 0, ""},
+        {"-Dh=${env:QUILL_TEST_HOME}", 20, 0, ""},
+        {"", 1, 1, ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> out(c.capacity, 'x');
+        EXPECT_EQ(c.fits, expandVariables(out.data(), c.capacity, c.text, &numo, "a test")) << c.text;
+        EXPECT_STREQ(c.expected, out.data()) << c.text;
+    }
+}
+
 TEST(TemplateVariables, TheProgramsOwnFolderAndName)
 {
     // Start-up's split of the path Windows reports (launcher/startup.h).
