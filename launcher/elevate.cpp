@@ -239,7 +239,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     // The elevation prompt and the installer copy may take minutes: the log
     // is written out first.
     if (probe == PROBE_WRITABLE) {
-        printf("Starting installer without elevation(%s)\n", parameters);
+        printf("Starting installer without elevation (%s)\n", parameters);
         fflush(stdout);
         started = startUnelevated(parameters, &process);
     } else {

@@ -27,7 +27,7 @@ JAVASOFT_KEYS = ["HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft", "HKEY_CURRENT_USER\\S
 # How the launcher starts its installer copy: elevated ("runas") when the user
 # cannot write the install folder, with the user's own rights otherwise.
 ELEVATED_START = "Requesting admin priveleges(%s)"
-UNELEVATED_START = "Starting installer without elevation(%s)"
+UNELEVATED_START = "Starting installer without elevation (%s)"
 # The file the launcher writes (and removes) to learn whether the user can
 # write the install folder.
 PROBE_NAME = "quill_write_probe.tmp"
@@ -304,7 +304,7 @@ def block_write_probe(prefix, install_folder):
 def start_line(log):
     """The launcher's line that starts the installer copy, or None."""
     return next((line for line in log if line.startswith(("Requesting admin priveleges(",
-                                                           "Starting installer without elevation("))), None)
+                                                           "Starting installer without elevation ("))), None)
 
 
 def remove_tree(prefix, windows_path):

@@ -264,7 +264,7 @@ def test_example_settings_and_request_path(runtime, app_dir):
     assert "Process is running on 64 bit windows." in lines
     assert settings_lines(lines) == [
         "cwd: 1", "name: Numo", "reqf: ", "temp: temp file.jar", "strp: 0", 'args: -jar "%s"',
-        "jmin: 1.8", "jmax: -1.-1", "jdir: \\Bracken",
+        "jmin: 1.8", "jmax: no upper bound", "jdir: \\Bracken",
         "url: http://%s/Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=%d"
         % (EXAMPLE_HOST, djb2(EXAMPLE_HASH_TEXTS)),
     ]

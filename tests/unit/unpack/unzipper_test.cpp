@@ -53,7 +53,7 @@ TEST(Unzipper, UnpacksFoldersThenTheFileWithOneProgressEventEach)
                               "Make directory " + root + "\\jre\\bin\\\n"
                               "Extract " + root + "\\jre\\bin\\java.exe\n"
                               "Success.\n"
-                              "Unzipper thread joined with return code 1\n"
+                              "Unzipper thread joined: the archive was unpacked.\n"
                               "Unzipper cleaned up successfully.\n";
     EXPECT_EQ(got.log, expectedLog);
     expectIdle("after uzCleanup");
@@ -112,7 +112,7 @@ TEST(Unzipper, FileWhoseFolderHasNoEntryFails)
                            "\\jre\\bin\\java.exe!\n"),
               std::string::npos)
         << got.log;
-    EXPECT_NE(got.log.find("Unzipper thread joined with return code 0\n"), std::string::npos) << got.log;
+    EXPECT_NE(got.log.find("Unzipper thread joined: unpacking failed (return code 0).\n"), std::string::npos) << got.log;
     // What was written before the failure stays.
     EXPECT_EQ(treeOf(root), "jre\\;jre\\release;");
     removeTree(root);
