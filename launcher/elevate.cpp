@@ -14,6 +14,7 @@
 
 #include "common/argument_quoting.h"
 #include "common/console_mode.h"
+#include "common/make_dirs.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 #include "launcher/install_folder.h"
@@ -229,6 +230,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
 
+    // The probe makes the install folder: a run that installs nothing
+    // removes what it made (and only that), so that no empty folder is left.
+    size_t existing = existingFolderLength(installPath);
     int probe = probeInstallFolder(installPath);
     if (probe == PROBE_LINK) {
         showFolderRefused(installPath, "a folder on its path is a link (a junction or a symbolic link)");
@@ -247,11 +251,15 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         fflush(stdout);
         started = startElevated(parameters, &process);
     }
-    if (started != INSTALLER_STARTED) return 1;
+    if (started != INSTALLER_STARTED) {
+        removeEmptyFoldersBelow(installPath, existing);
+        return 1;
+    }
 
     DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {
         logError("Installation did not complete successfully.\n");
+        removeEmptyFoldersBelow(installPath, existing);
         return 1;
     }
 

@@ -305,6 +305,42 @@ def test_installer_window_closed_before_launch(first_run):
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
 
 
+@pytest.mark.parametrize("existed", [False, True], ids=["made_by_the_run_is_removed", "there_before_is_kept"])
+def test_failed_install_leaves_no_empty_folder(machine, first_run, server, existed):
+    # The download fails (404), the user closes the progress window: nothing
+    # is installed, and the install folder the launcher's probe made goes
+    # again. A folder that was there before the run is not the run's to remove.
+    from http_test_server import Reply
+    folder = machine.unix_path(DEFAULT_FOLDER)
+    if existed:
+        folder.mkdir(parents=True)
+    server.queue(*[Reply(status=404)] * 8)
+    run = first_run()
+    run.start_to_browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+
+    def failed():
+        window, found = run.progress_controls()
+        text = found.get("static", {}).get("text", "")
+        return (window, text) if text.startswith("HTTP error 404") else None
+
+    window, text = harness.wait_for(failed, timeout=60, what="the 404 in the progress window")
+    run.screenshot("download-failed", window)
+    status, out = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, out
+    status = run.wait_exit(timeout=30)
+    log, inst = printed_logs(run)
+    check_installation_failed(status, log)
+    assert folder.is_dir() == existed, sorted(folder.parent.iterdir())
+    removed = "Removed the empty folder " + DEFAULT_FOLDER
+    assert (removed in log) == (not existed), log
+    if existed:
+        assert list(folder.iterdir()) == []
+    # Program Files itself, which the run did not make, stays.
+    assert folder.parent.is_dir()
+
+
 def run_to_the_copys_required_file_box(first_run, app_dir):
     """A run whose installer copy stops at its required-file check: the file
     is there when the launcher checks it and gone before the consent is
