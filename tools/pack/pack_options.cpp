@@ -41,8 +41,9 @@ const char *packUsage()
            "                         original-filename, internal-name (default: the output's\n"
            "                         file name), product-version, file-version (free text that\n"
            "                         starts with numbers, such as 2.1.0 or 1.2-SNAPSHOT)\n"
-           "  --unchecked            pack settings that would break at run time, with warnings\n"
-           "                         (for trying how a launcher copes with them)\n"
+           "  --unchecked            write the settings as given: what would break at run time\n"
+           "                         is only warned about, and no missing jmax is filled in\n"
+           "                         (for trying how a launcher copes with such settings)\n"
            "  --help                 this text\n"
            "\n"
            "The example settings come first, then the --config file, then --string and\n"
@@ -382,7 +383,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         return false;
     }
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
-    fillMissingMaximum(configPath, job);
+    // --unchecked writes the settings as given: nothing is filled in either.
+    if (!job->unchecked) fillMissingMaximum(configPath, job);
     if (!applyLauncherChecks(job, error)) return false;
     if (job->templatePath.empty()) {
         job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
