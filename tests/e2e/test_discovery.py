@@ -175,7 +175,7 @@ def reg_text(entries):
 
 
 def searching_lines(root, key):
-    return ["Searching %s\\%s" % (root, key)] * 2
+    return ["Searching %s\\%s%s" % (root, key, view) for view in (V64, V32)]
 
 
 def test_registry_views_and_roots_each_found_once(disc64):
