@@ -6,8 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QUILL_BUILD=${QUILL_BUILD:-$root/build}
 
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh"  # installs the packages it needs first
 
 # The download tests serve on port 80 of loopback addresses; a web server
 # listening on every address (a system nginx, say) would take them all.
