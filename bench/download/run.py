@@ -63,7 +63,7 @@ def main():
                 tls_support.trusted(prefix, authority):
             nginx.host = host
             path = "/jre.zip"
-            urls = {"http": "http://localhost:%d" % http_port, "https": "https://localhost:%d" % https_port}
+            urls = {"http": "http://127.0.0.1:%d" % http_port, "https": "https://127.0.0.1:%d" % https_port}
             for run in range(args.runs):
                 bare = prefix.run([BARE, nginx.host, path], timeout=600)
                 match = re.search(rb"BARE received=(\d+) total=(\d+) ms=([\d.]+)", bare.stdout)
