@@ -27,6 +27,8 @@ const char *packUsage()
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
            "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
            "                         the --version-info fields)\n"
+           "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
+           "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -46,14 +48,14 @@ const char *packUsage()
            "                         (for trying how a launcher copes with such settings)\n"
            "  --help                 this text\n"
            "\n"
-           "The example settings come first, then the --config file, then --string and\n"
-           "the digest options in the order given. Ids not given are absent.\n";
+           "The example settings come first, then the --config file, then --set, --string\n"
+           "and the digest options in the order given. Ids not given are absent.\n";
 }
 
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
-    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
 };
 
 static bool takesValue(const std::string &name)
@@ -114,6 +116,50 @@ static bool settingsFileText(const std::string &path, const Bytes &raw, std::str
     return true;
 }
 
+// One key = value of a settings file or of --set: paths are relative to base
+// (the file's folder, or "" for the current one). origin names the line or
+// option ("numo.conf:3", "--set jmax") for later messages; where prefixes a
+// warning.
+static bool applySetting(const std::string &key, const std::string &value, const std::string &base,
+                         const std::string &origin, const std::string &where, PackJob *job, std::string *error)
+{
+    std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
+    const NamedSetting *setting = findNamedSetting(key);
+    if (setting) {
+        job->origins[setting->id] = origin;
+        if (setting->kind == SETTING_VERSION) job->origins[setting->id + 1] = origin;
+        if (!storeNamedSetting(*setting, value, &job->strings, error)) return false;
+        std::string numbering = oldJavaNumberingProblem(*setting, job->strings[setting->id]);
+        if (!numbering.empty()) job->warnings.push_back(where + numbering);
+        return true;
+    }
+    if (key == "jar") {
+        job->jarPath = file;
+        job->jarOrigin = origin;
+    } else if (key == "icon") {
+        job->iconPath = file;
+        job->iconOrigin = origin;
+    } else if (key == "runtime32" || key == "runtime64") {
+        int id = key == "runtime32" ? 16 : 17;
+        job->origins[id] = origin;
+        return storeRuntimeDigest(id, file, &job->strings, error);
+    } else if (isVersionField(key)) {
+        *error = versionFieldProblem(key, value);
+        if (!error->empty()) return false;
+        job->versionFields.push_back({key, value});
+    } else if (key == "console") {
+        if (value != "0" && value != "1") {
+            *error = "console must be 0 or 1, got \"" + value + "\"";
+            return false;
+        }
+        job->console = value == "1";
+    } else {
+        *error = "unknown key \"" + key + "\"";
+        return false;
+    }
+    return true;
+}
+
 static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
 {
     Bytes raw;
@@ -153,40 +199,7 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             }
         }
         seen.push_back(key);
-        std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
-        const NamedSetting *setting = findNamedSetting(key);
-        bool ok = true;
-        if (setting) {
-            ok = storeNamedSetting(*setting, value, &job->strings, error);
-            std::string numbering = ok ? oldJavaNumberingProblem(*setting, job->strings[setting->id]) : std::string();
-            if (!numbering.empty()) job->warnings.push_back(where + numbering);
-            job->origins[setting->id] = origin;
-            if (setting->kind == SETTING_VERSION) job->origins[setting->id + 1] = origin;
-        } else if (key == "jar") {
-            job->jarPath = file;
-            job->jarOrigin = origin;
-        } else if (key == "icon") {
-            job->iconPath = file;
-            job->iconOrigin = origin;
-        } else if (key == "runtime32" || key == "runtime64") {
-            int id = key == "runtime32" ? 16 : 17;
-            ok = storeRuntimeDigest(id, file, &job->strings, error);
-            job->origins[id] = origin;
-        } else if (isVersionField(key)) {
-            *error = versionFieldProblem(key, value);
-            ok = error->empty();
-            if (ok) job->versionFields.push_back({key, value});
-        } else if (key == "console") {
-            if (value != "0" && value != "1") {
-                *error = where + "console must be 0 or 1, got \"" + value + "\"";
-                return false;
-            }
-            job->console = value == "1";
-        } else {
-            *error = where + "unknown key \"" + key + "\"";
-            return false;
-        }
-        if (!ok) {
+        if (!applySetting(key, value, base, origin, where, job, error)) {
             *error = where + *error;
             // Bytes that are not UTF-8 come, nearly always, from an editor or
             // an earlier packer that wrote the code page of Western Windows.
@@ -195,6 +208,33 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
                           "UTF-8 " + path + " > " + convertedName(path);
             return false;
         }
+    }
+    return true;
+}
+
+// --set KEY=VALUE: one line of a settings file given on the command line (a
+// build tool's way to name each setting), over the --config files. The value
+// is kept whole, blanks included; paths are relative to the current folder.
+static bool applySetOption(const std::string &option, std::vector<std::string> *seen, PackJob *job,
+                           std::string *error)
+{
+    size_t equals = option.find('=');
+    std::string key = option.substr(0, equals == std::string::npos ? 0 : equals);
+    if (equals == std::string::npos || key.empty()) {
+        *error = "--set needs KEY=VALUE with KEY a key of the settings file, got \"" + option + "\"";
+        return false;
+    }
+    std::string where = "--set " + key + ": ";
+    for (const std::string &k : *seen) {
+        if (k == key) {
+            *error = where + key + " is given twice";
+            return false;
+        }
+    }
+    seen->push_back(key);
+    if (!applySetting(key, option.substr(equals + 1), "", "--set " + key, where, job, error)) {
+        *error = where + *error;
+        return false;
     }
     return true;
 }
@@ -335,6 +375,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         if (!applyConfigFile(option.second, job, error)) return false;
         if (configPath.empty()) configPath = option.second;
     }
+    std::vector<std::string> setKeys;
     for (auto &option : given) {
         const std::string &name = option.first, &value = option.second;
         bool ok = true;
@@ -355,6 +396,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         }
         else if (name == "--default-icon") job->defaultIconPath = value;
         else if (name == "--string") ok = parseStringOption(value, job, error);
+        else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
         else if (name == "--runtime32" || name == "--runtime64" || name == "--sha256-32" || name == "--sha256-64") {
             int id = name == "--runtime32" || name == "--sha256-32" ? 16 : 17;
             if (name.compare(0, 9, "--runtime") == 0) ok = storeRuntimeDigest(id, value, &job->strings, error);
@@ -382,6 +424,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         *error = "--out is required (see --help)";
         return false;
     }
+    // Settings by name, from a file or --set, are checked as a whole.
+    if (configPath.empty() && !setKeys.empty()) configPath = "--set";
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
     // --unchecked writes the settings as given: nothing is filled in either.
     if (!job->unchecked) fillMissingMaximum(configPath, job);
