@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tries a packed launcher under Wine, as a user's machine would run it:
 
-    scripts/try.sh App.exe [--java VERSION | --no-java] [--win32] [--timeout S] [-- ARGS]
+    scripts/try.sh App.exe [--java VERSION | --no-java] [--standin KEY=VALUE]... [--win32] [--timeout S] [-- ARGS]
 
 The launcher is copied into a prefix of its own ($QUILL_BUILD/try/prefix64,
 or prefix32 with --win32: 32-bit Windows; $QUILL_TRY names another folder) and run on a private display, with
@@ -14,8 +14,9 @@ log is printed (a console launcher's standard output and error too) with the
 screenshots' paths and the exit status, which is also this script's.
 
 The stand-in reports, in the log, the command line Java would have got
-(STANDIN arg[i]=...), its folder and the JAR it was handed; standin.ini
-beside it sets what it does (see "Trying your launcher" in the README)."""
+(STANDIN arg[i]=...), its folder and the JAR it was handed; --standin
+KEY=VALUE writes a line of standin.ini beside it, which sets what it does
+(an exit status, output, a window: see "Trying your launcher" in the README)."""
 import argparse
 import os
 import re
@@ -45,6 +46,8 @@ def parse_arguments():
     java = parser.add_mutually_exclusive_group()
     java.add_argument("--java", default="17", metavar="VERSION", help="the stand-in runtime's version (default 17)")
     java.add_argument("--no-java", action="store_true", help="a machine without any Java runtime")
+    parser.add_argument("--standin", action="append", default=[], metavar="KEY=VALUE",
+                        help="a line of the stand-in's standin.ini, such as run_exit=3 (repeatable)")
     parser.add_argument("--win32", action="store_true", help="32-bit Windows instead of 64-bit")
     parser.add_argument("--timeout", type=float, default=120, help="seconds before the launcher is ended")
     parser.add_argument("--answer-after", type=float, default=2, help="seconds a window stays before it is closed")
@@ -53,6 +56,14 @@ def parse_arguments():
     split = argv.index("--") if "--" in argv else len(argv)
     options = parser.parse_args(argv[:split])
     options.args = argv[split + 1:]
+    options.standin_settings = {}
+    for line in options.standin:
+        key, equals, value = line.partition("=")
+        if not equals or not re.fullmatch(r"[a-z_]+", key):
+            parser.error("--standin needs KEY=VALUE with KEY a stand-in setting, got %r" % line)
+        options.standin_settings[key] = value
+    if options.no_java and options.standin_settings:
+        parser.error("--standin sets the stand-in runtime, which --no-java leaves out")
     return options
 
 
@@ -83,10 +94,12 @@ def prepare_machine(prefix, options):
     if options.no_java:
         print("try: a machine without Java")
         return
-    harness.install_standin(prefix, STANDIN_HOME, java_version=options.java)
+    harness.install_standin(prefix, STANDIN_HOME, java_version=options.java, **options.standin_settings)
     prefix.reg_add(JRE_KEY + "\\" + options.java, "JavaHome", STANDIN_HOME, view=None if options.win32 else 64)
     print("try: the stand-in runtime %s at %s\\bin, registered under %s\\%s" % (
         options.java, STANDIN_HOME, JRE_KEY, options.java))
+    for key, value in options.standin_settings.items():
+        print("try: the stand-in's %s=%s" % (key, value))
 
 
 def watch_windows(prefix, display, proc, options, shots_dir):

@@ -3,7 +3,7 @@
 # the stand-in Java runtime of a chosen version or none, and prints its log
 # and the screenshots of its windows:
 #
-#     scripts/try.sh App.exe [--java VERSION | --no-java] [--win32] [-- ARGS]
+#     scripts/try.sh App.exe [--java VERSION | --no-java] [--standin KEY=VALUE]... [--win32] [-- ARGS]
 #
 # Installs what it needs as the other scripts do (see scripts/try.py).
 set -euo pipefail

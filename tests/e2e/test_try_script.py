@@ -18,8 +18,9 @@ def run_try(folder, *args):
     result = subprocess.run([sys.executable, str(TRY_PY)] + [str(a) for a in args], capture_output=True,
                             timeout=400, env=dict(os.environ, QUILL_TRY=str(folder), QUILL_BUILD=str(harness.BUILD)))
     out = result.stdout.decode("utf-8", "replace")
-    print(out[-6000:], result.stderr.decode("utf-8", "replace")[-3000:])
-    return result.returncode, out
+    err = result.stderr.decode("utf-8", "replace")
+    print(out[-6000:], err[-3000:])
+    return result.returncode, err + out
 
 
 @pytest.fixture
@@ -61,3 +62,12 @@ def test_try_runs_windowed_and_console_launchers_with_and_without_java(launchers
     assert status == 1, out
     assert "No JRE found: Tally requires a JRE version of at least 11.0" in out.split("--- standard error")[1], out
     assert "try: 0 window(s)" in out, out
+    # --standin sets what the stand-in does: its status is the launcher's,
+    # its output on the console launcher's standard output.
+    status, out = run_try(folder, launchers["console"], "--java", "11", "--standin", "run_exit=3",
+                          "--standin", "run_output=tally says hello\\n")
+    assert status == 3, out
+    assert "tally says hello" in out.split("--- standard output")[1].split("--- standard error")[0], out
+    assert out.rstrip().endswith("try: exit status 3"), out
+    status, out = run_try(folder, launchers["console"], "--no-java", "--standin", "run_exit=3")
+    assert status == 2 and "--standin sets the stand-in runtime, which --no-java leaves out" in out, out
