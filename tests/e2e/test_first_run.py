@@ -168,6 +168,17 @@ def test_full_flow(machine, first_run, server, jar):
     assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", \
         log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
+    # The logs as a publisher reads them: no runtime said in words (not an
+    # empty summary), each registry search once with its view, no server
+    # address before the settings name one, the unpacking's success as such.
+    first_search = log.index("No runtime found.")
+    assert "Summary:" not in log[:first_search], log[:first_search]
+    searches = [line for line in log[:first_search] if line.startswith("Searching HKEY_")]
+    assert searches and len(set(searches)) == len(searches), searches
+    assert all(line.endswith((" (64-bit view)", " (32-bit view)")) for line in searches), searches
+    assert "jmax: no upper bound" in log, log[:40]
+    assert "Unzipper thread joined: the archive was unpacked." in inst, inst
+    assert not any(line.startswith("Unzipper thread joined with") for line in log + inst)
 
     # What the installer copy received and did: the runtime below the
     # folder, its bin folder recorded.

@@ -81,10 +81,10 @@ def trusted(prefix, authority):
         prefix.reg("delete", key, "/f", check=False)
 
 
-def free_port():
-    """A TCP port nothing listens on at 127.0.0.1 (released for the caller)."""
+def free_port(address=LOOPBACK):
+    """A TCP port nothing listens on at address (released for the caller)."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as sock:
-        sock.bind(("127.0.0.1", 0))
+        sock.bind((address, 0))
         return sock.getsockname()[1]
 
 

@@ -196,7 +196,7 @@ TEST(Unzipper, BytesThatAreNoArchiveFailToOpenAfterOnlyTheDestinationIsMade)
         EXPECT_EQ(eventText(got.events), "11:-2") << c.what << " " << got.log;
         EXPECT_EQ(got.entryCount, -1) << c.what;
         EXPECT_EQ(got.log, "Make directory \"" + dest + "\\\"\nFailed to initialize zip archive!\n"
-                           "Unzipper thread joined with return code 0\nUnzipper cleaned up successfully.\n")
+                           "Unzipper thread joined: unpacking failed (return code 0).\nUnzipper cleaned up successfully.\n")
             << c.what;
         EXPECT_EQ(treeOf(root), "install\\;") << c.what;
         removeTree(root);
