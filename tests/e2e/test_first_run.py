@@ -299,6 +299,18 @@ def test_cancel_in_browser(first_run, server):
     check_no_installer_copy(run, log, server)
 
 
+def close_progress_window(run, shot, window):
+    """The user closes the progress window (after its screenshot): the install
+    fails and the launcher ends with 1. Returns the launcher's log."""
+    run.screenshot(shot, window)
+    status, out = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, out
+    status = run.wait_exit(timeout=30)
+    log, _ = printed_logs(run)
+    check_installation_failed(status, log)
+    return log
+
+
 def test_installer_window_closed_before_launch(first_run):
     run = first_run()
     run.start_to_browser()
@@ -307,12 +319,7 @@ def test_installer_window_closed_before_launch(first_run):
     # Closed when the runtime is already unpacked: the launcher must not
     # use it all the same.
     window, _ = run.wait_ready()
-    run.screenshot("ready-then-closed", window)
-    status, text = run.driver("close", "--class", PROGRESS_CLASS)
-    assert status == 0, text
-    status = run.wait_exit(timeout=30)
-    log, inst = printed_logs(run)
-    check_installation_failed(status, log)
+    log = close_progress_window(run, "ready-then-closed", window)
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
 
 
@@ -337,12 +344,7 @@ def test_failed_install_leaves_no_empty_folder(machine, first_run, server, exist
         return (window, text) if text.startswith("HTTP error 404") else None
 
     window, text = harness.wait_for(failed, timeout=60, what="the 404 in the progress window")
-    run.screenshot("download-failed", window)
-    status, out = run.driver("close", "--class", PROGRESS_CLASS)
-    assert status == 0, out
-    status = run.wait_exit(timeout=30)
-    log, inst = printed_logs(run)
-    check_installation_failed(status, log)
+    log = close_progress_window(run, "download-failed", window)
     assert folder.is_dir() == existed, sorted(folder.parent.iterdir())
     removed = "Removed the empty folder " + DEFAULT_FOLDER
     assert (removed in log) == (not existed), log
