@@ -1,6 +1,5 @@
 """The build and pack commands that README.md and docs/packing.md show, run as
-written in a clean checkout (the tracked files only, as a fresh clone has
-them), so that the documents and the tools cannot drift apart. The settings
+written in a fresh clone of the repository, so that the documents and the tools cannot drift apart. The settings
 file of docs/packing.md is the one packed, with stand-in files at the paths
 it names. scripts/build.sh, the README's build command, is what
 scripts/test.sh runs before every suite."""
@@ -32,15 +31,26 @@ def documented_commands(path):
     return [re.sub(r"\s+", " ", c).strip() for c in found if c.startswith(COMMAND_STARTS)]
 
 
+def git(*args, cwd=harness.ROOT):
+    return subprocess.run(["git", "-C", str(cwd)] + list(args), check=True, capture_output=True,
+                          timeout=120).stdout
+
+
 def clean_checkout(destination):
-    files = subprocess.run(["git", "-C", str(harness.ROOT), "ls-files", "-z"], check=True, capture_output=True,
-                           timeout=60).stdout.split(b"\0")
-    for name in filter(None, files):
-        source = harness.ROOT / name.decode()
+    """A fresh clone of the commit checked out here, as a new user gets it
+    (no build folder, nothing untracked). Tracked files changed and not yet
+    committed are laid over it, so that a change is tested before it is
+    committed; in a clean work tree (as in CI) there are none."""
+    git("clone", "--quiet", "--no-checkout", str(harness.ROOT), str(destination))
+    git("checkout", "--quiet", "--detach", git("rev-parse", "HEAD").decode().strip(), cwd=destination)
+    for name in filter(None, git("diff", "--name-only", "-z", "HEAD").split(b"\0")):
+        source, target = harness.ROOT / name.decode(), destination / name.decode()
         if source.is_file():
-            target = destination / name.decode()
             target.parent.mkdir(parents=True, exist_ok=True)
             shutil.copy2(source, target)
+        elif target.exists():
+            target.unlink()
+    assert not (destination / "build").exists()
     return destination
 
 
