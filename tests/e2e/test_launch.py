@@ -342,7 +342,9 @@ def test_without_resource_or_temp_the_command_line_stays(wine64, app_dir, case):
     name, with_jar, temp, expected = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     jar = make_jar(app_dir / "app.jar") if with_jar else None
-    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp})
+    # The packer refuses a JAR with "%s" but no temp: --unchecked packs the
+    # launcher this test is about all the same.
+    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp}, extra_args=["--unchecked"])
     _, temp_unix = temp_folder(wine64)
     folder = temp_unix / ("NoEx%s_Numo" % name[:6])
     if folder.exists():
