@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include "common/text.h"
@@ -37,6 +38,7 @@ const char *unzipFailureText(int reason)
     case UZ_ERR_MKDIRS: return "Could not create folders!";
     case UZ_ERR_UNZIP: return "Could not unzip the archive!";
     case UZ_ERR_OVERWRITE: return "Failed to overwrite files!";
+    case UZ_ERR_NO_RUNTIME: return "The archive holds no Java runtime (no bin/javaw.exe).";
     default: return "Extraction failed!";
     }
 }
@@ -130,13 +132,25 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
     }
 }
 
+namespace {
+
+// The status line's text as last set, so that a progress message that
+// changes nothing visible costs no window call: under Wine every one is a
+// round trip to its server, which the download's receives wait on too.
+char shownStatusText[STATUS_TEXT_CAPACITY];
+
+}  // namespace
+
 void setStatus(int status, int value)
 {
     ProgressWindow &window = progressWindow;
+    // A new window shows nothing yet.
+    if (window.status == -1) shownStatusText[0] = '\0';
     int changed = status != window.status;
     window.status = status;
 
-    SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
+    // The bar's colour follows the status alone; setting it repaints the bar.
+    if (changed) SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
 
     char label[BUTTON_LABEL_CAPACITY];
     char text[STATUS_TEXT_CAPACITY];
@@ -148,6 +162,12 @@ void setStatus(int status, int value)
     if (changed) {
         EnableWindow(window.button, statusHasAction(status) ? TRUE : FALSE);
         SetWindowTextA(window.button, label);
+        // One line per change of status, and the buffered log written out:
+        // the next change may be minutes away.
+        printf("Status: %s\n", text);
+        fflush(stdout);
     }
+    if (strcmp(text, shownStatusText) == 0) return;
     SetWindowTextA(window.statusLine, text);
+    textCopy(shownStatusText, sizeof shownStatusText, text);
 }

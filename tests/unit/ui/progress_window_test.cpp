@@ -284,7 +284,8 @@ TEST_F(ProgressWindowTest, FailureReasonsHaveTheirTexts)
         {ST_UNZIP_FAILED, -1, "Could not create folders!"},
         {ST_UNZIP_FAILED, -2, "Could not unzip the archive!"},
         {ST_UNZIP_FAILED, -3, "Failed to overwrite files!"},
-        {ST_UNZIP_FAILED, -4, "Extraction failed!"},
+        {ST_UNZIP_FAILED, UZ_ERR_NO_RUNTIME, "The archive holds no Java runtime (no bin/javaw.exe)."},
+        {ST_UNZIP_FAILED, -5, "Extraction failed!"},
         {ST_UNZIP_FAILED, 0, "Extraction failed!"},
         {ST_UNZIP_FAILED, 7, "Extraction failed!"},
     };
