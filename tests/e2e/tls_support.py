@@ -15,12 +15,15 @@ import" writes it; the key is removed again afterwards."""
 import contextlib
 import hashlib
 import re
+import shutil
 import socket
 import struct
 import subprocess
 import tempfile
 import threading
 from pathlib import Path
+
+import pytest
 
 # The servers' address: a loopback address, never a name.
 LOOPBACK = "127.0.0.1"
@@ -67,6 +70,15 @@ class CertificateAuthority:
         """The .reg text (without the REGEDIT4 line) that trusts the authority."""
         blob = struct.pack("<III", CERT_CERT_PROP_ID, 1, len(self.ca_der)) + self.ca_der
         return '[%s\\%s]\n"Blob"=hex:%s\n' % (ROOT_STORE, self.thumbprint, ",".join("%02x" % b for b in blob))
+
+
+@pytest.fixture(scope="module")
+def authority():
+    """A certificate authority and its server certificate for 127.0.0.1, for
+    the module's tests."""
+    made = CertificateAuthority()
+    yield made
+    shutil.rmtree(made.folder, ignore_errors=True)
 
 
 @contextlib.contextmanager
