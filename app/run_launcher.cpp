@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "app/program.h"
+#include "common/make_dirs.h"
 #include "common/setting_checks.h"
 #include "launcher/config.h"
 #include "launcher/elevate.h"
@@ -78,8 +79,12 @@ static int runInstaller(int argc, char **argv)
     } else {
         setup.registerRuntime = registerRuntimePath;
     }
+    // The copy makes the folders it unpacks into; when it installs nothing,
+    // the empty ones it made go again.
+    size_t existing = existingFolderLength(installPath);
     if (!runProgressWindow(&setup)) {
         printf("JRE download aborted!\n");
+        removeEmptyFoldersBelow(installPath, existing);
         return 1;
     }
     return 0;

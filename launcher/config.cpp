@@ -104,8 +104,15 @@ void loadConfig(LaunchConfig *cfg)
     cfg->jminMajor = loadNumberSetting(4, &hash, number);
     cfg->jminMinor = loadNumberSetting(5, &hash, number);
     cfg->jmaxMajor = loadNumberSetting(6, &hash, number);
+    bool jmaxGiven = number[0] != '\0';
     cfg->jmaxMinor = loadNumberSetting(7, &hash, number);
     hashText(&hash, number);  // string 7 enters the hash twice
+    // No maximum at all means no upper bound, as the packer writes it (read
+    // as 0.0 it would let no runtime fit).
+    if (!jmaxGiven) {
+        cfg->jmaxMajor = -1;
+        cfg->jmaxMinor = -1;
+    }
 
     bool is64 = cfg->regView == KEY_WOW64_64KEY;
     loadSetting(is64 ? 10 : 8, cfg->host, 256);
@@ -175,11 +182,14 @@ void loadConfig(LaunchConfig *cfg)
     printf("strp: %i\n", cfg->strp);
     printf("args: %s\n", cfg->args);
     printf("jmin: %i.%i\n", cfg->jminMajor, cfg->jminMinor);
-    printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
+    if (cfg->jmaxMajor == -1) printf("jmax: no upper bound\n");
+    else printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
     printf("jdir: %s\n", cfg->jdir);
     // A host setting with its own scheme is a URL already (downloaded through
     // WinHTTP); a bare host name is served over plain HTTP.
-    if (isServerUrl(cfg->host)) printf("url: %s%s\n", cfg->host, cfg->path);
+    // No server, no address: nothing is downloaded, and no line says otherwise.
+    if (cfg->host[0] == '\0') {
+    } else if (isServerUrl(cfg->host)) printf("url: %s%s\n", cfg->host, cfg->path);
     else printf("url: http://%s%s\n", cfg->host, cfg->path);
     if (isSha256Hex(digest)) {
         for (int i = 0; i < 64; i++) cfg->archiveSha256[i] = static_cast<char>(tolower((unsigned char)digest[i]));

@@ -14,6 +14,7 @@
 
 #include "common/argument_quoting.h"
 #include "common/console_mode.h"
+#include "common/make_dirs.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
 #include "launcher/install_folder.h"
@@ -229,6 +230,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
 
+    // The probe makes the install folder: a run that installs nothing
+    // removes what it made (and only that), so that no empty folder is left.
+    size_t existing = existingFolderLength(installPath);
     int probe = probeInstallFolder(installPath);
     if (probe == PROBE_LINK) {
         showFolderRefused(installPath, "a folder on its path is a link (a junction or a symbolic link)");
@@ -239,7 +243,7 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     // The elevation prompt and the installer copy may take minutes: the log
     // is written out first.
     if (probe == PROBE_WRITABLE) {
-        printf("Starting installer without elevation(%s)\n", parameters);
+        printf("Starting installer without elevation (%s)\n", parameters);
         fflush(stdout);
         started = startUnelevated(parameters, &process);
     } else {
@@ -254,11 +258,15 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         fflush(stdout);
         started = startElevated(parameters, &process);
     }
-    if (started != INSTALLER_STARTED) return 1;
+    if (started != INSTALLER_STARTED) {
+        removeEmptyFoldersBelow(installPath, existing);
+        return 1;
+    }
 
     DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {
         logError("Installation did not complete successfully.\n");
+        removeEmptyFoldersBelow(installPath, existing);
         return 1;
     }
 

@@ -6,34 +6,10 @@
 #include <string.h>
 
 #include "common/environment.h"
+#include "common/setting_checks.h"
 #include "common/text.h"
 
 namespace {
-
-enum VariableKind { FORM_UNCLOSED, FORM_UNKNOWN, FORM_ENV, FORM_EXEDIR, FORM_EXENAME };
-
-// What the form at text ("${" ...) is; *length is the whole form's length
-// (up to and including "}"), *nameStart and *nameLength the variable's name
-// for ${env:NAME}.
-int classifyForm(const char *text, size_t *length, size_t *nameStart, size_t *nameLength)
-{
-    const char *close = strchr(text + 2, '}');
-    if (!close) {
-        *length = 2;
-        return FORM_UNCLOSED;
-    }
-    *length = static_cast<size_t>(close - text) + 1;
-    size_t inner = *length - 3;
-    const char *body = text + 2;
-    if (inner == 6 && memcmp(body, "exedir", 6) == 0) return FORM_EXEDIR;
-    if (inner == 7 && memcmp(body, "exename", 7) == 0) return FORM_EXENAME;
-    if (inner > 4 && memcmp(body, "env:", 4) == 0) {
-        *nameStart = 6;
-        *nameLength = inner - 4;
-        return FORM_ENV;
-    }
-    return FORM_UNKNOWN;
-}
 
 int copyValue(const char *value, char *out, size_t room, size_t *written)
 {
@@ -71,15 +47,15 @@ int expandTemplateVariable(const char *text, const TemplateVariables *variables,
                            size_t *consumed, size_t *written, const char *where)
 {
     size_t length = 0, nameStart = 0, nameLength = 0;
-    int kind = classifyForm(text, &length, &nameStart, &nameLength);
+    int kind = classifyTemplateForm(text, &length, &nameStart, &nameLength);
     *consumed = length;
     *written = 0;
     switch (kind) {
-    case FORM_EXEDIR:
+    case TEMPLATE_FORM_EXEDIR:
         return copyValue(variables->exeDir, out, room, written);
-    case FORM_EXENAME:
+    case TEMPLATE_FORM_EXENAME:
         return copyValue(variables->exeName, out, room, written);
-    case FORM_ENV: {
+    case TEMPLATE_FORM_ENV: {
         // A longer name is no variable's: Windows keeps them shorter.
         if (nameLength >= sizeof variableName) return VARIABLE_EXPANDED;
         memcpy(variableName, text + nameStart, nameLength);
@@ -92,7 +68,7 @@ int expandTemplateVariable(const char *text, const TemplateVariables *variables,
         *written = got;
         return VARIABLE_EXPANDED;
     }
-    case FORM_UNKNOWN:
+    case TEMPLATE_FORM_UNKNOWN:
         printf("Unknown variable %.*s in %s, kept as it is.\n", (int)length, text, where);
         return VARIABLE_KEPT;
     default:
@@ -131,8 +107,8 @@ int templateHasVariables(const char *templ)
 {
     for (const char *p = strstr(templ, "${"); p; p = strstr(p + 2, "${")) {
         size_t length = 0, nameStart = 0, nameLength = 0;
-        int kind = classifyForm(p, &length, &nameStart, &nameLength);
-        if (kind == FORM_ENV || kind == FORM_EXEDIR || kind == FORM_EXENAME) return 1;
+        int kind = classifyTemplateForm(p, &length, &nameStart, &nameLength);
+        if (kind == TEMPLATE_FORM_ENV || kind == TEMPLATE_FORM_EXEDIR || kind == TEMPLATE_FORM_EXENAME) return 1;
     }
     return 0;
 }

@@ -6,16 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QUILL_BUILD=${QUILL_BUILD:-$root/build}
 
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh"  # installs the packages it needs first
 
-# The download tests serve on port 80 of loopback addresses; a web server
-# listening on every address (a system nginx, say) would take them all.
-if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))' 2>/dev/null; then
-  echo "Cannot listen on port 80 of the loopback addresses. The tests need root (or the right to" >&2
-  echo "bind port 80), and no web server listening on all addresses (stop one with: service nginx stop)." >&2
-  exit 1
-fi
+# The download tests serve on port 80 of loopback addresses: the check says
+# what stands in the way (no right to bind it, a web server on all addresses).
+# They reach every server by address, so no name needs to resolve.
+/usr/bin/python3 "$root/tests/e2e/port_check.py" || exit 1
 
 # The end-to-end tests run in a few workers, each with its own prefixes and
 # display; QUILL_TEST_WORKERS sets their number (for a machine shared with

@@ -168,6 +168,17 @@ def test_full_flow(machine, first_run, server, jar):
     assert log[exited + 1] == "Added C:\\Program Files\\Bracken\\jre\\bin to QUILL_PATH.", \
         log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
+    # The logs as a publisher reads them: no runtime said in words (not an
+    # empty summary), each registry search once with its view, no server
+    # address before the settings name one, the unpacking's success as such.
+    first_search = log.index("No runtime found.")
+    assert "Summary:" not in log[:first_search], log[:first_search]
+    searches = [line for line in log[:first_search] if line.startswith("Searching HKEY_")]
+    assert searches and len(set(searches)) == len(searches), searches
+    assert all(line.endswith((" (64-bit view)", " (32-bit view)")) for line in searches), searches
+    assert "jmax: no upper bound" in log, log[:40]
+    assert "Unzipper thread joined: the archive was unpacked." in inst, inst
+    assert not any(line.startswith("Unzipper thread joined with") for line in log + inst)
 
     # What the installer copy received and did: the runtime below the
     # folder, its bin folder recorded.
@@ -288,6 +299,18 @@ def test_cancel_in_browser(first_run, server):
     check_no_installer_copy(run, log, server)
 
 
+def close_progress_window(run, shot, window):
+    """The user closes the progress window (after its screenshot): the install
+    fails and the launcher ends with 1. Returns the launcher's log."""
+    run.screenshot(shot, window)
+    status, out = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, out
+    status = run.wait_exit(timeout=30)
+    log, _ = printed_logs(run)
+    check_installation_failed(status, log)
+    return log
+
+
 def test_installer_window_closed_before_launch(first_run):
     run = first_run()
     run.start_to_browser()
@@ -296,13 +319,39 @@ def test_installer_window_closed_before_launch(first_run):
     # Closed when the runtime is already unpacked: the launcher must not
     # use it all the same.
     window, _ = run.wait_ready()
-    run.screenshot("ready-then-closed", window)
-    status, text = run.driver("close", "--class", PROGRESS_CLASS)
-    assert status == 0, text
-    status = run.wait_exit(timeout=30)
-    log, inst = printed_logs(run)
-    check_installation_failed(status, log)
+    log = close_progress_window(run, "ready-then-closed", window)
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
+
+
+@pytest.mark.parametrize("existed", [False, True], ids=["made_by_the_run_is_removed", "there_before_is_kept"])
+def test_failed_install_leaves_no_empty_folder(machine, first_run, server, existed):
+    # The download fails (404), the user closes the progress window: nothing
+    # is installed, and the install folder the launcher's probe made goes
+    # again. A folder that was there before the run is not the run's to remove.
+    from http_test_server import Reply
+    folder = machine.unix_path(DEFAULT_FOLDER)
+    if existed:
+        folder.mkdir(parents=True)
+    server.queue(*[Reply(status=404)] * 8)
+    run = first_run()
+    run.start_to_browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+
+    def failed():
+        window, found = run.progress_controls()
+        text = found.get("static", {}).get("text", "")
+        return (window, text) if text.startswith("HTTP error 404") else None
+
+    window, text = harness.wait_for(failed, timeout=60, what="the 404 in the progress window")
+    log = close_progress_window(run, "download-failed", window)
+    assert folder.is_dir() == existed, sorted(folder.parent.iterdir())
+    removed = "Removed the empty folder " + DEFAULT_FOLDER
+    assert (removed in log) == (not existed), log
+    if existed:
+        assert list(folder.iterdir()) == []
+    # Program Files itself, which the run did not make, stays.
+    assert folder.parent.is_dir()
 
 
 def run_to_the_copys_required_file_box(first_run, app_dir):

@@ -342,7 +342,9 @@ def test_without_resource_or_temp_the_command_line_stays(wine64, app_dir, case):
     name, with_jar, temp, expected = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     jar = make_jar(app_dir / "app.jar") if with_jar else None
-    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp})
+    # The packer refuses a JAR with "%s" but no temp: --unchecked packs the
+    # launcher this test is about all the same.
+    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp}, extra_args=["--unchecked"])
     _, temp_unix = temp_folder(wine64)
     folder = temp_unix / ("NoEx%s_Numo" % name[:6])
     if folder.exists():
@@ -918,7 +920,10 @@ def test_variables_in_the_arguments(wine64, app_dir, case):
     _, template, with_jar, expected, log_lines = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     jar = make_jar(app_dir / "app.jar") if with_jar else None
-    exe = pack_launcher(app_dir, "Vars.exe", jar=jar, strings={3: template, 13: "temp file.jar" if with_jar else ""})
+    # The packer refuses unknown and unclosed forms; --unchecked packs them
+    # anyway, so that what the launcher makes of them can be seen.
+    exe = pack_launcher(app_dir, "Vars.exe", jar=jar, strings={3: template, 13: "temp file.jar" if with_jar else ""},
+                        extra_args=["--unchecked"] if "${nope}" in template else [])
     temp_windows, _ = temp_folder(wine64)
 
     run = run_launcher(wine64, exe, ["user arg"], env=VARIABLE_ENV)

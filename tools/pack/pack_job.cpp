@@ -10,9 +10,10 @@
 #include "tools/pack/template_imports.h"
 #include "tools/pack/version_info.h"
 
-bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
+bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed, size_t *written)
 {
     *writeFailed = false;
+    *written = 0;
     Bytes file;
     if (!readWholeFile(job.templatePath, &file, error)) {
         *error = "cannot read the template: " + *error;
@@ -40,7 +41,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
         jar.language = packLanguage;
         jar.codepage = 0;
         if (!readWholeFile(job.jarPath, &jar.data, error)) {
-            *error = "cannot read the JAR file: " + *error;
+            *error = (job.jarOrigin.empty() ? "" : job.jarOrigin + ": ") + "cannot read the JAR file: " + *error;
             return false;
         }
         putResource(&resources, std::move(jar));
@@ -50,7 +51,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
     if (!iconPath.empty()) {
         Bytes ico;
         if (!readWholeFile(iconPath, &ico, error)) {
-            *error = "cannot read the icon file: " + *error;
+            *error = (job.iconOrigin.empty() ? "" : job.iconOrigin + ": ") + "cannot read the icon file: " + *error;
             return false;
         }
         if (!putIconFile(&resources, ico, iconPath, error)) return false;
@@ -74,5 +75,6 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
         *writeFailed = true;
         return false;
     }
+    *written = image.file.size();
     return true;
 }

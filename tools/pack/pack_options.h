@@ -2,6 +2,7 @@
 // and an optional key = value settings file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,12 @@ struct PackJob {
     std::string iconPath;         // empty: defaultIconPath, else the template's icon
     std::string defaultIconPath;
     StringSettings strings;
+    // Where each string was given, for messages: "numo.conf:4", "--string 3",
+    // "--example"; the same for the JAR and the icon.
+    std::map<int, std::string> origins;
+    std::string jarOrigin;
+    std::string iconOrigin;
+    bool unchecked;  // --unchecked: what would break at run time is only warned about
     // Version resource fields (see version_info.h) to set, as given.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;
@@ -28,7 +35,8 @@ struct PackJob {
 // digest options in the order given. With a --config file the settings must
 // name the application (string 1: without it the launcher ignores every
 // other setting), and a missing jmax is written as no upper bound (-1 -1),
-// with a note. The output path must not be a folder, and its folder must
+// with a note (so is one given with --string and a name). The settings are
+// then checked for what would break at run time (launcher_checks.h). The output path must not be a folder, and its folder must
 // exist. Returns false with a message for bad input. packerDir is the folder
 // of the packer (for the default template).
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error);

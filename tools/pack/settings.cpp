@@ -28,6 +28,24 @@ const NamedSetting *findNamedSetting(const std::string &key)
     return nullptr;
 }
 
+const NamedSetting *settingOfStringId(int id)
+{
+    for (const NamedSetting &s : namedSettings) {
+        if (id == s.id || (s.kind == SETTING_VERSION && id == s.id + 1)) return &s;
+    }
+    return nullptr;
+}
+
+int highestSettingId()
+{
+    int highest = 0;
+    for (const NamedSetting &s : namedSettings) {
+        int last = s.kind == SETTING_VERSION ? s.id + 1 : s.id;
+        if (last > highest) highest = last;
+    }
+    return highest;
+}
+
 int settingLoadLimit(int id)
 {
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,

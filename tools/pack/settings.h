@@ -26,6 +26,14 @@ struct NamedSetting {
 // The setting called key, or nullptr.
 const NamedSetting *findNamedSetting(const std::string &key);
 
+// The setting that string id is (for a version, either of its two strings),
+// or nullptr for an id the launcher does not read. A setting added to the
+// table of names is known by its id from then on.
+const NamedSetting *settingOfStringId(int id);
+
+// The highest string id the launcher reads.
+int highestSettingId();
+
 // The size of the buffer the launcher loads string id into (it keeps at most
 // one byte less), or 0 for an id it does not read.
 int settingLoadLimit(int id);

@@ -62,7 +62,7 @@ TEST(Unzipper, UnpacksFoldersThenTheFileWithOneProgressEventEach)
                               "Make directory " + root + "\\jre\\bin\\\n"
                               "Extract " + root + "\\jre\\bin\\javaw.exe\n"
                               "Success.\n"
-                              "Unzipper thread joined with return code 1\n"
+                              "Unzipper thread joined: the archive was unpacked.\n"
                               "Unzipper cleaned up successfully.\n";
     EXPECT_EQ(got.log, expectedLog);
     expectIdle("after uzCleanup");
@@ -136,7 +136,7 @@ TEST(Unzipper, FileWhoseFolderHasNoEntryGetsItsFoldersMade)
         EXPECT_EQ(eventText(got.events), c.events) << c.what << " " << got.log;
         EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\bin\\\n"), std::string::npos) << got.log;
         EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\lib\\a\\b\\\n"), std::string::npos) << got.log;
-        EXPECT_NE(got.log.find("Unzipper thread joined with return code 1\n"), std::string::npos) << got.log;
+        EXPECT_NE(got.log.find("Unzipper thread joined: the archive was unpacked.\n"), std::string::npos) << got.log;
         EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;jre\\lib\\;jre\\lib\\a\\;jre\\lib\\a\\b\\;"
                                 "jre\\lib\\a\\b\\deep.txt;jre\\release;")
             << c.what;
@@ -290,7 +290,7 @@ TEST(Unzipper, BytesThatAreNoArchiveFailToOpenAfterOnlyTheDestinationIsMade)
         EXPECT_EQ(eventText(got.events), "11:-2") << c.what << " " << got.log;
         EXPECT_EQ(got.entryCount, -1) << c.what;
         EXPECT_EQ(got.log, "Make directory \"" + dest + "\\\"\nFailed to initialize zip archive!\n"
-                           "Unzipper thread joined with return code 0\nUnzipper cleaned up successfully.\n")
+                           "Unzipper thread joined: unpacking failed (return code 0).\nUnzipper cleaned up successfully.\n")
             << c.what;
         EXPECT_EQ(treeOf(root), "install\\;") << c.what;
         removeTree(root);
@@ -641,7 +641,7 @@ TEST(Unzipper, FailureInOneThreadStopsTheOthersAndLeavesNoHalfWrittenFile)
     }
     EXPECT_GE(stopped, 1);
     EXPECT_FALSE(isFile(root + "\\jre\\lib\\bad.bin"));
-    EXPECT_NE(got.log.find("Unzipper thread joined with return code 0\n"), std::string::npos) << got.log;
+    EXPECT_NE(got.log.find("Unzipper thread joined: unpacking failed (return code 0).\n"), std::string::npos) << got.log;
     removeTree(root);
 }
 
