@@ -50,8 +50,9 @@ file(GLOB app_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
 # windres reads the files a script names (the icon, the manifest) without
 # telling the build about them: a change to one must rebuild the scripts.
 set(QUILL_MANIFEST ${PROJECT_SOURCE_DIR}/resources/quill.manifest)
+file(GLOB QUILL_TEXT_TABLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/texts/*.rc)
 set_source_files_properties(resources/quill.rc PROPERTIES OBJECT_DEPENDS
-  "${QUILL_MANIFEST};${PROJECT_SOURCE_DIR}/resources/quill.ico;${PROJECT_SOURCE_DIR}/resources/version.rc")
+  "${QUILL_MANIFEST};${PROJECT_SOURCE_DIR}/resources/quill.ico;${PROJECT_SOURCE_DIR}/resources/version.rc;${QUILL_TEXT_TABLES}")
 add_executable(quill-template WIN32 ${app_sources} resources/quill.rc)
 target_include_directories(quill-template PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quill-template PRIVATE ${QUILL_PRODUCT_LIBS} ${QUILL_STATIC_LINK})

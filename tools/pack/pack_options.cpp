@@ -6,6 +6,7 @@
 #include "common/decimal.h"
 #include "common/sha256.h"
 #include "tools/pack/file_io.h"
+#include "common/text_table.h"
 #include "tools/pack/settings.h"
 #include "tools/pack/utf8.h"
 #include "tools/pack/version_info.h"
@@ -25,10 +26,13 @@ const char *packUsage()
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
            "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
-           "                         the --version-info fields)\n"
+           "                         the --version-info fields, text.KEY and text.KEY.LANGUAGE)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
+           "  --text KEY[.LANGUAGE]=TEXT\n"
+           "                         the launcher's text KEY (such as no_jre) in every language,\n"
+           "                         or in one (de, fr, ..., zh-TW); \\n is a line break\n"
            "  --example HOST         the example settings, HOST as download server\n"
            "  --runtime32 ZIP        string 16 set to the SHA-256 of the 32-bit runtime archive\n"
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
@@ -49,7 +53,7 @@ const char *packUsage()
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
-    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
 };
 
 static bool takesValue(const std::string &name)
@@ -139,6 +143,8 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             *error = utf8Problem(key, value);
             ok = error->empty();
             if (ok) job->versionFields.push_back({key, value});
+        } else if (isTextKey(key)) {
+            ok = storeTextOverride(key, value, &job->texts, error);
         } else if (key == "console") {
             if (value != "0" && value != "1") {
                 *error = where + "console must be 0 or 1, got \"" + value + "\"";
@@ -166,6 +172,11 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
     if (digits) isWholeDecimal(idText.c_str(), 0, 0, 99999, &id);
     if (equals == std::string::npos || !digits || id < 1 || id > 65535) {
         *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
+        return false;
+    }
+    if (id >= TEXT_FIRST_ID / 16 * 16) {
+        *error = "string " + idText + " is among the launcher's texts (ids " + std::to_string(TEXT_FIRST_ID / 16 * 16) +
+                 " and up): set them with --text KEY=TEXT";
         return false;
     }
     std::string text = value.substr(equals + 1);
@@ -285,6 +296,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         else if (name == "--icon") job->iconPath = value;
         else if (name == "--default-icon") job->defaultIconPath = value;
         else if (name == "--string") ok = parseStringOption(value, job, error);
+        else if (name == "--text") ok = parseTextOption(value, &job->texts, error);
         else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
         else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
         else if (name == "--sha256-32" || name == "--sha256-64") {
@@ -309,6 +321,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         return false;
     }
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
+    *error = textOverridesConflict(job->strings, job->texts);
+    if (!error->empty()) return false;
     if (job->templatePath.empty()) {
         job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
     }

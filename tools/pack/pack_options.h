@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/pack/string_table.h"
+#include "tools/pack/text_overrides.h"
 
 struct PackJob {
     std::string templatePath;  // --template, else the default for console
@@ -16,6 +17,7 @@ struct PackJob {
     std::string iconPath;         // empty: defaultIconPath, else the template's icon
     std::string defaultIconPath;
     StringSettings strings;
+    TextOverrides texts;  // the publisher's own words (text.<key>[.<language>])
     // Version resource fields (see version_info.h) to set, as given.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;

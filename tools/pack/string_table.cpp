@@ -1,13 +1,16 @@
 #include "tools/pack/string_table.h"
 
+#include "common/text_table.h"
 #include "tools/pack/utf8.h"
 
 void putStringTable(ResourceList *list, const StringSettings &strings)
 {
-    removeResources(list, RES_STRING, -1);
+    // The blocks of the settings only: the template's tables of texts (ids
+    // TEXT_FIRST_ID and up, in every language) stay.
+    for (int block = 1; block <= TEXT_FIRST_ID / 16; block++) removeResources(list, RES_STRING, block);
     // strings is ordered by id, so the ids of one block come together.
     auto it = strings.begin();
-    while (it != strings.end()) {
+    while (it != strings.end() && it->first / 16 < TEXT_FIRST_ID / 16) {
         int block = it->first / 16;
         Utf16 texts[16];
         // The texts were checked when they were given (utf8Problem).

@@ -11,6 +11,8 @@
 // id -> the string's text, UTF-8 (checked when it was given).
 typedef std::map<int, std::string> StringSettings;
 
-// Replaces the list's string table with one holding exactly these strings.
-// Ids not given are absent; an empty text is stored with length 0.
+// Replaces the list's string table of settings with one holding exactly these
+// strings. Ids not given are absent; an empty text is stored with length 0.
+// The blocks of the launcher's texts (TEXT_FIRST_ID and up) are left alone,
+// and so are ids given in their range (refused where they are given).
 void putStringTable(ResourceList *list, const StringSettings &strings);
