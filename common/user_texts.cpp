@@ -96,7 +96,7 @@ int formatUserTextIn(LANGID language, char *dest, size_t capacity, int id, const
     return fillPlaceholders(dest, capacity, text, args, count);
 }
 
-int formatUserText(char *dest, size_t capacity, int id, const TextArg *args, int count)
+int formatUserTextWith(char *dest, size_t capacity, int id, const TextArg *args, int count)
 {
     return formatUserTextIn(userTextLanguage(), dest, capacity, id, args, count);
 }

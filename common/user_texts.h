@@ -31,11 +31,17 @@ void loadUserText(int id, LANGID language, char *out, size_t capacity);
 
 // Text id with its placeholders filled in; 1 when it fit (else cut, 0).
 int formatUserTextIn(LANGID language, char *dest, size_t capacity, int id, const TextArg *args, int count);
-// The same in this run's language.
-int formatUserText(char *dest, size_t capacity, int id, const TextArg *args = nullptr, int count = 0);
+// The same in this run's language: a text without placeholders, or one with
+// its arguments (an array, counted by the compiler).
+int formatUserTextWith(char *dest, size_t capacity, int id, const TextArg *args, int count);
+
+inline int formatUserText(char *dest, size_t capacity, int id)
+{
+    return formatUserTextWith(dest, capacity, id, nullptr, 0);
+}
 
 template <size_t N>
 int formatUserText(char *dest, size_t capacity, int id, const TextArg (&args)[N])
 {
-    return formatUserText(dest, capacity, id, args, (int)N);
+    return formatUserTextWith(dest, capacity, id, args, (int)N);
 }

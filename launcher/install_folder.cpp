@@ -15,16 +15,21 @@ const char INSTALL_PROBE_NAME[] = "quill_write_probe.tmp";
 namespace {
 
 // Refuses with text id in the language, its placeholders filled from args.
-int refuse(char *reason, size_t capacity, LANGID language, int id, const TextArg *args = nullptr, int count = 0)
+int refuseWith(char *reason, size_t capacity, LANGID language, int id, const TextArg *args, int count)
 {
     formatUserTextIn(language, reason, capacity, id, args, count);
     return 0;
 }
 
+int refuse(char *reason, size_t capacity, LANGID language, int id)
+{
+    return refuseWith(reason, capacity, language, id, nullptr, 0);
+}
+
 template <size_t N>
 int refuse(char *reason, size_t capacity, LANGID language, int id, const TextArg (&args)[N])
 {
-    return refuse(reason, capacity, language, id, args, (int)N);
+    return refuseWith(reason, capacity, language, id, args, (int)N);
 }
 
 int isSeparator(char c)
