@@ -115,12 +115,13 @@ HWND createRow(HINSTANCE instance, HWND parent, const char *className, const cha
 
 // The window's size for texts of that extent: the usual 320 by 72 unless a
 // text needs more (at most the screen's width), with room for the button's
-// frame on either side and above and below.
+// frame on either side (a margin a side) and above and below (half of one,
+// and the frame's lines).
 SIZE clientSizeFor(SIZE text)
 {
     SIZE client = {PROGRESS_CLIENT_WIDTH, PROGRESS_ROW_HEIGHT};
     int width = text.cx + 2 * PROGRESS_TEXT_MARGIN;
-    int height = text.cy + PROGRESS_TEXT_MARGIN;
+    int height = text.cy + PROGRESS_TEXT_MARGIN / 2 + 2;
     int screen = GetSystemMetrics(SM_CXSCREEN) - 2 * GetSystemMetrics(SM_CXFRAME);
     if (width > client.cx) client.cx = width < screen ? width : screen;
     if (height > client.cy) client.cy = height;
