@@ -13,6 +13,7 @@ typedef std::map<int, std::string> StringSettings;
 
 // Replaces the list's string table of settings with one holding exactly these
 // strings. Ids not given are absent; an empty text is stored with length 0.
-// The blocks of the launcher's texts (TEXT_FIRST_ID and up) are left alone,
+// The blocks that hold the launcher's texts (ids TEXT_FIRST_ID to TEXT_END_ID - 1,
+// sixteen to a block) are left alone,
 // and so are ids given in their range (refused where they are given).
 void putStringTable(ResourceList *list, const StringSettings &strings);
