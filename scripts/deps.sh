@@ -13,6 +13,7 @@ packages=(
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
   default-jdk-headless zip unzip p7zip-full libarchive-tools
   nginx osslsigncode openssl locales-all tinyproxy tmux
+  fonts-wqy-microhei
 )
 
 missing=()
