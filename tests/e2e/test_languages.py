@@ -14,6 +14,7 @@ import pytest
 
 import harness
 import first_run_support as first_run
+import installer_support
 from installer_support import Installer, WINDOW_CLASS, runtime_zip, sha256
 
 BOX_CLASS = "#32770"  # a message box or dialog, whatever its title
@@ -134,3 +135,76 @@ def test_publishers_text_for_one_language_and_for_all(wine64, app_dir):
     assert (title, statics[-1]) == ("Numo needs Java", NO_JRE["ru"][1])
     title, statics = no_jre_box(wine64, exe, app_dir, language_env("en_US.UTF-8"))
     assert (title, statics[-1]) == ("Numo needs Java", NO_JRE["en"][1])
+
+
+# --- the whole table, as the launcher's string tables hold it ----------------------
+
+TEXTS_DIR = installer_support.ROOT / "resources" / "texts"
+RC_LINE = re.compile(r'^\s*(\d+) "((?:[^"]|"")*)"\s*// (\w+)\s*$')
+
+
+def table(tag):
+    """key -> text of resources/texts/<tag>.rc, with the resource compiler's
+    escapes undone (\\r, \\n, \\\\, "")."""
+    texts = {}
+    for line in (TEXTS_DIR / ("%s.rc" % tag)).read_text(encoding="utf-8").splitlines():
+        match = RC_LINE.match(line)
+        if match:
+            text = match.group(2).replace('""', '"')
+            text = re.sub(r"\\(.)", lambda m: {"r": "\r", "n": "\n", "\\": "\\"}[m.group(1)], text)
+            texts[match.group(3)] = text
+    return texts
+
+
+def filled(text, **values):
+    return re.sub(r"\{([a-z_]+)\}", lambda m: values.get(m.group(1), m.group(0)), text)
+
+
+def test_the_english_table_is_the_launchers_english_byte_for_byte():
+    # The boxes' English as the other tests read it back (first_run_support)
+    # and as the English string table holds it.
+    english = table("en")
+    assert filled(english["consent_question"], requirement=filled(english["requirement_at_least"], name="Numo",
+                                                                 min="1.8"), host="127.0.0.9") == \
+        first_run.consent_text("Numo", "127.0.0.9")
+    assert english["folder_prompt"] == first_run.BROWSER_PROMPT
+    assert english["consent_title"] == first_run.CONSENT_TITLE
+    assert english["status_ready"] == first_run.READY_STATUS
+    for tag in ["de"] + sorted(LOCALES):
+        assert sorted(table(tag)) == sorted(english), tag
+
+
+# --- the consent question and the folder browser -----------------------------------
+
+CONSENT_LANGUAGES = ["en", "de", "ru", "ja", "zh-TW"]
+
+
+@pytest.mark.parametrize("tag", CONSENT_LANGUAGES)
+def test_consent_question_and_folder_prompt_in_the_users_language(wine64, app_dir, tag):
+    texts = table(tag)
+    archive = first_run.runtime_archive(app_dir / "runtime.zip")
+    exe = harness.pack(app_dir / "Numo.exe", example_host="127.0.0.9",
+                       extra_args=["--runtime64", str(archive), "--runtime32", str(archive)])
+    env = dict(first_run.NO_JAVA_ENV, **language_env(LOCALES.get(tag, "en_US.UTF-8")))
+    proc = wine64.start([exe], cwd=app_dir, env=env)
+    try:
+        title, statics, buttons = read_box(wine64, proc)
+        requirement = filled(texts["requirement_at_least"], name="Numo", min="1.8")
+        assert title == texts["consent_title"]
+        assert statics[-1] == filled(texts["consent_question"], requirement=requirement, host="127.0.0.9")
+        # OK and Cancel are Wine's own, in its translation of the locale.
+        print("consent buttons:", buttons)
+        answer_box(wine64, buttons[0])
+        # The browser's caption is the shell's; the prompt above the tree is ours.
+        harness.wait_for(lambda: read_box(wine64, proc)[0] != title, timeout=45, what="the folder browser")
+        browser_title, statics, _ = read_box(wine64, proc)
+        print("browser title:", browser_title)
+        assert texts["folder_prompt"] in statics, statics
+        code, text = harness.uidriver(wine64, "close", "--class", BOX_CLASS)
+        assert code == 0, text
+        proc.wait(timeout=60)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+    log = harness.read_log(app_dir / "quill_log.txt")
+    assert not any("\u3040" <= ch <= "\u9fff" or "\u0400" <= ch <= "\u04ff" for line in log for ch in line), log
