@@ -9,13 +9,15 @@ Unix locale variables of each process it starts: LC_ALL, else LC_MESSAGES,
 else LANG (de_DE.UTF-8 gives German, 0x0407). The locale must exist on the
 Linux side (Debian's locales-all has every one)."""
 import re
+import time
 
 import pytest
 
 import harness
 import first_run_support as first_run
 import installer_support
-from installer_support import Installer, WINDOW_CLASS, runtime_zip, sha256
+from http_test_server import Reply
+from installer_support import installer_runs, runtime_zip, sha256, wine  # noqa: F401 (fixtures)
 
 BOX_CLASS = "#32770"  # a message box or dialog, whatever its title
 
@@ -174,6 +176,13 @@ def test_the_english_table_is_the_launchers_english_byte_for_byte():
         assert sorted(table(tag)) == sorted(english), tag
 
 
+def assert_english(log):
+    """The log stays English, for support: no Cyrillic, kana or CJK in it."""
+    assert log
+    strays = [line for line in log if any("\u0400" <= ch <= "\u04ff" or "\u3040" <= ch <= "\u9fff" for ch in line)]
+    assert not strays, strays
+
+
 # --- the consent question and the folder browser -----------------------------------
 
 CONSENT_LANGUAGES = ["en", "de", "ru", "ja", "zh-TW"]
@@ -206,5 +215,92 @@ def test_consent_question_and_folder_prompt_in_the_users_language(wine64, app_di
     finally:
         if proc.poll() is None:
             proc.kill()
-    log = harness.read_log(app_dir / "quill_log.txt")
-    assert not any("\u3040" <= ch <= "\u9fff" or "\u0400" <= ch <= "\u04ff" for line in log for ch in line), log
+    assert_english(harness.read_log(app_dir / "quill_log.txt"))
+
+
+# --- the progress window's statuses --------------------------------------------------
+
+STATUS_KEYS = ["status_connecting", "status_pausing", "status_paused", "status_disconnected",
+               "status_unzip_starting", "status_extracting", "status_ready", "status_corrupted",
+               "status_reconnecting", "error_http"]
+
+
+def watch(run, seen, wanted, timeout=60):
+    """Polls the progress window until its status text is wanted (a text or a
+    predicate), noting every (status, button) shown in seen; the controls."""
+    deadline = time.time() + timeout
+    while True:
+        _, found = run.controls()
+        text = found.get("static", {}).get("text")
+        if text is not None:
+            shown = (text, found.get("button", {}).get("text"))
+            if not seen or seen[-1] != shown:
+                seen.append(shown)
+            if wanted(text) if callable(wanted) else text == wanted:
+                return found
+        if time.time() > deadline or run.proc.poll() is not None:
+            raise AssertionError("status %r not reached; seen: %r; exit %r" % (wanted, seen, run.proc.poll()))
+        time.sleep(0.05)
+
+
+def shown_in(tag, seen, texts):
+    """Every status seen is one of the language's texts (no English slipped in)."""
+    downloaded = re.compile(re.escape(texts["status_downloaded"]).replace(r"\{received\}", r"\d+")
+                            .replace(r"\{total\}", r"\d+") + "$")
+    statuses = {filled(texts[key], status="404") for key in STATUS_KEYS}
+    strays = [text for text, _ in seen if text not in statuses and not downloaded.match(text)]
+    assert not strays, (tag, strays)
+    return downloaded
+
+
+@pytest.mark.parametrize("tag", ["de", "ru", "ja"])
+def test_progress_window_statuses_in_the_users_language(wine, app_dir, installer_runs, http_server, tag):
+    texts = table(tag)
+    env = language_env(LOCALES[tag])
+    payload = runtime_zip(padding=1_000_000, files=600)
+    # A trickle to pause; after Resume four lost connections (three
+    # reconnects of its own, then Disconnected); after Retry a reply whose
+    # header waits, so that the window shows Connecting.
+    server = http_server(payload, Reply(trickle=(20_000, 0.05)), *[Reply(close_after=0) for _ in range(4)],
+                         Reply(split=(1,), split_delay=3.0))
+    run = installer_runs(wine, app_dir, server.host, digest=sha256(payload)).start(env=env)
+    seen = []
+    downloaded = shown_in(tag, seen, texts)
+    found = watch(run, seen, lambda t: downloaded.match(t) is not None)
+    assert found["button"]["text"] == texts["button_pause"]
+    run.click(texts["button_pause"])
+    found = watch(run, seen, texts["status_paused"])
+    assert found["button"]["text"] == texts["button_resume"]
+    run.click(texts["button_resume"])
+    found = watch(run, seen, texts["status_disconnected"])
+    assert found["button"]["text"] == texts["button_retry"]
+    assert (texts["status_reconnecting"], texts["button_pause"]) in seen, seen
+    run.click(texts["button_retry"])
+    found = watch(run, seen, texts["status_ready"], timeout=90)
+    launch = filled(texts["button_launch"], name="Numo")
+    assert found["button"]["text"] == launch
+    for wanted in [(texts["status_connecting"], texts["button_wait"]), (texts["status_extracting"], texts["button_wait"])]:
+        assert wanted in seen, (wanted, seen)
+    shown_in(tag, seen, texts)
+    run.click(launch)
+    assert run.wait_exit() == 0
+    assert_english(run.log())
+
+
+@pytest.mark.parametrize("tag", ["de", "ru", "ja"])
+def test_progress_window_failures_in_the_users_language(wine, app_dir, installer_runs, http_server, tag):
+    texts = table(tag)
+    archive = runtime_zip(padding=300_000)
+    at = len(archive) // 2
+    spoiled = archive[:at] + bytes([archive[at] ^ 0x5A]) + archive[at + 1:]
+    server = http_server(spoiled, Reply(), Reply(status=404, body=b"not here"))
+    run = installer_runs(wine, app_dir, server.host, digest=sha256(archive)).start(env=language_env(LOCALES[tag]))
+    seen = []
+    found = watch(run, seen, texts["status_corrupted"])
+    assert found["button"]["text"] == texts["button_retry"]
+    run.click(texts["button_retry"])
+    found = watch(run, seen, filled(texts["error_http"], status="404"))
+    assert found["button"]["text"] == texts["button_retry"]
+    shown_in(tag, seen, texts)
+    run.close()
+    assert run.wait_exit() == 1
