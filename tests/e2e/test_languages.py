@@ -271,6 +271,8 @@ def test_progress_window_statuses_in_the_users_language(wine, app_dir, installer
     run.click(texts["button_pause"])
     found = watch(run, seen, texts["status_paused"])
     assert found["button"]["text"] == texts["button_resume"]
+    # The README's pictures of the window in these languages (QUILL_DOC_IMAGES=1).
+    run.keep_for_docs(run.screenshot("paused-" + tag), "paused-" + tag)
     run.click(texts["button_resume"])
     found = watch(run, seen, texts["status_disconnected"])
     assert found["button"]["text"] == texts["button_retry"]
@@ -279,6 +281,7 @@ def test_progress_window_statuses_in_the_users_language(wine, app_dir, installer
     found = watch(run, seen, texts["status_ready"], timeout=90)
     launch = filled(texts["button_launch"], name="Numo")
     assert found["button"]["text"] == launch
+    run.keep_for_docs(run.screenshot("ready-" + tag), "ready-" + tag)
     for wanted in [(texts["status_connecting"], texts["button_wait"]), (texts["status_extracting"], texts["button_wait"])]:
         assert wanted in seen, (wanted, seen)
     shown_in(tag, seen, texts)
