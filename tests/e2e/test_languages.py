@@ -307,3 +307,20 @@ def test_progress_window_failures_in_the_users_language(wine, app_dir, installer
     shown_in(tag, seen, texts)
     run.close()
     assert run.wait_exit() == 1
+
+
+def test_nojre_is_the_no_jre_text_of_every_language(wine64, app_dir):
+    exe = harness.pack(app_dir / "Numo.exe", example_host="127.0.0.9",
+                       strings={20: "Numo needs Java %s."})
+    for locale, title in [("de_DE.UTF-8", NO_JRE["de"][0]), ("en_US.UTF-8", NO_JRE["en"][0])]:
+        shown_title, statics = no_jre_box(wine64, exe, app_dir, language_env(locale))
+        # The range inside the publisher's text is the language's own.
+        range_text = filled(table("de" if locale.startswith("de") else "en")["range_at_least"], min="1.8")
+        assert (shown_title, statics[-1]) == (title, "Numo needs Java %s." % range_text)
+
+
+def test_readme_lists_every_text_with_its_english():
+    readme = (installer_support.ROOT / "README.md").read_text(encoding="utf-8")
+    listed = dict(re.findall(r"^\| `([a-z_]+)` \| `(.*)` \|$", readme, re.M))
+    english = {key: text.replace("\r\n", "\\n").replace("|", "\\|") for key, text in table("en").items()}
+    assert listed == english
