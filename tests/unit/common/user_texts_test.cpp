@@ -90,6 +90,9 @@ TEST(TextTable, EveryLanguageHasEveryTextWithTheOriginalsPlaceholders)
             // Line breaks as the boxes write them: CR LF, never a bare LF.
             for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
                 EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << text;
+            // The progress window shows one button at a time, and no label,
+            // English or not, marks an accelerator letter: none can clash.
+            if (strncmp(entry->key, "button_", 7) == 0) EXPECT_EQ(std::string::npos, text.find('&')) << text;
             if (text != entry->english) translated++;
         }
         // A table copied from English (or half translated) is caught here;
