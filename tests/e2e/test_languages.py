@@ -101,6 +101,17 @@ def test_no_jre_box_in_the_users_language(wine64, app_dir, tag):
     assert "No JRE available, exiting." in log, log
 
 
+@pytest.mark.parametrize("env, tag", [
+    ({"LC_ALL": "ja_JP.UTF-8", "LC_MESSAGES": "de_DE.UTF-8", "LANG": "ru_RU.UTF-8"}, "ja"),
+    ({"LC_ALL": None, "LC_MESSAGES": "de_DE.UTF-8", "LANG": "ru_RU.UTF-8"}, "de"),
+    ({"LC_ALL": None, "LC_MESSAGES": None, "LANG": "ru_RU.UTF-8"}, "ru"),
+])
+def test_wine_takes_the_language_from_lc_all_then_lc_messages_then_lang(wine64, app_dir, env, tag):
+    exe = harness.pack(app_dir / "Numo.exe", example_host="127.0.0.9")
+    title, _ = no_jre_box(wine64, exe, app_dir, env)
+    assert title == NO_JRE[tag][0]
+
+
 @pytest.mark.parametrize("locale", ["sv_SE.UTF-8", "el_GR.UTF-8", "C.UTF-8"])
 def test_a_language_without_texts_falls_back_to_english(wine64, app_dir, locale):
     exe = harness.pack(app_dir / "Numo.exe", example_host="127.0.0.9")
