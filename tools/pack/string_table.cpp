@@ -15,6 +15,33 @@ bool holdsTexts(int blockName)
 
 }  // namespace
 
+Resource stringBlock(int blockName, uint16_t language, const Utf16 texts[16])
+{
+    Resource r;
+    r.type = resourceId(RES_STRING);
+    r.name = resourceId((uint16_t)blockName);
+    r.language = language;
+    r.codepage = 0;
+    for (int place = 0; place < 16; place++) {
+        appendU16(r.data, (uint16_t)texts[place].size());
+        appendUtf16(r.data, texts[place]);
+    }
+    return r;
+}
+
+void readStringBlock(const Bytes &data, Utf16 texts[16])
+{
+    size_t at = 0;
+    for (int place = 0; place < 16 && at + 2 <= data.size(); place++) {
+        uint16_t length = readU16(data, at);
+        at += 2;
+        if (at + 2 * (size_t)length > data.size()) break;
+        texts[place].clear();
+        for (uint16_t unit = 0; unit < length; unit++) texts[place] += (char16_t)readU16(data, at + 2 * unit);
+        at += 2 * (size_t)length;
+    }
+}
+
 void putStringTable(ResourceList *list, const StringSettings &strings)
 {
     // The blocks of the settings only: the template's tables of texts (in
@@ -34,15 +61,6 @@ void putStringTable(ResourceList *list, const StringSettings &strings)
         size_t ignored = 0;
         for (; it != strings.end() && it->first / 16 == block; ++it) utf8ToUtf16(it->second, &texts[it->first % 16], &ignored);
         if (holdsTexts(block + 1)) continue;
-        Resource r;
-        r.type = resourceId(RES_STRING);
-        r.name = resourceId((uint16_t)(block + 1));
-        r.language = packLanguage;
-        r.codepage = 0;
-        for (const Utf16 &text : texts) {
-            appendU16(r.data, (uint16_t)text.size());
-            appendUtf16(r.data, text);
-        }
-        putResource(list, r);
+        putResource(list, stringBlock(block + 1, packLanguage, texts));
     }
 }

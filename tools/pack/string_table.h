@@ -8,6 +8,12 @@
 
 #include "tools/pack/resource_set.h"
 
+// A string table block: block name (id / 16 + 1) and language, holding the
+// sixteen texts as length words and UTF-16 units.
+Resource stringBlock(int blockName, uint16_t language, const Utf16 texts[16]);
+// The sixteen texts of a block's data; what the data lacks stays as it was.
+void readStringBlock(const Bytes &data, Utf16 texts[16]);
+
 // id -> the string's text, UTF-8 (checked when it was given).
 typedef std::map<int, std::string> StringSettings;
 

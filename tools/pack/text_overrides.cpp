@@ -61,20 +61,6 @@ int textBlock(int id)
     return id / 16 + 1;
 }
 
-// The sixteen texts of a string table block.
-void readBlock(const Bytes &data, Utf16 texts[16])
-{
-    size_t at = 0;
-    for (int place = 0; place < 16 && at + 2 <= data.size(); place++) {
-        uint16_t length = readU16(data, at);
-        at += 2;
-        if (at + 2 * (size_t)length > data.size()) break;
-        texts[place].clear();
-        for (uint16_t unit = 0; unit < length; unit++) texts[place] += (char16_t)readU16(data, at + 2 * unit);
-        at += 2 * (size_t)length;
-    }
-}
-
 void putText(ResourceList *list, int id, uint16_t language, const std::string &text)
 {
     Resource *block = nullptr;
@@ -84,20 +70,11 @@ void putText(ResourceList *list, int id, uint16_t language, const std::string &t
             block = &r;
     }
     Utf16 texts[16];
-    if (block) readBlock(block->data, texts);
+    if (block) readStringBlock(block->data, texts);
     size_t ignored = 0;
     // Checked when it was given (utf8Problem).
     utf8ToUtf16(text, &texts[id % 16], &ignored);
-    Resource updated;
-    updated.type = resourceId(RES_STRING);
-    updated.name = resourceId((uint16_t)textBlock(id));
-    updated.language = language;
-    updated.codepage = 0;
-    for (const Utf16 &t : texts) {
-        appendU16(updated.data, (uint16_t)t.size());
-        appendUtf16(updated.data, t);
-    }
-    putResource(list, updated);
+    putResource(list, stringBlock(textBlock(id), language, texts));
 }
 
 }  // namespace
