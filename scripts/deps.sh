@@ -11,7 +11,7 @@ packages=(
   g++ clang libclang-rt-14-dev zlib1g-dev googletest libgtest-dev
   wine wine32:i386 wine64 xvfb imagemagick
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
-  default-jdk-headless zip unzip p7zip-full libarchive-tools
+  default-jdk-headless maven gradle zip unzip p7zip-full libarchive-tools
   nginx osslsigncode openssl locales-all tinyproxy tmux
   fonts-wqy-microhei
 )

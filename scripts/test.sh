@@ -17,6 +17,14 @@ if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))
   exit 1
 fi
 
+# The end-to-end tests run in a few workers, each with its own prefixes and
+# display; QUILL_TEST_WORKERS sets their number (for a machine shared with
+# other work).
+cores=$(nproc)
+workers=${QUILL_TEST_WORKERS:-$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))}
+# On a full disk Wine fails in ways that look like test failures: say so first.
+/usr/bin/python3 "$root/tests/e2e/space_check.py" "$QUILL_BUILD" "$workers" || exit 1
+
 # One display and one Wine prefix for the unit tests, with a Wine server kept
 # alive for the whole run. The display comes first: Wine's background
 # services (started with the prefix) pick their display driver once, and
@@ -48,10 +56,21 @@ status=0
 ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1
 ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
 
-# End-to-end tests: a few workers, each with its own prefixes and display.
-# QUILL_TEST_WORKERS sets their number (for a machine shared with other work).
-cores=$(nproc)
-workers=${QUILL_TEST_WORKERS:-$(( cores >= 8 ? 6 : (cores >= 4 ? 3 : 2) ))}
+# The Maven plugin with its integration tests (real Maven on sample projects),
+# from Maven Central into a local repository inside the build folder; then the
+# same once more offline, which needs nothing but that repository.
+maven_run() {
+  mvn -B -ntp -s "$root/maven/settings.xml" -Dmaven.repo.local="$QUILL_BUILD/maven/repo" \
+    -Dquill.build="$QUILL_BUILD" -f "$root/maven/quill-maven-plugin/pom.xml" "$@" clean install
+}
+started=$SECONDS
+maven_run >"$QUILL_BUILD/maven-plugin.log" 2>&1 || { tail -n 80 "$QUILL_BUILD/maven-plugin.log"; status=1; }
+grep -a -E 'Passed: [0-9]+, Failed' "$QUILL_BUILD/maven-plugin.log" | tail -n 1 || true
+maven_run -o >"$QUILL_BUILD/maven-plugin-offline.log" 2>&1 ||
+  { echo "The Maven plugin's offline build failed:"; tail -n 80 "$QUILL_BUILD/maven-plugin-offline.log"; status=1; }
+echo "Maven plugin and its integration tests, online then offline: $((SECONDS - started)) s"
+
+# End-to-end tests.
 cd "$root/tests/e2e"
 # A test that hangs fails on its own after ten minutes instead of holding the run.
 /usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider --timeout 600 "$@" || status=1

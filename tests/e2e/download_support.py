@@ -6,6 +6,8 @@ import harness
 
 DLDRIVER = harness.FIXTURES / "dldriver.exe"
 REQUEST_PATH = "/jre.zip?appName=Quill%20Test&arch=win64&appHash=3735928559"
+# Every status that redirects a download; each is followed alike.
+REDIRECT_STATUSES = [301, 302, 303, 307, 308]
 
 
 def sha256(data):

@@ -12,6 +12,8 @@ import tempfile
 import time
 from pathlib import Path
 
+import space_check
+
 ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("QUILL_BUILD", ROOT / "build")).resolve()
 WIN_BUILD = BUILD / "win"
@@ -70,6 +72,8 @@ class WinePrefix:
             if self.path.exists():
                 shutil.rmtree(self.path)
             self.path.parent.mkdir(parents=True, exist_ok=True)
+            space_check.require(self.path.parent, space_check.PREFIX_BYTES[self.arch],
+                                "a new %s Wine prefix" % self.arch)
             subprocess.run(["wineboot", "-i"], env=self.env(), check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
             subprocess.run(["wineserver", "-w"], env=self.env(), timeout=300)

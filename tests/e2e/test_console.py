@@ -44,7 +44,8 @@ def console_runtime(wine64):
 
 # --- in a terminal -------------------------------------------------------------------
 
-@pytest.mark.parametrize("quill_log", [None, "1"], ids=["without_QUILL_LOG", "with_QUILL_LOG_1"])
+# Only QUILL_LOG=1 keeps the log: any other value (10 here) is as good as none.
+@pytest.mark.parametrize("quill_log", [None, "1", "10"], ids=["without_QUILL_LOG", "with_QUILL_LOG_1", "with_QUILL_LOG_10"])
 def test_program_shares_the_terminal(console_runtime, app_dir, quill_log):
     prefix, bin_dir = console_runtime
     exe = pack_console(app_dir)
@@ -65,7 +66,7 @@ def test_program_shares_the_terminal(console_runtime, app_dir, quill_log):
     # The launcher's own lines never reach the program's terminal.
     for diagnostic in ["Running in launcher mode.", "Loaded info from string table:", "Launching!", "main() returning"]:
         assert diagnostic not in screen, diagnostic
-    if quill_log is None:
+    if quill_log != "1":
         assert not (app_dir / LOG).exists(), "no log without QUILL_LOG=1"
         return
     lines = log_lines(app_dir)
@@ -194,6 +195,30 @@ def test_the_highest_runtime_with_java_exe_runs(wine64, app_dir):
     assert harness.standin_starts(newest) == []
 
 
+# The program's standard output and standard error are its own and stay
+# apart (app.exe >out.txt 2>err.txt): neither is the other's, nor the log's.
+@pytest.mark.parametrize("quill_log", [None, "1"], ids=["quiet", "logged"])
+def test_program_errors_reach_standard_error_apart_from_its_output(wine64, app_dir, quill_log):
+    register_runtime(wine64, "11.0", "C:\\console\\streams", run_output=b"to standard output\n",
+                     run_error=b"to standard error\n", run_exit=3)
+    exe = pack_console(app_dir)
+    out = app_dir / "stdout.txt"
+    result = wine64.run([exe], cwd=app_dir, env={"QUILL_LOG": quill_log}, stdout_path=out)
+    text = out.read_bytes().decode("utf-8")
+    err = result.stderr.decode("utf-8")
+    print(result.returncode, repr(err), text)
+    assert result.returncode == 3, result
+    assert err == "to standard error\n", err
+    assert "to standard output\n" in text and "STANDIN exe=C:\\console\\streams\\bin\\java.exe" in text, text
+    assert "to standard error" not in text, text
+    if quill_log:
+        lines = log_lines(app_dir)
+        assert lines[-1] == "main() returning with exit code 3", lines[-3:]
+        assert not any("to standard" in line for line in lines), lines
+    else:
+        assert not (app_dir / LOG).exists()
+
+
 # The runtime preference keeps its order when the console launcher passes over
 # a runtime without java.exe: the next one it allows runs, and the log gives
 # each reason. (id, rtpref, runtimes as (version, home, bits, has java.exe,
@@ -205,6 +230,12 @@ PREFERENCE_CASES = [
      "C:\\console\\p64b",
      {"C:\\console\\p64a": ("17.0", "it has no java.exe"),
       "C:\\console\\p32": ("21.0", "32-bit, and 64-bit ones come first")}),
+    # Every runtime without java.exe is passed over, not only the first.
+    ("two_in_a_row_without_java_exe", "any",
+     [("21.0", "C:\\console\\row_a", 64, False, False), ("17.0", "C:\\console\\row_b", 64, False, False),
+      ("11.0", "C:\\console\\row_c", 64, True, False), ("1.8", "C:\\console\\row_d", 64, True, False)],
+     "C:\\console\\row_c",
+     {"C:\\console\\row_a": ("21.0", "it has no java.exe"), "C:\\console\\row_b": ("17.0", "it has no java.exe")}),
     ("bundled_without_java_exe_the_installed_one", "any",
      [("11.0.21", "bundled", 64, False, True), ("17.0.9", "C:\\console\\installed", 64, True, False)],
      "C:\\console\\installed", {"bundled": ("11.0.21", "it has no java.exe")}),

@@ -11,8 +11,8 @@ import random
 
 import pytest
 
-from download_support import (REQUEST_PATH, DriverRun, first_request, lines_in_order, ranged_request, run_driver,
-                              sha256)
+from download_support import (REDIRECT_STATUSES, REQUEST_PATH, DriverRun, first_request, lines_in_order,
+                              ranged_request, run_driver, sha256)
 from http_test_server import Reply, build_reply, free_loopback_address
 
 PAYLOAD = random.Random(5).randbytes(5000)
@@ -471,20 +471,24 @@ def test_pause_and_resume_against_nginx(prefix64, tmp_path):
 
 # --- the WinHTTP transport on its own --------------------------------------------------
 
-def redirect(location="/next"):
-    return Reply(status=302, headers=[("Location", location)], length=" 0", body=b"")
+def redirect(location="/next", status=302):
+    return Reply(status=status, headers=[("Location", location)], length=" 0", body=b"")
 
 
-@pytest.mark.parametrize("hops,event,value", [(10, "DL_COMPLETE", 0), (11, "DL_FAILED", 302)])
-def test_winhttp_follows_ten_redirects_but_not_eleven(prefix64, server, hops, event, value):
-    server.queue(*[redirect("/hop%d?x=%d" % (i, i)) for i in range(1, hops + 1)])
+# The archive is fetched with GET whichever the status, with the same limit.
+@pytest.mark.parametrize("status", REDIRECT_STATUSES)
+@pytest.mark.parametrize("hops,event", [(10, "DL_COMPLETE"), (11, "DL_FAILED")])
+def test_winhttp_follows_ten_redirects_but_not_eleven(prefix64, server, hops, event, status):
+    server.queue(*[redirect("/hop%d?x=%d" % (i, i), status) for i in range(1, hops + 1)])
     run = run_driver(prefix64, "http://" + server.host, ["wait", "stop", "state"])
     print(run)
     got = only_event(run)
-    assert (got["event"], got["value"]) == (event, value), got
-    redirected = [l for l in run.lines if l.startswith("Redirected (302) to ")]
-    assert redirected == ["Redirected (302) to http://%s/hop%d?x=%d" % (server.host, i, i)
+    assert (got["event"], got["value"]) == (event, 0 if event == "DL_COMPLETE" else status), got
+    redirected = [l for l in run.lines if l.startswith("Redirected (")]
+    assert redirected == ["Redirected (%d) to http://%s/hop%d?x=%d" % (status, server.host, i, i)
                           for i in range(1, min(hops, 10) + 1)], redirected
+    # Each hop asks with GET, whatever the status.
+    assert all(r.startswith(b"GET ") for r in server.requests), server.requests
     paths = [r.split(b" ")[1].decode() for r in server.requests]
     assert paths == [REQUEST_PATH] + ["/hop%d?x=%d" % (i, i) for i in range(1, min(hops, 10) + 1)], paths
     if event == "DL_COMPLETE":

@@ -29,6 +29,7 @@ import installer_support as S
 import nginx_support
 import proxy_support
 import tls_support
+from download_support import REDIRECT_STATUSES
 from http_test_server import bind_loopback
 from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
 
@@ -64,7 +65,8 @@ class Sites:
     port of 127.0.0.1), both serving www, with redirects:
       http  /start/jre.zip  -> 302 https://localhost:<https>/middle/jre.zip
       https /middle/jre.zip -> 301 /final/jre.zip (a relative Location)
-      https /down/jre.zip   -> 302 http://localhost:<http>/final/jre.zip
+      https /down<status>/jre.zip -> <status> http://localhost:<http>/final/jre.zip
+        for each redirect status (301, 302, 303, 307 and 308)
     every redirect keeping the query."""
 
     def __init__(self, www, authority, limit_rate=None):
@@ -75,11 +77,13 @@ class Sites:
         location = /start/jre.zip { return 302 https://localhost:%d/middle/jre.zip$is_args$args; }
         location / { %s }
 """ % (self.https_port, limit)
+        downgrades = "".join(
+            "        location = /down%d/jre.zip { return %d http://localhost:%d/final/jre.zip$is_args$args; }\n"
+            % (status, status, self.http_port) for status in REDIRECT_STATUSES)
         https_extra = """
         location = /middle/jre.zip { return 301 /final/jre.zip$is_args$args; }
-        location = /down/jre.zip { return 302 http://localhost:%d/final/jre.zip$is_args$args; }
-        location / { %s }
-""" % (self.http_port, limit)
+%s        location / { %s }
+""" % (downgrades, limit)
         self.nginx = nginx_support.Nginx(www, servers=[
             tls_support.http_server_block(self.http_port, www, http_extra),
             tls_support.tls_server_block(self.https_port, www, authority, https_extra)],
@@ -217,10 +221,11 @@ def test_redirect_chain_from_http_to_https_to_another_path_installs(runs, wine, 
     assert "Redirected (301) to %s%s%s" % (sites.https, ARCHIVE_PATH, query) in text, text
 
 
-def test_redirect_from_https_to_http_is_refused(runs, wine, www, authority):
+@pytest.mark.parametrize("status", REDIRECT_STATUSES)
+def test_redirect_from_https_to_http_is_refused(runs, wine, www, authority, status):
     with Sites(www, authority) as sites, tls_support.trusted(wine, authority):
-        run = runs(sites.https, path="/down/jre.zip").start()
-        window, found = run.wait_status("HTTP error 302!", timeout=60)
+        run = runs(sites.https, path="/down%d/jre.zip" % status).start()
+        window, found = run.wait_status("HTTP error %d!" % status, timeout=60)
         assert button(found) == ("Retry", True), found
         lines = run.log()
         log = sites.log()
@@ -229,7 +234,7 @@ def test_redirect_from_https_to_http_is_refused(runs, wine, www, authority):
     assert len(refusal) == 1 and "to http://localhost:%d%s?appName=Numo" % (sites.http_port, ARCHIVE_PATH) in refusal[0], \
         refusal
     assert refusal[0].endswith("refused: https may not lead to plain http!"), refusal
-    assert len(requests_in(log, "/down/jre.zip")) == 1
+    assert len(requests_in(log, "/down%d/jre.zip" % status)) == 1
     assert requests_in(log, ARCHIVE_PATH) == [], "the plain http address was never asked"
     assert not (run.folder_unix / "jre").exists()
 
@@ -251,6 +256,36 @@ def test_proxy_named_in_the_internet_settings_is_used(runs, wine, www, authority
     print(proxy_log)
     assert "CONNECT localhost:%d HTTP/1.1" % sites.https_port in proxy_log, proxy_log
     assert "Proxy: %s" % tinyproxy.address in lines, lines[:40]
+
+
+# The proxy's bypass list: a host on it is fetched directly, any other through
+# the proxy. (bypass list, through the proxy) Wine 8's WinHTTP matches an
+# entry only as a whole name, "<local>" or "*.domain": a "*" elsewhere in an
+# entry ("local*") matches nothing there, so no case relies on one.
+BYPASS_CASES = [
+    ("the_host", "localhost", False),
+    ("one_of_a_list", "downloads.example.com;localhost;*.example.org", False),
+    ("local_names", "<local>", False),
+    ("other_hosts", "downloads.example.com;*.example.org", True),
+]
+
+
+@pytest.mark.parametrize("case", BYPASS_CASES, ids=[c[0] for c in BYPASS_CASES])
+def test_proxy_bypass_list_decides_which_hosts_go_direct(runs, wine, www, authority, tinyproxy, case):
+    _, bypass, proxied = case
+    with Sites(www, authority) as sites, tls_support.trusted(wine, authority), \
+            proxy_support.internet_settings(wine, proxy=tinyproxy.address, bypass=bypass):
+        run = runs(sites.https).start()
+        lines = finish_with_launch(run)
+        log = sites.log()
+    proxy_log = tinyproxy.log()
+    print(proxy_log)
+    assert ("CONNECT localhost:%d HTTP/1.1" % sites.https_port in proxy_log) == proxied, proxy_log
+    assert "Proxy settings: automatic detection off, configuration script (none), proxy %s, bypass %s" % (
+        tinyproxy.address, bypass) in lines, lines[:40]
+    # Through the tunnel, Wine's WinHTTP asks for the whole address
+    # ("GET https://localhost:<port>/final/jre.zip"); directly, for the path.
+    assert len([line for line in log.splitlines() if '"GET ' in line and ARCHIVE_PATH + "?" in line]) == 1, log
 
 
 def test_proxy_from_a_configuration_script_is_used(runs, wine, www, authority, tinyproxy):

@@ -12,6 +12,7 @@ from pathlib import Path
 import pytest
 
 import harness
+import link_support as L
 from launch_support import (Run, make_jar, pack_launcher, read_and_answer_box, register_runtime, run_folders,
                             run_in_folder, run_launcher, run_path, temp_folder)
 
@@ -274,6 +275,17 @@ def test_leftovers_of_ended_runs_are_removed(wine64, app_dir):
     outside.mkdir(parents=True)
     (outside / "precious.txt").write_bytes(b"keep")
     os.symlink(outside, folder / "abc-4")
+    # A link inside an ended run's folder: clean-up takes the folder's own
+    # files and never follows the link into what it leads to.
+    linked = wine64.drive_c / "outside" / (app_dir.name + "_linked")
+    shutil.rmtree(linked, ignore_errors=True)
+    (linked / "deeper").mkdir(parents=True)
+    (linked / "precious.txt").write_bytes(b"keep")
+    (linked / "deeper" / "more.txt").write_bytes(b"keep too")
+    (folder / "abc-5").mkdir()
+    (folder / "abc-5" / "temp file.jar").write_bytes(b"old JAR")
+    os.symlink(linked, folder / "abc-5" / "lib")
+    linked_before, _ = L.tree_digest(linked)
     # What is not a run's stays.
     (folder / "keep me").mkdir()
     (folder / "keep me" / "notes.txt").write_bytes(b"mine")
@@ -286,8 +298,13 @@ def test_leftovers_of_ended_runs_are_removed(wine64, app_dir):
         assert log_has(run, "Removed the leftover folder %sLeft_Numo\\%s\\" % (temp_windows, name)), run
     left = sorted(p.name for p in folder.iterdir())
     print(left)
-    assert left == ["abc-4", "keep me", "temp file.jar"], left
     assert (outside / "precious.txt").read_bytes() == b"keep"
+    assert L.tree_digest(linked)[0] == linked_before, "what the link inside a run folder leads to changed"
+    # The link itself stays (it is neither followed nor deleted), and with it
+    # the folder that holds it; its own file is gone.
+    assert left == ["abc-4", "abc-5", "keep me", "temp file.jar"], left
+    assert sorted(p.name for p in (folder / "abc-5").iterdir()) == ["lib"]
+    assert (folder / "abc-5" / "lib").is_symlink()
     assert (folder / "keep me" / "notes.txt").read_bytes() == b"mine"
     assert run.standin()["size"] == (app_dir / "app.jar").stat().st_size, run
 

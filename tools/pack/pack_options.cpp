@@ -27,6 +27,8 @@ const char *packUsage()
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
            "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
            "                         the --version-info fields, text.KEY and text.KEY.LANGUAGE)\n"
+           "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
+           "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
@@ -46,14 +48,14 @@ const char *packUsage()
            "                         starts with numbers, such as 2.1.0 or 1.2-SNAPSHOT)\n"
            "  --help                 this text\n"
            "\n"
-           "The example settings come first, then the --config file, then --string and\n"
-           "the digest options in the order given. Ids not given are absent.\n";
+           "The example settings come first, then the --config file, then --set, --string\n"
+           "and the digest options in the order given. Ids not given are absent.\n";
 }
 
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
-    "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info",
+    "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
 };
 
 static bool takesValue(const std::string &name)
@@ -86,6 +88,44 @@ static bool storeRuntimeDigest(int id, const std::string &zipPath, StringSetting
         return false;
     }
     (*strings)[id] = hex;
+    return true;
+}
+
+// One key = value of a settings file or of --set: paths are relative to base
+// (the file's folder, or "" for the current one). where prefixes a warning.
+static bool applySetting(const std::string &key, const std::string &value, const std::string &base,
+                         const std::string &where, PackJob *job, std::string *error)
+{
+    std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
+    const NamedSetting *setting = findNamedSetting(key);
+    if (setting) {
+        if (!storeNamedSetting(*setting, value, &job->strings, error)) return false;
+        std::string numbering = oldJavaNumberingProblem(*setting, job->strings[setting->id]);
+        if (!numbering.empty()) job->warnings.push_back(where + numbering);
+        return true;
+    }
+    if (key == "jar") {
+        job->jarPath = file;
+    } else if (key == "icon") {
+        job->iconPath = file;
+    } else if (key == "runtime32" || key == "runtime64") {
+        return storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
+    } else if (isVersionField(key)) {
+        *error = utf8Problem(key, value);
+        if (!error->empty()) return false;
+        job->versionFields.push_back({key, value});
+    } else if (isTextKey(key)) {
+        return storeTextOverride(key, value, &job->texts, error);
+    } else if (key == "console") {
+        if (value != "0" && value != "1") {
+            *error = "console must be 0 or 1, got \"" + value + "\"";
+            return false;
+        }
+        job->console = value == "1";
+    } else {
+        *error = "unknown key \"" + key + "\"";
+        return false;
+    }
     return true;
 }
 
@@ -126,39 +166,37 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             }
         }
         seen.push_back(key);
-        std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
-        const NamedSetting *setting = findNamedSetting(key);
-        bool ok = true;
-        if (setting) {
-            ok = storeNamedSetting(*setting, value, &job->strings, error);
-            std::string numbering = ok ? oldJavaNumberingProblem(*setting, job->strings[setting->id]) : std::string();
-            if (!numbering.empty()) job->warnings.push_back(where + numbering);
-        } else if (key == "jar") {
-            job->jarPath = file;
-        } else if (key == "icon") {
-            job->iconPath = file;
-        } else if (key == "runtime32" || key == "runtime64") {
-            ok = storeRuntimeDigest(key == "runtime32" ? 16 : 17, file, &job->strings, error);
-        } else if (isVersionField(key)) {
-            *error = utf8Problem(key, value);
-            ok = error->empty();
-            if (ok) job->versionFields.push_back({key, value});
-        } else if (isTextKey(key)) {
-            ok = storeTextOverride(key, value, &job->texts, error);
-        } else if (key == "console") {
-            if (value != "0" && value != "1") {
-                *error = where + "console must be 0 or 1, got \"" + value + "\"";
-                return false;
-            }
-            job->console = value == "1";
-        } else {
-            *error = where + "unknown key \"" + key + "\"";
-            return false;
-        }
-        if (!ok) {
+        if (!applySetting(key, value, base, where, job, error)) {
             *error = where + *error;
             return false;
         }
+    }
+    return true;
+}
+
+// --set KEY=VALUE: one line of a settings file given on the command line (a
+// build tool's way to name each setting), over the --config files. The value
+// is kept whole, blanks included; paths are relative to the current folder.
+static bool applySetOption(const std::string &option, std::vector<std::string> *seen, PackJob *job,
+                           std::string *error)
+{
+    size_t equals = option.find('=');
+    std::string key = option.substr(0, equals == std::string::npos ? 0 : equals);
+    if (equals == std::string::npos || key.empty()) {
+        *error = "--set needs KEY=VALUE with KEY a key of the settings file, got \"" + option + "\"";
+        return false;
+    }
+    std::string where = "--set " + key + ": ";
+    for (const std::string &k : *seen) {
+        if (k == key) {
+            *error = where + key + " is given twice";
+            return false;
+        }
+    }
+    seen->push_back(key);
+    if (!applySetting(key, option.substr(equals + 1), "", where, job, error)) {
+        *error = where + *error;
+        return false;
     }
     return true;
 }
@@ -282,6 +320,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         if (!applyConfigFile(option.second, job, error)) return false;
         if (configPath.empty()) configPath = option.second;
     }
+    std::vector<std::string> setKeys;
     for (auto &option : given) {
         const std::string &name = option.first, &value = option.second;
         bool ok = true;
@@ -297,6 +336,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         else if (name == "--default-icon") job->defaultIconPath = value;
         else if (name == "--string") ok = parseStringOption(value, job, error);
         else if (name == "--text") ok = parseTextOption(value, &job->texts, error);
+        else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
         else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
         else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
         else if (name == "--sha256-32" || name == "--sha256-64") {
@@ -320,6 +360,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         *error = "--out is required (see --help)";
         return false;
     }
+    // Settings by name, from a file or --set, are checked as a whole.
+    if (configPath.empty() && !setKeys.empty()) configPath = "--set";
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
     *error = textOverridesConflict(job->strings, job->texts);
     if (!error->empty()) return false;

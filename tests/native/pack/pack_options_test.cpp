@@ -476,3 +476,67 @@ TEST(PackOptions, EveryVersionFieldFromOptionsAndFile)
                       {"company", "C"}, {"internal-name", "n"}}))
         << "the file first, then the options, which win";
 }
+
+TEST(PackOptions, SetNamesSettingsOverTheConfigFile)
+{
+    std::string conf = writeConfig("set-layers.conf", "name = FromFile\njmin = 11\ntemp = file.jar\nicon = f.ico\n");
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--set", "temp=set.jar", "--config", conf, "--out", "x.exe", "--set=jmin=17.0",
+                           "--set", "nojre=  kept  blanks ", "--set", "jar=lib/app.jar", "--set", "console=1",
+                           "--set", "product-version=1.2-SNAPSHOT", "--string", "13=string.jar"},
+                          &job, &error))
+        << error;
+    EXPECT_EQ(job.strings[1], "FromFile");
+    EXPECT_EQ(job.strings[4], "17");
+    EXPECT_EQ(job.strings[5], "0");
+    // --set and --string apply in the order given: the later one wins.
+    EXPECT_EQ(job.strings[13], "string.jar");
+    EXPECT_EQ(job.strings[20], "  kept  blanks ");
+    // Paths given with --set are the caller's, not the settings file's folder.
+    EXPECT_EQ(job.jarPath, "lib/app.jar");
+    EXPECT_EQ(job.iconPath, testing::TempDir() + "f.ico");
+    EXPECT_TRUE(job.console);
+    EXPECT_EQ(job.templatePath, "/opt/quill/quill-console-template.exe");
+    ASSERT_EQ(job.versionFields.size(), 1u);
+    EXPECT_EQ(job.versionFields[0].second, "1.2-SNAPSHOT");
+}
+
+TEST(PackOptions, SetAloneIsCheckedLikeASettingsFile)
+{
+    PackJob job;
+    std::string error;
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--set", "name=Numo", "--set", "jmin=8"}, &job, &error)) << error;
+    EXPECT_EQ(job.strings[6], "-1");
+    EXPECT_EQ(job.strings[7], "-1");
+    ASSERT_EQ(job.notes.size(), 1u);
+    EXPECT_NE(job.notes[0].find("--set: no jmax"), std::string::npos) << job.notes[0];
+    ASSERT_EQ(job.warnings.size(), 1u);
+    EXPECT_NE(job.warnings[0].find("--set jmin: "), std::string::npos) << job.warnings[0];
+}
+
+TEST(PackOptions, SetRefusals)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char *message;
+    } cases[] = {
+        {{"--set", "jmin=11"}, "--set: name is required"},
+        {{"--set", "name=A", "--set", "jmin=eleven"}, "--set jmin: "},
+        {{"--set", "name=A", "--set", "colour=red"}, "--set colour: unknown key \"colour\""},
+        {{"--set", "name=A", "--set", "name=B"}, "--set name: name is given twice"},
+        {{"--set", "name=A", "--set", "console=yes"}, "--set console: console must be 0 or 1"},
+        {{"--set", "name=A", "--set", "rtpref=fast"}, "--set rtpref: "},
+        {{"--set", "name"}, "--set needs KEY=VALUE"},
+        {{"--set", "=A"}, "--set needs KEY=VALUE"},
+        {{"--set", "name=A", "--set", "company=\xe9"}, "--set company: company is not UTF-8 text"},
+    };
+    for (const Case &c : cases) {
+        PackJob job;
+        std::string error;
+        std::vector<std::string> args = {"--out", "x.exe"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_FALSE(parseArgs(args, &job, &error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+}

@@ -12,9 +12,12 @@
 #include <shlobj.h>
 #include <winhttp.h>
 
+#include <string.h>
+
 #include <string>
 
 #include "common/system_library.h"
+#include "tests/unit/support/fixture_path.h"
 
 // The import slots the Windows headers' calls go through (defined by the table).
 extern "C" {
@@ -131,4 +134,46 @@ TEST(SystemLibrary, FirstCallBindsTheSlotToTheSystemFunction)
         // Unless an earlier test used the function already, the slot held its binder.
         EXPECT_TRUE(before == system || inThisProgram(before)) << c.name << ": " << before;
     }
+}
+
+// After start-up no library is looked for in the program's own folder: a DLL
+// that exists only beside the program, asked for by its plain name, does not
+// load (the launcher's own loads name System32 themselves, so only the
+// process's default search shows this). Before the restriction the same name
+// loads from there, so the test would see a wider default search.
+TEST(SystemLibrary, RestrictedSearchLeavesOutTheProgramsFolder)
+{
+    char own[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, own, MAX_PATH);
+    ASSERT_TRUE(length > 0 && length < MAX_PATH);
+    std::string folder(own, strrchr(own, '\\') - own);
+    const char *name = "quill_beside_the_program.dll";
+    std::string beside = folder + "\\" + name;
+    ASSERT_TRUE(CopyFileA(fixture("markerdll.dll").c_str(), beside.c_str(), FALSE)) << GetLastError();
+
+    HMODULE before = LoadLibraryA(name);
+    EXPECT_NE(before, (HMODULE)NULL) << "the unrestricted search finds it beside the program: " << GetLastError();
+    if (before) EXPECT_TRUE(FreeLibrary(before));
+
+    DWORD error = 0;
+    EXPECT_EQ(restrictDllSearch(&error), 1) << error;
+    SetLastError(0);
+    HMODULE plain = LoadLibraryA(name);
+    DWORD plainError = GetLastError();
+    SetLastError(0);
+    HMODULE flagless = LoadLibraryExA(name, NULL, 0);
+    DWORD flaglessError = GetLastError();
+    if (plain) FreeLibrary(plain);
+    if (flagless) FreeLibrary(flagless);
+    DeleteFileA(beside.c_str());
+    DeleteFileA((beside + ".loaded").c_str());
+
+    EXPECT_EQ(plain, (HMODULE)NULL);
+    EXPECT_EQ(plainError, (DWORD)ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(flagless, (HMODULE)NULL);
+    EXPECT_EQ(flaglessError, (DWORD)ERROR_MOD_NOT_FOUND);
+    // A library of System32 still loads by its plain name.
+    HMODULE system = LoadLibraryA("version.dll");
+    EXPECT_NE(system, (HMODULE)NULL) << GetLastError();
+    if (system) FreeLibrary(system);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "discovery/javaw_bitness.h"
+#include "tests/unit/support/fixture_path.h"
 
 namespace {
 
@@ -52,16 +53,6 @@ std::string writeFile(const std::string &name, const std::vector<unsigned char> 
         fclose(file);
     }
     return path;
-}
-
-// build/win/unit/unit_discovery.exe -> build/win/fixtures/<relative>
-std::string fixture(const char *relative)
-{
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string own(path, length);
-    std::string unitDir = own.substr(0, own.find_last_of('\\'));
-    return unitDir.substr(0, unitDir.find_last_of('\\')) + "\\fixtures\\" + relative;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "launcher/startup.h"
@@ -133,4 +135,25 @@ TEST(StartLine, VersionAndLocalTime)
     char small[16];
     EXPECT_EQ(0, formatStartLine(small, sizeof small, "1.0.0", 2024, 3, 5, 14, 7, 9));
     EXPECT_STREQ("Quill launcher ", small);
+}
+
+// The console launcher writes its log only when QUILL_LOG is exactly 1: a
+// value that merely starts with 1, or is longer than the check reads, is off.
+TEST(ConsoleLogWanted, OnlyExactlyOne)
+{
+    struct Case {
+        const char *value;  // null: the variable is not set
+        int wanted;
+    } cases[] = {
+        {nullptr, 0}, {"1", 1}, {"", 0}, {"0", 0}, {"10", 0}, {"11", 0}, {"1x", 0},
+        {" 1", 0}, {"1 ", 0}, {"01", 0}, {"yes", 0}, {"true", 0}, {"1111111111", 0},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(SetEnvironmentVariableA("QUILL_LOG", c.value)) << GetLastError();
+        EXPECT_EQ(consoleLogWanted(), c.wanted) << (c.value ? c.value : "(not set)");
+    }
+    std::string longValue(32000, '1');
+    ASSERT_TRUE(SetEnvironmentVariableA("QUILL_LOG", longValue.c_str()));
+    EXPECT_EQ(consoleLogWanted(), 0) << "a value longer than any buffer";
+    SetEnvironmentVariableA("QUILL_LOG", NULL);
 }

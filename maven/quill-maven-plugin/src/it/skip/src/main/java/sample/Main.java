@@ -1,0 +1,7 @@
+package sample;
+
+public final class Main {
+    public static void main(String[] args) {
+        System.out.println("skip runs");
+    }
+}
