@@ -117,7 +117,17 @@ TEST(TextOverrides, SettingsFileAndTextOptionRefuseAlike)
         PackJob fromOption;
         EXPECT_FALSE(parseArgs({"--text", c.option, "--out", "x.exe"}, &fromOption, &error)) << c.option;
         EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+        PackJob fromSet;
+        EXPECT_FALSE(parseArgs({"--set", "text." + c.option, "--out", "x.exe"}, &fromSet, &error)) << c.option;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << error;
     }
+    // --set takes a text as the settings file does.
+    PackJob set;
+    std::string why;
+    ASSERT_TRUE(parseArgs({"--set", "name=Numo", "--set", "text.no_jre_title.ru=Java?", "--out", "x.exe"}, &set, &why)) << why;
+    ASSERT_EQ(1u, set.texts.size());
+    EXPECT_EQ(TEXT_NO_JRE_TITLE, set.texts[0].id);
+    EXPECT_EQ(0x0419, set.texts[0].language);
     PackJob job;
     std::string error;
     EXPECT_FALSE(parseArgs({"--text", "no equals sign", "--out", "x.exe"}, &job, &error));
