@@ -326,7 +326,12 @@ RECT rectIn(HWND control, HWND parent)
     return r;
 }
 
-// Each language's script, as the window's font must hold it.
+// Each language's script, as the window's font must hold it. Windows has a
+// font of every one of these character sets; Wine has only the fonts of the
+// Linux side, and without one of an East Asian character set its font mapper
+// falls back to ANSI (the text shows as boxes): scripts/deps.sh installs
+// WenQuanYi Micro Hei, which Wine takes for the Chinese, Japanese and Korean
+// sets.
 int charsetOf(LANGID language)
 {
     switch (PRIMARYLANGID(language)) {
