@@ -6,8 +6,8 @@
 #include "common/decimal.h"
 #include "common/sha256.h"
 #include "tools/pack/file_io.h"
-#include "common/text_table.h"
 #include "tools/pack/settings.h"
+#include "tools/pack/string_table.h"
 #include "tools/pack/utf8.h"
 #include "tools/pack/version_info.h"
 
@@ -212,9 +212,9 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
         *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
         return false;
     }
-    if (id >= TEXT_FIRST_ID / 16 * 16) {
-        *error = "string " + idText + " is among the launcher's texts (ids " + std::to_string(TEXT_FIRST_ID / 16 * 16) +
-                 " and up): set them with --text KEY=TEXT";
+    if (isTextStringId(id)) {
+        *error = "string " + idText + " is among the launcher's texts (ids " + std::to_string(TEXT_BLOCKS_FIRST_ID) +
+                 " to " + std::to_string(TEXT_BLOCKS_LAST_ID) + "): set them with --text KEY=TEXT";
         return false;
     }
     std::string text = value.substr(equals + 1);

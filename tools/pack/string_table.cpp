@@ -5,12 +5,20 @@
 #include "common/text_table.h"
 #include "tools/pack/utf8.h"
 
+static_assert(TEXT_BLOCKS_FIRST_ID == TEXT_FIRST_ID / 16 * 16, "the texts' first block");
+static_assert(TEXT_BLOCKS_LAST_ID == (TEXT_END_ID - 1) / 16 * 16 + 15, "the texts' last block");
+
+bool isTextStringId(int id)
+{
+    return id >= TEXT_BLOCKS_FIRST_ID && id <= TEXT_BLOCKS_LAST_ID;
+}
+
 namespace {
 
-// The string blocks (resource names) that hold the launcher's texts.
+// The string blocks (resource names, id / 16 + 1) that hold the launcher's texts.
 bool holdsTexts(int blockName)
 {
-    return blockName >= TEXT_FIRST_ID / 16 + 1 && blockName <= (TEXT_END_ID - 1) / 16 + 1;
+    return isTextStringId((blockName - 1) * 16);
 }
 
 }  // namespace

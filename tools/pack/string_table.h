@@ -8,6 +8,11 @@
 
 #include "tools/pack/resource_set.h"
 
+// The string ids of the blocks that hold the launcher's texts (every id of
+// those blocks, used or not: settings there would replace texts).
+enum { TEXT_BLOCKS_FIRST_ID = 992, TEXT_BLOCKS_LAST_ID = 1071 };
+bool isTextStringId(int id);
+
 // A string table block: block name (id / 16 + 1) and language, holding the
 // sixteen texts as length words and UTF-16 units.
 Resource stringBlock(int blockName, uint16_t language, const Utf16 texts[16]);

@@ -173,16 +173,19 @@ TEST(TextOverrides, NojreAndTextNoJreTogetherAreRefused)
 
 TEST(TextOverrides, StringIdsOfTheTextsAreRefused)
 {
-    for (const char *value : {"992=x", "1000=Fehler", "1066=Retry", "65535=x"}) {
+    for (const char *value : {"992=x", "1000=Fehler", "1066=Retry", "1071=x"}) {
         PackJob job;
         std::string error;
         EXPECT_FALSE(parseArgs({"--string", value, "--out", "x.exe"}, &job, &error)) << value;
-        EXPECT_NE(std::string::npos, error.find("is among the launcher's texts (ids 992 and up): set them with --text"))
+        EXPECT_NE(std::string::npos, error.find("is among the launcher's texts (ids 992 to 1071): set them with --text"))
             << error;
     }
     PackJob job;
     std::string error;
-    EXPECT_TRUE(parseArgs({"--string", "991=x", "--out", "x.exe"}, &job, &error)) << error;
+    // Settings of other ids, below the texts and above them, are the publisher's.
+    for (const char *value : {"991=x", "1072=x", "65535=x"}) {
+        EXPECT_TRUE(parseArgs({"--string", value, "--out", "x.exe"}, &job, &error)) << error;
+    }
 }
 
 TEST(TextOverrides, WrittenIntoEveryLanguageOrOneAndSettingsLeaveTheTablesAlone)
