@@ -88,6 +88,7 @@ const TextEntry entries[] = {
     {TEXT_BUTTON_RESUME, "button_resume", "Resume"},
     {TEXT_BUTTON_RETRY, "button_retry", "Retry"},
     {TEXT_BUTTON_LAUNCH, "button_launch", "Launch {name}"},
+    {TEXT_ERROR_NO_RUNTIME, "error_no_runtime", "The archive holds no Java runtime (no bin/javaw.exe)."},
 };
 static_assert(sizeof entries / sizeof entries[0] == TEXT_COUNT, "one entry per text id");
 

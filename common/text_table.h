@@ -79,6 +79,7 @@ enum TextId {
     TEXT_BUTTON_RESUME,
     TEXT_BUTTON_RETRY,
     TEXT_BUTTON_LAUNCH,
+    TEXT_ERROR_NO_RUNTIME,
     TEXT_END_ID,  // one past the last
 };
 

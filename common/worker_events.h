@@ -31,6 +31,7 @@ enum UnzipFailure {
     UZ_ERR_MKDIRS = -1,
     UZ_ERR_UNZIP = -2,
     UZ_ERR_OVERWRITE = -3,
+    UZ_ERR_NO_RUNTIME = -4,  // no bin/javaw.exe in any layout the unpacker knows
 };
 
 typedef int (*WorkerCallback)(int event, int value);

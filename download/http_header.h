@@ -11,12 +11,18 @@ enum HeaderState {
     HDR_DONE = 2,    // the header has ended; everything after it is body
 };
 
-// Size of one receive, the longest header line (without CR LF) accepted, and
+// Size of one receive of the header, the longest header line (without CR LF) accepted, and
 // the longest header as a whole (status line to the empty line, every CR and
 // LF counted): a reply whose header goes on past it is refused, so that a
 // server that never ends its header cannot keep the download reading (and
 // logging) for ever.
 enum { HTTP_RECEIVE_CAPACITY = 2048, HTTP_LINE_CAPACITY = 2048, HTTP_HEADER_CAPACITY = 65536 };
+
+// The largest receive of the body, straight into the archive buffer: large
+// pieces are what lets a fast link be read at its rate (every receive is a
+// system call, and under Wine a round trip to its server), while a stop is
+// still noticed within one piece.
+enum { BODY_RECEIVE_CAPACITY = 65536 };
 
 // What the reply header declared; fresh for every attempt.
 struct HttpReply {

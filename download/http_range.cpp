@@ -81,38 +81,51 @@ int run(WorkerCallback callback, int socket, int *reason)
     HttpReply reply;
     httpReplyReset(&reply);
     int start = STORE_APPEND;
+    // The header comes through a small buffer of its own; once it has ended
+    // and its chunk's body bytes are stored, every receive goes straight into
+    // the archive buffer, in pieces of up to BODY_RECEIVE_CAPACITY.
     char buffer[HTTP_RECEIVE_CAPACITY];
     for (;;) {
-        // The stop request comes first, so that it is honoured within one chunk.
-        if (!dlIsRunning()) return DL_STOPPED;
+        // The stop request comes first, so that it is honoured within one receive.
+        if (!dlIsRunning()) {
+            logReceivedSoFar();
+            return DL_STOPPED;
+        }
         if (scan.state == HDR_DONE && state.received >= state.total) {
             printf("Download complete.\n");
             return DL_COMPLETE;
         }
-        int count = recv((SOCKET)(unsigned int)socket, buffer, sizeof buffer, 0);
+        char *target = buffer;
+        int room = (int)sizeof buffer;
+        if (scan.state == HDR_DONE) target = (char *)receiveTarget(BODY_RECEIVE_CAPACITY, &room);
+        int count = recv((SOCKET)(unsigned int)socket, target, room, 0);
         if (count < 0) {
+            logReceivedSoFar();
             printf("Recv failed!\n");
             return DL_DISCONNECTED;
         }
         if (count == 0) {
             // Had all bytes arrived, the test above would have ended the
             // attempt: a close now leaves the archive short.
+            logReceivedSoFar();
             printf("Connection closed before the download was complete!\n");
             return DL_DISCONNECTED;
         }
-        int bodyStart = 0;
-        if (scan.state != HDR_DONE) {
-            int headerState = headerScanChunk(&scan, &reply, buffer, count, &bodyStart);
-            if (headerState == HDR_INVALID) {
-                printf("Invalid HTTP response header!\n");
-                *reason = DL_ERR_HEADER;
-                return DL_FAILED;
-            }
-            if (headerState == HDR_DONE && !acceptReplyHeader(&reply, ranged, reason, &start)) return DL_FAILED;
-        }
         if (scan.state == HDR_DONE) {
-            if (!storeReplyBody(buffer + bodyStart, count - bodyStart, &reply, &start, reason)) return DL_FAILED;
+            if (!storeReceivedInPlace(count, reason)) return DL_FAILED;
             callback(DL_PROGRESS, 0);
+            continue;
         }
+        int bodyStart = 0;
+        int headerState = headerScanChunk(&scan, &reply, buffer, count, &bodyStart);
+        if (headerState == HDR_INVALID) {
+            printf("Invalid HTTP response header!\n");
+            *reason = DL_ERR_HEADER;
+            return DL_FAILED;
+        }
+        if (headerState != HDR_DONE) continue;
+        if (!acceptReplyHeader(&reply, ranged, reason, &start)) return DL_FAILED;
+        if (!storeReplyBody(buffer + bodyStart, count - bodyStart, &reply, &start, reason)) return DL_FAILED;
+        callback(DL_PROGRESS, 0);
     }
 }

@@ -4,7 +4,37 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/log_pace.h"
 #include "download/state.h"
+
+namespace {
+
+// The "received/total" line: at the first stored chunk of an attempt, when
+// the archive is complete, and in between at most once a second; each one
+// writes the buffered log out, so that a crash loses at most that second.
+LogPace progressPace = {0, 1};
+int lastLoggedReceived = -1;
+
+void logProgress(int received, int total)
+{
+    printf("%i/%i\n", received, total);
+    fflush(stdout);
+    lastLoggedReceived = received;
+}
+
+void logProgressWhenDue()
+{
+    const DownloadState &state = downloadState;
+    if (state.received >= state.total || logPaceDue(&progressPace)) logProgress(state.received, state.total);
+}
+
+}  // namespace
+
+void logReceivedSoFar()
+{
+    const DownloadState &state = downloadState;
+    if (state.data && state.received != lastLoggedReceived) logProgress(state.received, state.total);
+}
 
 int acceptReplyHeader(const HttpReply *reply, int ranged, int *reason, int *start)
 {
@@ -21,6 +51,7 @@ int acceptReplyHeader(const HttpReply *reply, int ranged, int *reason, int *star
         return 0;
     }
     printf("Content length: %i\n", reply->contentLength);
+    logPaceReset(&progressPace);
 
     *start = STORE_APPEND;
     if (!ranged) return 1;
@@ -87,13 +118,40 @@ int storeReplyBody(const char *body, int count, const HttpReply *reply, int *sta
         memcpy(state.data + state.received, body, (size_t)stored);
         state.received += stored;
     }
-    printf("%i/%i\n", state.received, state.total);
     if (!mutexUnlock(&state.mutex)) {
         printf("Failed to unlock download mutex in run!\n");
         *reason = DL_ERR_MUTEX;
         return 0;
     }
+    logProgressWhenDue();
     if (stored < count) printf("Dropped %d bytes beyond the archive length.\n", count - stored);
+    return 1;
+}
+
+unsigned char *receiveTarget(int capacity, int *room)
+{
+    const DownloadState &state = downloadState;
+    int left = state.total - state.received;
+    *room = left < capacity ? left : capacity;
+    if (*room < 0) *room = 0;
+    return state.data + state.received;
+}
+
+int storeReceivedInPlace(int count, int *reason)
+{
+    DownloadState &state = downloadState;
+    if (!mutexLock(&state.mutex)) {
+        printf("Failed to lock download mutex in run!\n");
+        *reason = DL_ERR_MUTEX;
+        return 0;
+    }
+    state.received += count;
+    if (!mutexUnlock(&state.mutex)) {
+        printf("Failed to unlock download mutex in run!\n");
+        *reason = DL_ERR_MUTEX;
+        return 0;
+    }
+    logProgressWhenDue();
     return 1;
 }
 

@@ -24,6 +24,22 @@ int acceptReplyHeader(const HttpReply *reply, int ranged, int *reason, int *star
 // Stores count body bytes (none for the chunk that only ended the header)
 // under the download mutex: the first call of a download creates the buffer
 // from the reply's length; bytes beyond the archive's length are dropped.
-// Logs "received/total". Returns 0 with *reason set (DL_ERR_MEMORY,
-// DL_ERR_MUTEX) when the attempt fails.
+// Logs "received/total" for the first chunk of an attempt, for the last one,
+// and in between at most once a second. Returns 0 with *reason set
+// (DL_ERR_MEMORY, DL_ERR_MUTEX) when the attempt fails.
 int storeReplyBody(const char *body, int count, const HttpReply *reply, int *start, int *reason);
+
+// Once a reply's first chunk is stored (the buffer exists and a restart has
+// been applied), the transports receive straight into the archive buffer:
+// receiveTarget is where the next bytes go, with *room the most that may go
+// there (at most capacity, never past the archive's end); only this worker
+// writes the buffer and received while it runs, so no lock is needed to
+// fill it. storeReceivedInPlace then counts the count bytes received there,
+// under the mutex, with the same log lines as storeReplyBody.
+unsigned char *receiveTarget(int capacity, int *room);
+int storeReceivedInPlace(int count, int *reason);
+
+// The "received/total" line, when the count has moved since the last one:
+// written before the line that ends an attempt early (a lost connection, a
+// stop, a time-out), so that the log shows how far it came.
+void logReceivedSoFar();

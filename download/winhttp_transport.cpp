@@ -26,13 +26,10 @@ namespace {
 const int GO_ON = -1;
 
 enum {
-    READ_CAPACITY = 65536,  // bytes asked of one WinHttpReadData
+    READ_CAPACITY = 65536,  // bytes asked of one WinHttpReadData, straight into the archive buffer
     MAX_REDIRECTS = 10,
     CONNECT_TIMEOUT_MS = 60000,  // WinHTTP's own default, kept explicit
 };
-
-// The read buffer: one worker runs at a time, so it needs no stack room.
-char readBuffer[READ_CAPACITY];
 
 // The handles of one attempt, closed in reverse order when it ends. Each
 // request (the first and every redirect) has a session of its own, opened
@@ -116,6 +113,7 @@ int failed(const char *operation, Stage stage, int *reason)
 {
     DWORD error = GetLastError();
     if (stage == STAGE_BODY) {
+        logReceivedSoFar();
         printf("%s failed (0x%x)!\n", operation, (unsigned)error);
         return DL_DISCONNECTED;
     }
@@ -472,11 +470,14 @@ int receiveBody(WorkerCallback callback, HINTERNET request, const HttpReply *rep
 {
     const DownloadState &state = downloadState;
     // The header's end is a stored chunk of its own, as in the socket exchange.
-    if (!storeReplyBody(readBuffer, 0, reply, start, reason)) return DL_FAILED;
+    if (!storeReplyBody("", 0, reply, start, reason)) return DL_FAILED;
     callback(DL_PROGRESS, 0);
     for (;;) {
         // The stop request comes first, so that it is honoured within one read.
-        if (!dlIsRunning()) return DL_STOPPED;
+        if (!dlIsRunning()) {
+            logReceivedSoFar();
+            return DL_STOPPED;
+        }
         if (state.received >= state.total) {
             printf("Download complete.\n");
             return DL_COMPLETE;
@@ -491,19 +492,22 @@ int receiveBody(WorkerCallback callback, HINTERNET request, const HttpReply *rep
         if (!WinHttpQueryDataAvailable(request, &available))
             return failed("WinHttpQueryDataAvailable", STAGE_BODY, reason);
         if (available == 0) {
+            logReceivedSoFar();
             printf("Connection closed before the download was complete!\n");
             return DL_DISCONNECTED;
         }
-        DWORD wanted = (DWORD)(state.total - state.received);
+        int room = 0;
+        unsigned char *target = receiveTarget(READ_CAPACITY, &room);
+        DWORD wanted = (DWORD)room;
         if (wanted > available) wanted = available;
-        if (wanted > READ_CAPACITY) wanted = READ_CAPACITY;
         DWORD count = 0;
-        if (!WinHttpReadData(request, readBuffer, wanted, &count)) return failed("WinHttpReadData", STAGE_BODY, reason);
+        if (!WinHttpReadData(request, target, wanted, &count)) return failed("WinHttpReadData", STAGE_BODY, reason);
         if (count == 0) {
+            logReceivedSoFar();
             printf("Connection closed before the download was complete!\n");
             return DL_DISCONNECTED;
         }
-        if (!storeReplyBody(readBuffer, (int)count, reply, start, reason)) return DL_FAILED;
+        if (!storeReceivedInPlace((int)count, reason)) return DL_FAILED;
         callback(DL_PROGRESS, 0);
     }
 }

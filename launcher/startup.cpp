@@ -273,9 +273,10 @@ void redirectOutput(const char *dir, const char *logName, const char *fallbackFo
 void redirectInstallerOutput(const char *dir, const char *logName, const char *fallbackFolder,
                              const char *installFolder)
 {
-    // The installer's window logs from its worker threads for minutes: every
-    // character goes to the file as it is printed.
-    redirectTo(dir, logName, fallbackFolder, LOG_UNBUFFERED, installFolder);
+    // Buffered as in launcher mode: the window writes the log out at every
+    // change of its status and the download's progress line at most once a
+    // second, besides every box and wait and the program's end.
+    redirectTo(dir, logName, fallbackFolder, LOG_WRITTEN_BEFORE_WAITS, installFolder);
 }
 
 int formatStartLine(char *dest, size_t capacity, const char *version, int year, int month, int day, int hour,

@@ -35,8 +35,10 @@ int isInstallerInvocation(int argc, char **argv);
 // the lines are kept in a buffer and written out, with fflush(stdout), before
 // every wait: a box, the folder browser, the installer copy, a child process
 // (the version probe, the Java program) and each piece of the Java program's
-// output. The installer's window logs from its worker threads for minutes, so
-// there every character goes to the file as it is printed.
+// output. The installer's window, whose workers log for minutes, buffers the
+// same way and writes the log out at every change of its status, before
+// every box and wait, with the download's progress line (at most once a
+// second) and at the end: a crash loses at most the last second.
 enum LogBuffering {
     LOG_UNBUFFERED,
     LOG_WRITTEN_BEFORE_WAITS,

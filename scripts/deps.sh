@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build
   mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix libz-mingw-w64-dev
   g++-mingw-w64-x86-64-posix
-  g++ clang libclang-rt-14-dev zlib1g-dev googletest libgtest-dev
+  g++ clang libclang-rt-14-dev zlib1g-dev libdeflate-dev googletest libgtest-dev
   wine wine32:i386 wine64 xvfb imagemagick
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
   default-jdk-headless maven gradle zip unzip p7zip-full libarchive-tools

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <stdio.h>
 #include <string.h>
 
 #include "common/text.h"
@@ -38,6 +39,7 @@ int unzipFailureText(int reason)
     case UZ_ERR_MKDIRS: return TEXT_ERROR_MKDIRS;
     case UZ_ERR_UNZIP: return TEXT_ERROR_UNZIP;
     case UZ_ERR_OVERWRITE: return TEXT_ERROR_OVERWRITE;
+    case UZ_ERR_NO_RUNTIME: return TEXT_ERROR_NO_RUNTIME;
     default: return TEXT_ERROR_EXTRACTION;
     }
 }
@@ -116,7 +118,11 @@ unsigned long statusColour(int status)
     return COLOUR_WAITING;
 }
 
-void formatStatusText(char *out, size_t capacity, int status, int reason, int received, int total)
+namespace {
+
+// The status text of status, in this run's language or (english) in the
+// built-in English that the log keeps whatever the user reads.
+void fillStatusText(char *out, size_t capacity, int status, int reason, int received, int total, int english)
 {
     int id = statusText(status, reason);
     // Never shown: a status the window does not have.
@@ -130,7 +136,15 @@ void formatStatusText(char *out, size_t capacity, int status, int reason, int re
     textFormat(totalKb, sizeof totalKb, "%i", total / 1000);
     textFormat(httpStatus, sizeof httpStatus, "%i", reason);
     const TextArg args[] = {{"received", receivedKb}, {"total", totalKb}, {"status", httpStatus}};
-    formatUserText(out, capacity, id, args);
+    if (english) fillPlaceholders(out, capacity, textEntryById(id)->english, args, 3);
+    else formatUserText(out, capacity, id, args);
+}
+
+}  // namespace
+
+void formatStatusText(char *out, size_t capacity, int status, int reason, int received, int total)
+{
+    fillStatusText(out, capacity, status, reason, received, total, 0);
 }
 
 void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
@@ -148,13 +162,25 @@ void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
     formatUserText(out, capacity, id, args);
 }
 
+namespace {
+
+// The status line's text as last set, so that a progress message that
+// changes nothing visible costs no window call: under Wine every one is a
+// round trip to its server, which the download's receives wait on too.
+char shownStatusText[STATUS_TEXT_CAPACITY];
+
+}  // namespace
+
 void setStatus(int status, int value)
 {
     ProgressWindow &window = progressWindow;
+    // A new window shows nothing yet.
+    if (window.status == -1) shownStatusText[0] = '\0';
     int changed = status != window.status;
     window.status = status;
 
-    SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
+    // The bar's colour follows the status alone; setting it repaints the bar.
+    if (changed) SendMessageA(window.progressBar, PBM_SETBARCOLOR, 0, (LPARAM)statusColour(status));
 
     char label[BUTTON_LABEL_CAPACITY];
     char text[STATUS_TEXT_CAPACITY];
@@ -166,6 +192,14 @@ void setStatus(int status, int value)
     if (changed) {
         EnableWindow(window.button, statusHasAction(status) ? TRUE : FALSE);
         SetWindowTextA(window.button, label);
+        // One line per change of status (in English, for support), and the
+        // buffered log written out: the next change may be minutes away.
+        char english[STATUS_TEXT_CAPACITY];
+        fillStatusText(english, sizeof english, status, value, window.dlReceived, window.dlTotal, 1);
+        printf("Status: %s\n", english);
+        fflush(stdout);
     }
+    if (strcmp(text, shownStatusText) == 0) return;
     SetWindowTextA(window.statusLine, text);
+    textCopy(shownStatusText, sizeof shownStatusText, text);
 }

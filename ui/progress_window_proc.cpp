@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "common/log_pace.h"
 #include "common/text.h"
 #include "common/runtime_folder.h"
 #include "common/sha256.h"
@@ -20,6 +21,8 @@
 namespace {
 
 const int PBM_SETRANGE_MAX = 65535;  // PBM_SETRANGE carries 16-bit bounds
+
+LogPace unzipLogPace = {0, 1};
 
 void cancelReconnect()
 {
@@ -237,6 +240,9 @@ LRESULT onUnzipMessage(UINT message, LPARAM lParam)
     case WM_UZ_PROGRESS:
         updateUnzipBar();
         setStatus(ST_EXTRACTING, 0);
+        // The unpacker logs a line per entry: written out at most once a
+        // second, like the download's progress.
+        if (logPaceDue(&unzipLogPace)) fflush(stdout);
         break;
     case WM_UZ_FAILED:
         uzCleanup();

@@ -6,28 +6,30 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "common/file_names.h"
 #include "common/make_dirs.h"
 #include "common/plain_path.h"
 #include "common/text.h"
-#include "unpack/zip_file.h"
+#include "unpack/archive_layout.h"
+#include "unpack/entry_path.h"
+#include "unpack/file_pool.h"
 
 UnzipState unzipState = {{nullptr}, 0, -1, nullptr, 0, nullptr, 0, {nullptr}};
 
+int uzCountEntryDone(const char *phase)
+{
+    if (!mutexLock(&unzipState.mutex)) {
+        printf("Failed to lock unzipper mutex in %s!\n", phase);
+        return 0;
+    }
+    unzipState.entriesDone++;
+    if (!mutexUnlock(&unzipState.mutex)) {
+        printf("Failed to unlock unzipper mutex in %s!\n", phase);
+        return 0;
+    }
+    return 1;
+}
+
 namespace {
-
-// The lock and unlock messages of one phase of the worker.
-struct PhaseMessages {
-    const char *lockFailed;
-    const char *unlockFailed;
-};
-
-const PhaseMessages RUN_PHASE = {"Failed to lock unzipper mutex in uzRun!\n",
-                                 "Failed to unlock unzipper mutex in uzRun!\n"};
-const PhaseMessages FOLDER_PHASE = {"Failed to lock unzipper mutex in mkdirs!\n",
-                                    "Failed to unlock unzipper mutex in mkdirs!\n"};
-const PhaseMessages FILE_PHASE = {"Failed to lock unzipper mutex in extract!\n",
-                                  "Failed to unlock unzipper mutex in extract!\n"};
 
 int workerStart(void *argument)
 {
@@ -48,127 +50,69 @@ int finishFailed(ZipReader *reader, WorkerCallback callback, int reason)
     return 0;
 }
 
-// Raises entriesDone by one under the mutex. 0 after a logged lock or unlock
-// failure, after which the worker ends at once.
-int countEntryDone(const PhaseMessages &phase)
-{
-    if (!mutexLock(&unzipState.mutex)) {
-        printf("%s", phase.lockFailed);
-        return 0;
-    }
-    unzipState.entriesDone++;
-    if (!mutexUnlock(&unzipState.mutex)) {
-        printf("%s", phase.unlockFailed);
-        return 0;
-    }
-    return 1;
-}
-
-// A name that could lead outside the destination folder, or that Windows
-// would not take as written, is refused: a leading slash or backslash (the
-// drive's root), a colon (a drive, or a stream of a file), a ".." component
-// between separators of either kind or at either end, a reserved device name
-// (CON, NUL, COM1, ... with or without an extension: it would open the
-// device), and a component ending in a dot or a blank (Windows drops them, so
-// "jre." would write into "jre").
-int nameIsSafe(const char *name)
-{
-    if (name[0] == '/' || name[0] == '\\') return 0;
-    if (strchr(name, ':')) return 0;
-    for (const char *component = name;;) {
-        size_t length = strcspn(component, "/\\");
-        if (length == 2 && component[0] == '.' && component[1] == '.') return 0;
-        if (isReservedDeviceName(component, length) || endsWithDotOrBlank(component, length)) return 0;
-        if (component[length] == '\0') return 1;
-        component += length + 1;
-    }
-}
-
-// Puts the entry's path into destPath after the destination folder, with
-// backslashes for slashes; name receives the entry's name (for a name longer
-// than the name buffer, its first 1023 bytes or less, cut at a character
-// boundary, for the log). 0 when the name is refused or the path would not
-// fit. A name longer than the name buffer is refused, never used cut.
-int buildEntryPath(const ZipReader *reader, int index, char *name)
+// Every name is judged before anything is written, so that a refused name
+// leaves the install folder as it was. 0 (logged) when one is refused.
+int allNamesAreSafe(const ZipReader *reader, const ArchiveLayout *layout, int entryCount, char *name)
 {
     UnzipState &state = unzipState;
-    ZipEntryInfo info;
-    name[0] = '\0';
-    if (!zipEntryStat(reader, (size_t)index, &info)) return 0;
-    const char *whole = reinterpret_cast<const char *>(info.name);
-    size_t length = textCutLength(whole, info.nameLength, UZ_ENTRY_NAME_CAPACITY - 1);
-    memcpy(name, whole, length);
-    name[length] = '\0';
-    if (length < info.nameLength) return 0;
-    if (!nameIsSafe(name)) return 0;
-    if (length >= (size_t)(UZ_DEST_PATH_CAPACITY - state.baseLen)) return 0;
-    char *entryPart = state.destPath + state.baseLen;
-    memcpy(entryPart, name, length + 1);
-    for (char *c = entryPart; *c; c++) {
-        if (*c == '/') *c = '\\';
+    for (int i = 0; i < entryCount; i++) {
+        if (!buildEntryPath(reader, layout, i, state.destPath, name)) {
+            printf("Extraction failed for %s!\n", name);
+            return 0;
+        }
     }
+    state.destPath[state.baseLen] = '\0';
     return 1;
 }
 
-// The folder the last file entry went into, judged plain; files of one
-// folder come one after the other, and each folder is judged once for them.
-// Worker only (one unpacking at a time).
-char lastPlainFolder[UZ_DEST_PATH_CAPACITY];
-
-// The folder a file entry goes into must be reached without a link: a link
-// there (one the archive names no folder entry for, so the folder phase never
-// judged it) would lead the file elsewhere. A folder that does not exist is
-// left to the extraction, which fails on it. 0 when a link is found.
-int folderOfFileIsPlain(char *path, const char *name)
+// Folder entries first, so that every file finds its folder whatever the
+// order of the entries; then the folders of files that have no entry of
+// their own (Python's zipfile, zip -D and many build tools write none), by
+// the same rules. 0 when the worker is to end (the event already sent, or a
+// mutex failure logged); *failure is then the reason, or 0 after a mutex
+// failure.
+int makeFolders(const ZipReader *reader, const ArchiveLayout *layout, int entryCount, char *name,
+                WorkerCallback callback, int *failure)
 {
-    char *lastSeparator = strrchr(path, '\\');
-    if (!lastSeparator) return 1;
-    *lastSeparator = '\0';
-    int plain = 1;
-    if (strcmp(path, lastPlainFolder) != 0) {
+    UnzipState &state = unzipState;
+    *failure = 0;
+    for (int i = 0; i < entryCount; i++) {
+        if (!zipEntryIsFolder(reader, (size_t)i)) continue;
+        buildEntryPath(reader, layout, i, state.destPath, name);
+        printf("Make directory %s\n", state.destPath);
+        if (makeDirsWithoutLinks(state.destPath) != MAKE_DIRS_OK) {
+            printf("mkdirs failed for %s!\n", state.destPath);
+            *failure = UZ_ERR_MKDIRS;
+            return 0;
+        }
+        if (!uzCountEntryDone("mkdirs")) return 0;
+        callback(UZ_PROGRESS, 0);
+    }
+    char lastFolder[UZ_DEST_PATH_CAPACITY];
+    lastFolder[0] = '\0';
+    for (int i = 0; i < entryCount; i++) {
+        if (zipEntryIsFolder(reader, (size_t)i)) continue;
+        buildEntryPath(reader, layout, i, state.destPath, name);
+        char *lastSeparator = strrchr(state.destPath + state.baseLen, '\\');
+        if (!lastSeparator) continue;
+        *lastSeparator = '\0';
+        if (strcmp(state.destPath, lastFolder) == 0) continue;
+        textCopy(lastFolder, sizeof lastFolder, state.destPath);
         DWORD error = 0;
-        int kind = plainPathKind(path, &error);
-        plain = kind != PATH_LINK;
-        if (kind == PATH_FOLDER) textCopy(lastPlainFolder, sizeof lastPlainFolder, path);
+        int kind = plainPathKind(state.destPath, &error);
+        // A link there is left to the file phase, which refuses it by name;
+        // anything else that is not a folder (a file) fails the making.
+        if (kind == PATH_FOLDER || kind == PATH_LINK) continue;
+        lastSeparator[0] = '\\';
+        lastSeparator[1] = '\0';
+        printf("Make directory %s\n", state.destPath);
+        if (makeDirsWithoutLinks(state.destPath) != MAKE_DIRS_OK) {
+            printf("mkdirs failed for %s!\n", state.destPath);
+            *failure = UZ_ERR_MKDIRS;
+            return 0;
+        }
     }
-    *lastSeparator = '\\';
-    if (!plain) printf("Extraction failed for %s: a link (reparse point) is on its path!\n", name);
-    return plain;
-}
-
-enum Removal {
-    REMOVED,           // nothing is in the way any more
-    REMOVAL_FAILED,    // logged
-    REMOVAL_AT_A_LINK  // a link is in the file's place (logged)
-};
-
-// Something at a file entry's path is removed first, so that the entry
-// always replaces it; but only a plain file is removed. A link is left
-// alone: deleting it could delete what it leads to instead (Wine does so).
-int removeExisting(const char *path, const char *name)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return REMOVED;
-    if (!FindClose(search)) {
-        printf("The file %s exists but cannot be closed (0x%lx)!\n", path, (unsigned long)GetLastError());
-        return REMOVAL_FAILED;
-    }
-    DWORD error = 0;
-    int kind = plainPathKind(path, &error);
-    // Found by name but not there when opened: a link to nothing (Wine
-    // follows a Unix symbolic link even when it leads nowhere).
-    if (kind == PATH_LINK || kind == PATH_MISSING) {
-        printf("Extraction failed for %s: a link (reparse point) is in its place!\n", name);
-        return REMOVAL_AT_A_LINK;
-    }
-    // A folder is not deleted either: DeleteFile refuses it (access denied).
-    if (kind == PATH_FILE || kind == PATH_FOLDER) {
-        if (DeleteFileA(path)) return REMOVED;
-        error = GetLastError();
-    }
-    printf("The file %s exists but cannot be deleted (0x%lx)!\n", path, (unsigned long)error);
-    return REMOVAL_FAILED;
+    return 1;
 }
 
 }  // namespace
@@ -233,57 +177,41 @@ int uzRun(WorkerCallback callback)
     }
 
     if (!mutexLock(&state.mutex)) {
-        printf("%s", RUN_PHASE.lockFailed);
+        printf("Failed to lock unzipper mutex in uzRun!\n");
         return 0;
     }
     // The count is bounded by the archive's size, which is an int.
     state.entryCount = (int)zipEntryCount(&reader);
     int entryCount = state.entryCount;
     if (!mutexUnlock(&state.mutex)) {
-        printf("%s", RUN_PHASE.unlockFailed);
+        printf("Failed to unlock unzipper mutex in uzRun!\n");
         return 0;
     }
     printf("Number of files: %u\n", (unsigned)entryCount);
 
     char name[UZ_ENTRY_NAME_CAPACITY];
-
-    // Folders first, so that every file finds its folder whatever the order
-    // of the entries.
-    for (int i = 0; i < entryCount; i++) {
-        if (!zipEntryIsFolder(&reader, (size_t)i)) continue;
-        if (!buildEntryPath(&reader, i, name)) {
-            printf("Extraction failed for %s!\n", name);
-            return finishFailed(&reader, callback, UZ_ERR_UNZIP);
-        }
-        printf("Make directory %s\n", state.destPath);
-        if (makeDirsWithoutLinks(state.destPath) != MAKE_DIRS_OK) {
-            printf("mkdirs failed for %s!\n", state.destPath);
-            return finishFailed(&reader, callback, UZ_ERR_MKDIRS);
-        }
-        if (!countEntryDone(FOLDER_PHASE)) return 0;
-        callback(UZ_PROGRESS, 0);
+    ArchiveLayout layout;
+    decideArchiveLayout(&reader, &layout);
+    // Names first: a hostile name is refused as such, whatever the layout.
+    if (!allNamesAreSafe(&reader, &layout, entryCount, name)) return finishFailed(&reader, callback, UZ_ERR_UNZIP);
+    if (layout.kind == LAYOUT_NO_RUNTIME) {
+        printf("The archive holds no Java runtime (no bin/javaw.exe).\n");
+        return finishFailed(&reader, callback, UZ_ERR_NO_RUNTIME);
     }
+    ZipEntryInfo first;
+    if (layout.kind == LAYOUT_ONE_TOP_FOLDER && zipEntryStat(&reader, 0, &first))
+        printf("The runtime is in the archive's top folder %.*s; it goes into jre.\n",
+               (int)layout.stripLength - 1, (const char *)first.name);
+    if (layout.kind == LAYOUT_BIN_AT_ROOT) printf("The runtime is at the archive's root; it goes into jre.\n");
 
-    // Files, written into the folders made above; none is made here.
-    lastPlainFolder[0] = '\0';
-    for (int i = 0; i < entryCount; i++) {
-        if (zipEntryIsFolder(&reader, (size_t)i)) continue;
-        if (!buildEntryPath(&reader, i, name)) {
-            printf("Extraction failed for %s!\n", name);
-            return finishFailed(&reader, callback, UZ_ERR_UNZIP);
-        }
-        if (!folderOfFileIsPlain(state.destPath, name)) return finishFailed(&reader, callback, UZ_ERR_UNZIP);
-        int removal = removeExisting(state.destPath, name);
-        if (removal == REMOVAL_AT_A_LINK) return finishFailed(&reader, callback, UZ_ERR_UNZIP);
-        if (removal != REMOVED) return finishFailed(&reader, callback, UZ_ERR_OVERWRITE);
-        printf("Extract %s\n", state.destPath);
-        if (!zipExtractToFile(&reader, (size_t)i, state.destPath)) {
-            printf("Extraction failed for %s!\n", state.destPath);
-            return finishFailed(&reader, callback, UZ_ERR_UNZIP);
-        }
-        if (!countEntryDone(FILE_PHASE)) return 0;
-        callback(UZ_PROGRESS, 0);
+    int failure = 0;
+    if (!makeFolders(&reader, &layout, entryCount, name, callback, &failure)) {
+        if (failure == 0) return 0;
+        return finishFailed(&reader, callback, failure);
     }
+    failure = extractFiles(&reader, &layout, entryCount, callback);
+    if (failure == FILES_MUTEX_FAILED) return 0;
+    if (failure != 0) return finishFailed(&reader, callback, failure);
 
     printf("Success.\n");
     closeReader(&reader);

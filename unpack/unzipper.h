@@ -30,3 +30,8 @@ int uzStart(WorkerCallback callback, const char *folder, const unsigned char *ar
 // UZ_COMPLETE, 0 otherwise; it becomes the worker thread's exit code.
 int uzRun(WorkerCallback callback);
 int uzCleanup();
+
+// Raises entriesDone by one under the mutex; phase names the step in the
+// log line of a lock or unlock failure. 0 after such a failure, after which
+// the worker ends at once (without a final event).
+int uzCountEntryDone(const char *phase);

@@ -183,6 +183,11 @@ int entryInfo(const ZipReader *reader, size_t index, ZipEntryInfo *info)
     return readCentralHeader(reader->data, reader->entryOffsets[index], reader->size, info) != 0;
 }
 
+int isCancelled(const ZipReader *reader)
+{
+    return reader->cancel && reader->cancel->load(std::memory_order_relaxed) != 0;
+}
+
 // Hands the stored bytes over after checking their CRC-32, so that nothing is
 // written from a damaged stored entry.
 int extractStored(ZipReader *reader, const ZipEntryInfo *info, const unsigned char *source, ZipWriteFn write,
@@ -200,6 +205,7 @@ int extractStored(ZipReader *reader, const ZipEntryInfo *info, const unsigned ch
     for (uint64_t done = 0; done < info->uncompressedSize;) {
         uint64_t piece = info->uncompressedSize - done;
         if (piece > PIECE_SIZE) piece = PIECE_SIZE;
+        if (isCancelled(reader)) return fail(reader, ZIP_ERR_CANCELLED);
         if (!write(context, source + done, (size_t)piece)) return fail(reader, ZIP_ERR_WRITE);
         done += piece;
     }
@@ -240,6 +246,10 @@ int extractDeflated(ZipReader *reader, const ZipEntryInfo *info, const unsigned 
         size_t count = PIECE_SIZE - stream.avail_out;
         if (count > info->uncompressedSize - produced) {
             error = ZIP_ERR_TOO_LONG;
+            break;
+        }
+        if (isCancelled(reader)) {
+            error = ZIP_ERR_CANCELLED;
             break;
         }
         if (count > 0) {

@@ -18,6 +18,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 enum ZipError {
     ZIP_OK = 0,
     ZIP_ERR_NOT_ZIP,        // no end of central directory record
@@ -33,6 +35,7 @@ enum ZipError {
     ZIP_ERR_SIZE,           // the data holds less than the declared size
     ZIP_ERR_CRC,            // the CRC-32 does not match
     ZIP_ERR_WRITE,          // the destination refused the bytes
+    ZIP_ERR_CANCELLED,      // the cancel flag was set while the entry was extracted
 };
 
 // The reader record; set it to all zero bytes before zipOpenMemory.
@@ -42,6 +45,10 @@ struct ZipReader {
     size_t *entryOffsets;        // offset of each entry's central header, directory order
     size_t entryCount;
     int error;                   // ZipError of the last failed operation
+    // Set by another thread to end an extraction between two pieces (null:
+    // never). Each thread extracting from one archive uses a copy of the
+    // record of its own, so that error is its own too.
+    const std::atomic<int> *cancel;
 };
 
 // What the central directory says about one entry.

@@ -2,7 +2,9 @@
 fetched by the downloader (tests/fixtures/dldriver) through both transports
 (the bare host name: the socket exchange on port 80; "http://" and "https://"
 URLs: WinHTTP) and by a bare Winsock loop with 64 KiB receives
-(bench/download/bare_recv.exe), all in the same Wine prefix. The https site
+(bench/download/bare_recv.exe), and a bare WinHTTP read loop with the
+downloader's read size (bench/download/bare_winhttp.exe) over http and https,
+all in the same Wine prefix. The https site
 uses a test certificate authority made for the run and trusted in the
 benchmark's prefix only. Prints the medians, their ratios and the
 downloader's peak memory.
@@ -28,6 +30,7 @@ import tls_support  # noqa: E402
 from http_test_server import bind_loopback  # noqa: E402
 
 BARE = harness.WIN_BUILD / "bench" / "bare_recv.exe"
+BARE_WINHTTP = harness.WIN_BUILD / "bench" / "bare_winhttp.exe"
 DRIVER = harness.FIXTURES / "dldriver.exe"
 
 
@@ -49,7 +52,8 @@ def main():
         del payload
         log_path = prefix.drive_c / "bench_download_log.txt"
         results = {"bare": [], "bare_2048": [], "driver_log": [], "driver_stdout": [],
-                   "http_log": [], "http_stdout": [], "https_log": [], "https_stdout": []}
+                   "http_log": [], "http_stdout": [], "https_log": [], "https_stdout": [],
+                   "http_bare": [], "https_bare": []}
         peaks = []
         authority = tls_support.CertificateAuthority()
         probe = bind_loopback(80)
@@ -64,6 +68,7 @@ def main():
             nginx.host = host
             path = "/jre.zip"
             urls = {"http": "http://localhost:%d" % http_port, "https": "https://localhost:%d" % https_port}
+            ports = {"http": http_port, "https": https_port}
             for run in range(args.runs):
                 bare = prefix.run([BARE, nginx.host, path], timeout=600)
                 match = re.search(rb"BARE received=(\d+) total=(\d+) ms=([\d.]+)", bare.stdout)
@@ -95,6 +100,10 @@ def main():
 
                 # WinHTTP, over http and over https, the same two ways.
                 for scheme, url in urls.items():
+                    bare = prefix.run([BARE_WINHTTP, scheme, "localhost", str(ports[scheme]), path], timeout=600)
+                    match = re.search(rb"BARE received=(\d+) total=(\d+) ms=([\d.]+)", bare.stdout)
+                    assert bare.returncode == 0 and match and int(match.group(1)) == size, bare
+                    results[scheme + "_bare"].append(float(match.group(3)))
                     prefix.run([DRIVER, url, path, "--log", "C:\\bench_download_log.txt", "wait:600", "state"],
                                timeout=900)
                     text = log_path.read_bytes().decode("cp1252", "replace")
@@ -107,10 +116,12 @@ def main():
                     assert event and ("sha256=" + digest) in text, text[-3000:]
                     results[scheme + "_stdout"].append(float(event.group(4)))
                 print("run %d: bare %.0f ms, bare 2048 %.0f ms, downloader (log file) %.0f ms, downloader (buffered stdout) %.0f ms, "
-                      "WinHTTP http %.0f / %.0f ms, WinHTTP https %.0f / %.0f ms, peak working set %d bytes"
+                      "WinHTTP http %.0f / %.0f ms (bare %.0f), WinHTTP https %.0f / %.0f ms (bare %.0f), "
+                      "peak working set %d bytes"
                       % (run + 1, results["bare"][-1], results["bare_2048"][-1], results["driver_log"][-1],
                          results["driver_stdout"][-1], results["http_log"][-1], results["http_stdout"][-1],
-                         results["https_log"][-1], results["https_stdout"][-1], peak), flush=True)
+                         results["http_bare"][-1], results["https_log"][-1], results["https_stdout"][-1],
+                         results["https_bare"][-1], peak), flush=True)
         log_path.unlink()
         shutil.rmtree(authority.folder, ignore_errors=True)
     prefix.close()
@@ -124,7 +135,9 @@ def main():
                        ("http_log", "WinHTTP http://, log file unbuffered"),
                        ("http_stdout", "WinHTTP http://, buffered standard output"),
                        ("https_log", "WinHTTP https://, log file unbuffered"),
-                       ("https_stdout", "WinHTTP https://, buffered standard output")):
+                       ("https_stdout", "WinHTTP https://, buffered standard output"),
+                       ("http_bare", "bare WinHTTP loop http://, 64 KiB reads"),
+                       ("https_bare", "bare WinHTTP loop https://, 64 KiB reads")):
         print("%-52s median %8.0f ms  %7.1f MB/s" % (label, medians[key], mb / (medians[key] / 1000)))
     print("throughput ratio downloader/bare (log file):        %.3f" % (medians["bare"] / medians["driver_log"]))
     print("throughput ratio downloader/bare (buffered stdout): %.3f" % (medians["bare"] / medians["driver_stdout"]))
@@ -132,6 +145,8 @@ def main():
     for scheme in ("http", "https"):
         print("throughput ratio WinHTTP %-5s/bare (log file):   %.3f" % (scheme, medians["bare"] / medians[scheme + "_log"]))
         print("throughput ratio WinHTTP %-5s/bare (buffered):   %.3f" % (scheme, medians["bare"] / medians[scheme + "_stdout"]))
+        print("throughput ratio WinHTTP %-5s/bare WinHTTP loop (log file): %.3f"
+              % (scheme, medians[scheme + "_bare"] / medians[scheme + "_log"]))
     peak = max(peaks)
     print("peak working set %d bytes = %.3f x archive size %d" % (peak, peak / size, size))
 

@@ -24,7 +24,7 @@ the end of its process, except for the bare loop, which lasts until its pipe
 closes. Usage:
 
     QUILL_BUILD=/work/main/build-<name> /usr/bin/python3 bench/launch/run.py [--repeat N]
-        [--compare-template FILE]
+        [--compare-template FILE] [--parts 1,2,3]
 """
 import argparse
 import os
@@ -73,7 +73,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--repeat", type=int, default=21)
     parser.add_argument("--compare-template", type=Path, help="also time a launcher packed from this template")
+    parser.add_argument("--parts", default="1,2,3", help="which of the three measurements to run")
     options = parser.parse_args()
+    parts = {int(part) for part in options.parts.split(",")}
     repeat = options.repeat
 
     # A display keeps Wine's desktop process alive between runs, as the desktop
@@ -89,79 +91,93 @@ def main():
             shutil.rmtree(work)
         work.mkdir(parents=True)
 
-        print("1. launcher overhead (registry runtime, 1 MB JAR)")
-        javaw = use_runtime(prefix, "C:\\bench\\jre")
-        jar1m = make_jar(work / "app1m.jar", payload_bytes=1024 * 1024)
-        harness.pack(work / "Over.exe", jar=jar1m, example_host="")
-        for program in (EMPTY_PROGRAM, REGISTRY_PROGRAM, BARE_LAUNCH):
-            shutil.copyfile(program, work / program.name)
-        command = '"%s" -jar "C:\\bench\\app1m.jar"' % javaw
-        cases = [
-            ("direct", "stand-in started directly", command),
-            ("empty", "a program that only starts and ends", '"C:\\bench\\empty_program.exe"'),
-            ("registry", "the same, opening one registry key", '"C:\\bench\\registry_program.exe"'),
-            ("bare", "bare launcher running the same command",
-             '"C:\\bench\\bare_launch.exe" "%s"' % command.replace('"', '\\"')),
-            ("launcher", "packed launcher", '"C:\\bench\\Over.exe"'),
-        ]
-        if options.compare_template:
-            (work / "compare").mkdir()
-            harness.pack(work / "compare" / "Over.exe", jar=jar1m, example_host="",
-                         extra_args=["--template", str(options.compare_template)])
-            cases.append(("compare", "packed from %s" % options.compare_template.name,
-                          '"C:\\bench\\compare\\Over.exe"'))
-        # Interleaved rounds, so that a busy moment of the machine falls on every case alike.
-        times = {}
-        rounds = 3
-        for _ in range(rounds):
-            for key, _, line in cases:
-                times.setdefault(key, []).extend(timed(prefix, "wait", str(max(1, repeat // rounds)), line))
-        median = {key: describe(title, times[key]) for key, title, _ in cases}
-        direct, bare, through = median["direct"], median["bare"], median["launcher"]
-        print("  ratio of medians: %.2f (launcher %.1f ms over direct)" % (through / direct, through - direct))
-        print("  bare launcher / direct: %.2f (%.1f ms over direct: one more process, its pipe and wait)" % (
-            bare / direct, bare - direct))
-        print("  packed launcher / bare launcher: %.2f (%.1f ms: advapi32, settings, search, extraction, log)" % (
-            through / bare, through - bare))
-        print("  advapi32's part: %.1f ms (registry program less empty program)" % (
-            median["registry"] - median["empty"]))
-        if options.compare_template:
-            print("  launcher from %s / direct: %.2f" % (options.compare_template.name, median["compare"] / direct))
-
-        print("2. extraction of a 50 MB JAR")
-        # -cp keeps the stand-in from reading and hashing the JAR.
-        use_runtime(prefix, "C:\\bench\\jre", run_silent=1)
-        jar50 = make_jar(work / "app50m.jar", payload_bytes=50 * 1024 * 1024)
-        small = make_jar(work / "app1k.jar", payload_bytes=1024)
-        harness.pack(work / "Big.exe", jar=jar50, example_host="", strings={3: '-cp "%s"'})
-        harness.pack(work / "Small.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
-        # The same 50 MB resource with temp empty: the larger image is loaded,
-        # nothing is extracted.
-        harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""})
-        big = describe("launcher with 50 MB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Big.exe"'))
-        unextracted = describe("launcher with 50 MB JAR, nothing extracted", timed(
-            prefix, "wait", str(repeat), '"C:\\bench\\BigNoEx.exe"'))
-        tiny = describe("launcher with 1 KB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Small.exe"'))
-        copy = describe("CopyFileA of the 50 MB JAR", timed(
-            prefix, "copy", str(repeat), "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"))
-        print("  50 MB against 1 KB JAR: %.1f ms, of which loading the larger image %.1f ms" % (
-            big - tiny, unextracted - tiny))
-        print("  extraction (write + delete) = %.1f ms, %.2f x the copy" % (big - unextracted, (big - unextracted) / copy))
-
-        print("3. relay of 100 MB")
-        relay_repeat = max(3, repeat // 4)
-        javaw = use_runtime(prefix, "C:\\bench\\jre", run_silent=1, run_output_bytes=100 * 1024 * 1024)
-        harness.pack(work / "Relay.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
-        bare = describe("bare 4096-byte read loop", timed(
-            prefix, "run", str(relay_repeat), '"%s" -cp x' % javaw))
-        relay = describe("launcher relaying into its log", timed(
-            prefix, "wait", str(relay_repeat), '"C:\\bench\\Relay.exe"'))
-        log = work / "quill_log.txt"
-        print("  log size %d bytes; ratio of medians %.2f; launcher %.0f MB/s, bare loop %.0f MB/s" % (
-            log.stat().st_size, relay / bare, 100 * 1000 / relay, 100 * 1000 / bare))
+        if 1 in parts:
+            overhead(prefix, work, repeat, options)
+        if 2 in parts:
+            extraction(prefix, work, repeat)
+        if 3 in parts:
+            relay(prefix, work, repeat)
     finally:
         prefix.close()
         display.stop()
+
+
+def overhead(prefix, work, repeat, options):
+    print("1. launcher overhead (registry runtime, 1 MB JAR)")
+    javaw = use_runtime(prefix, "C:\\bench\\jre")
+    jar1m = make_jar(work / "app1m.jar", payload_bytes=1024 * 1024)
+    harness.pack(work / "Over.exe", jar=jar1m, example_host="")
+    for program in (EMPTY_PROGRAM, REGISTRY_PROGRAM, BARE_LAUNCH):
+        shutil.copyfile(program, work / program.name)
+    command = '"%s" -jar "C:\\bench\\app1m.jar"' % javaw
+    cases = [
+        ("direct", "stand-in started directly", command),
+        ("empty", "a program that only starts and ends", '"C:\\bench\\empty_program.exe"'),
+        ("registry", "the same, opening one registry key", '"C:\\bench\\registry_program.exe"'),
+        ("bare", "bare launcher running the same command",
+         '"C:\\bench\\bare_launch.exe" "%s"' % command.replace('"', '\\"')),
+        ("launcher", "packed launcher", '"C:\\bench\\Over.exe"'),
+    ]
+    if options.compare_template:
+        (work / "compare").mkdir()
+        harness.pack(work / "compare" / "Over.exe", jar=jar1m, example_host="",
+                     extra_args=["--template", str(options.compare_template)])
+        cases.append(("compare", "packed from %s" % options.compare_template.name,
+                      '"C:\\bench\\compare\\Over.exe"'))
+    # Interleaved rounds, so that a busy moment of the machine falls on every case alike.
+    times = {}
+    rounds = 3
+    for _ in range(rounds):
+        for key, _, line in cases:
+            times.setdefault(key, []).extend(timed(prefix, "wait", str(max(1, repeat // rounds)), line))
+    median = {key: describe(title, times[key]) for key, title, _ in cases}
+    direct, bare, through = median["direct"], median["bare"], median["launcher"]
+    print("  ratio of medians: %.2f (launcher %.1f ms over direct)" % (through / direct, through - direct))
+    print("  bare launcher / direct: %.2f (%.1f ms over direct: one more process, its pipe and wait)" % (
+        bare / direct, bare - direct))
+    print("  packed launcher / bare launcher: %.2f (%.1f ms: advapi32, settings, search, extraction, log)" % (
+        through / bare, through - bare))
+    print("  advapi32's part: %.1f ms (registry program less empty program)" % (
+        median["registry"] - median["empty"]))
+    if options.compare_template:
+        print("  launcher from %s / direct: %.2f" % (options.compare_template.name, median["compare"] / direct))
+
+
+def extraction(prefix, work, repeat):
+    print("2. extraction of a 50 MB JAR")
+    # -cp keeps the stand-in from reading and hashing the JAR.
+    use_runtime(prefix, "C:\\bench\\jre", run_silent=1)
+    jar50 = make_jar(work / "app50m.jar", payload_bytes=50 * 1024 * 1024)
+    small = make_jar(work / "app1k.jar", payload_bytes=1024)
+    harness.pack(work / "Big.exe", jar=jar50, example_host="", strings={3: '-cp "%s"'})
+    harness.pack(work / "Small.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
+    # The same 50 MB resource with temp empty: the larger image is loaded,
+    # nothing is extracted.
+    harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""})
+    big = describe("launcher with 50 MB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Big.exe"'))
+    unextracted = describe("launcher with 50 MB JAR, nothing extracted", timed(
+        prefix, "wait", str(repeat), '"C:\\bench\\BigNoEx.exe"'))
+    tiny = describe("launcher with 1 KB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Small.exe"'))
+    copy = describe("CopyFileA of the 50 MB JAR", timed(
+        prefix, "copy", str(repeat), "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"))
+    print("  50 MB against 1 KB JAR: %.1f ms, of which loading the larger image %.1f ms" % (
+        big - tiny, unextracted - tiny))
+    print("  extraction (write + delete) = %.1f ms, %.2f x the copy" % (big - unextracted, (big - unextracted) / copy))
+
+
+def relay(prefix, work, repeat):
+    print("3. relay of 100 MB")
+    small = make_jar(work / "app1k.jar", payload_bytes=1024)
+    relay_repeat = max(3, repeat // 4)
+    javaw = use_runtime(prefix, "C:\\bench\\jre", run_silent=1, run_output_bytes=100 * 1024 * 1024)
+    harness.pack(work / "Relay.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
+    bare = describe("bare 4096-byte read loop", timed(
+        prefix, "run", str(relay_repeat), '"%s" -cp x' % javaw))
+    relay = describe("launcher relaying into its log", timed(
+        prefix, "wait", str(relay_repeat), '"C:\\bench\\Relay.exe"'))
+    log = work / "quill_log.txt"
+    print("  log size %d bytes; ratio of medians %.2f; launcher %.0f MB/s, bare loop %.0f MB/s" % (
+        log.stat().st_size, relay / bare, 100 * 1000 / relay, 100 * 1000 / bare))
 
 
 if __name__ == "__main__":

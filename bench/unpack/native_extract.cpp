@@ -1,16 +1,22 @@
-// zip_extract_native ARCHIVE DEST: the ZIP reader's native extraction, for
-// comparison with Info-ZIP unzip on the same archive. Reads the archive into
-// memory (as the installer holds the download), makes the folder entries,
-// then extracts every file entry below DEST. Exit status 0 on success.
+// zip_extract_native ARCHIVE DEST [THREADS]: the ZIP reader's native
+// extraction, for comparison with Info-ZIP unzip on the same archive. Reads
+// the archive into memory (as the installer holds the download), makes every
+// entry's folders, then extracts the file entries below DEST with THREADS
+// threads (default: the processor count, at most 8), each taking the next
+// entry not yet taken, the largest first, as the installer's pool does. Exit status 0 on success.
 #include "unpack/zip_file.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 static int makeParents(std::string path)
@@ -26,16 +32,18 @@ static int makeParents(std::string path)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: zip_extract_native ARCHIVE DEST\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: zip_extract_native ARCHIVE DEST [THREADS]\n");
         return 2;
     }
+    // One read into a buffer of the file's size, as the download's buffer
+    // holds the archive: the reading is not what is measured.
     FILE *in = fopen(argv[1], "rb");
     if (!in) return 1;
-    std::vector<unsigned char> archive;
-    unsigned char buffer[1 << 16];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, in)) > 0) archive.insert(archive.end(), buffer, buffer + got);
+    struct stat status;
+    if (fstat(fileno(in), &status) != 0) return 1;
+    std::vector<unsigned char> archive((size_t)status.st_size);
+    if (fread(archive.data(), 1, archive.size(), in) != archive.size()) return 1;
     fclose(in);
 
     ZipReader reader;
@@ -47,20 +55,41 @@ int main(int argc, char **argv)
     std::string dest = std::string(argv[2]) + "/";
     size_t count = zipEntryCount(&reader);
     char name[1024];
-    for (int pass = 0; pass < 2; pass++) {
-        for (size_t i = 0; i < count; i++) {
-            int isFolder = zipEntryIsFolder(&reader, i);
-            if (isFolder != (pass == 0)) continue;
-            zipEntryName(&reader, i, name, sizeof name);
-            std::string path = dest + name;
-            if (!makeParents(path)) return 1;
-            if (isFolder) continue;
-            if (!zipExtractToFile(&reader, i, path.c_str())) {
-                fprintf(stderr, "%s: error %d\n", name, reader.error);
-                return 1;
+    // Folders first, on one thread: every file's folders exist before the
+    // pool starts, whether the archive names them or not.
+    for (size_t i = 0; i < count; i++) {
+        zipEntryName(&reader, i, name, sizeof name);
+        if (!makeParents(dest + name)) return 1;
+    }
+    int threads = argc == 4 ? atoi(argv[3]) : (int)std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 1 || threads > 64) return 2;
+    std::vector<size_t> order;
+    std::vector<uint64_t> sizes(count);
+    for (size_t i = 0; i < count; i++) {
+        ZipEntryInfo info;
+        if (zipEntryIsFolder(&reader, i) || !zipEntryStat(&reader, i, &info)) continue;
+        sizes[i] = info.uncompressedSize;
+        order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    std::atomic<size_t> next(0);
+    std::atomic<int> failed(0);
+    auto work = [&]() {
+        ZipReader own = reader;
+        char entryName[1024];
+        for (size_t place; !failed.load() && (place = next.fetch_add(1)) < order.size();) {
+            size_t i = order[place];
+            zipEntryName(&own, i, entryName, sizeof entryName);
+            if (!zipExtractToFile(&own, i, (dest + entryName).c_str())) {
+                fprintf(stderr, "%s: error %d\n", entryName, own.error);
+                failed.store(1);
             }
         }
-    }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; t++) pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool) t.join();
     zipClose(&reader);
-    return 0;
+    return failed.load() ? 1 : 0;
 }

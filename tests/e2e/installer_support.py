@@ -67,27 +67,32 @@ def padding_bytes(size, seed=7):
     return random.Random(seed).randbytes(size)
 
 
-def runtime_zip(padding=0, seed=7, total=None, files=0):
-    """A runtime archive made with zipfile: folder entries jre/ and jre/bin/,
-    jre/bin/javaw.exe (a copy of the stand-in runtime) and, with padding or
-    files, the folder jre/lib/ holding padding.bin (that many random bytes,
-    stored) and files small text files. With total, the padding is chosen so
-    that the archive is exactly total bytes long."""
+def runtime_zip(padding=0, seed=7, total=None, files=0, home="jre"):
+    """A runtime archive made with zipfile: folder entries <home>/ and
+    <home>/bin/, <home>/bin/javaw.exe (a copy of the stand-in runtime) and,
+    with padding or files, the folder <home>/lib/ holding padding.bin (that
+    many random bytes, stored) and files small text files. home is the
+    runtime's folder in the archive: jre as the launcher's own archives have
+    it, a vendor's release name, or "" for the runtime's files at the root.
+    With total, the padding is chosen so that the archive is exactly total
+    bytes long."""
     if total is not None:
-        base = len(runtime_zip(padding=1, seed=seed, files=files))
-        return runtime_zip(padding=1 + total - base, seed=seed, files=files)
+        base = len(runtime_zip(padding=1, seed=seed, files=files, home=home))
+        return runtime_zip(padding=1 + total - base, seed=seed, files=files, home=home)
     out = BytesIO()
     standin = (harness.STANDIN / "javaw.exe").read_bytes()
+    front = home + "/" if home else ""
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
-        archive.writestr(zipfile.ZipInfo("jre/"), b"")
-        archive.writestr(zipfile.ZipInfo("jre/bin/"), b"")
-        archive.writestr("jre/bin/javaw.exe", standin)
+        if front:
+            archive.writestr(zipfile.ZipInfo(front), b"")
+        archive.writestr(zipfile.ZipInfo(front + "bin/"), b"")
+        archive.writestr(front + "bin/javaw.exe", standin)
         if padding > 0 or files > 0:
-            archive.writestr(zipfile.ZipInfo("jre/lib/"), b"")
+            archive.writestr(zipfile.ZipInfo(front + "lib/"), b"")
         if padding > 0:
-            archive.writestr("jre/lib/padding.bin", padding_bytes(padding, seed), compress_type=zipfile.ZIP_STORED)
+            archive.writestr(front + "lib/padding.bin", padding_bytes(padding, seed), compress_type=zipfile.ZIP_STORED)
         for i in range(files):
-            archive.writestr("jre/lib/file%05d.txt" % i, ("entry %d\n" % i).encode())
+            archive.writestr(front + "lib/file%05d.txt" % i, ("entry %d\n" % i).encode())
     return out.getvalue()
 
 

@@ -314,7 +314,8 @@ def test_stop_within_one_chunk_then_resume_byte_identical(prefix64, http_server)
     stopped, done = run.events
     stop_at = int([f for k, f in run.steps if k == "REACHED"][0]["received"])
     assert stopped["event"] == "DL_STOPPED" and stopped["value"] == 0, stopped
-    assert 20000 <= stop_at <= stopped["received"] <= stop_at + 2048, (stop_at, stopped)
+    # At most one more receive (of up to 64 KiB) after the stop was asked for.
+    assert 20000 <= stop_at <= stopped["received"] <= stop_at + 65536, (stop_at, stopped)
     assert stopped["received"] < len(payload), stopped
     assert [l for l in run.lines if l.startswith("DRIVER RUNNING")] == [
         "DRIVER RUNNING 1", "DRIVER RUNNING 0", "DRIVER RUNNING 1"], run

@@ -17,8 +17,10 @@ Wine differences met here:
   seconds for the X server, so every installer run ends about two seconds
   after its window closes.
 """
+import io
 import shutil
 import time
+import zipfile
 
 import pytest
 
@@ -319,6 +321,61 @@ def test_pause_and_resume_a_trickled_download(runs, serve):
     assert sha256(padding) == sha256(S.padding_bytes(1_000_000)), "padding differs"
 
 
+# --- the log ----------------------------------------------------------------------------
+
+def progress_counts(lines, total):
+    """The byte counts of the download's "received/total" lines."""
+    suffix = "/%d" % total
+    return [int(l[:-len(suffix)]) for l in lines if l.endswith(suffix) and l[:-len(suffix)].isdigit()]
+
+
+def test_log_is_written_out_every_second_while_bytes_arrive_and_ends_with_the_final_state(runs, serve):
+    # About six seconds of download at 400 KB/s: the buffered log reaches its
+    # file while the window runs, with a progress line at most once a second
+    # (not one per receive) and every status change.
+    payload = S.runtime_zip(padding=2_400_000)
+    server = serve(payload, Reply(trickle=(20_000, 0.05)))
+    run = runs(server.host).start()
+    run.wait_status(lambda t: t.startswith("Downloaded ") and int(t.split()[1].split("/")[0]) >= 200)
+    time.sleep(1.5)
+    early = progress_counts(harness.read_log(run.log_path), len(payload))
+    time.sleep(1.5)
+    later = progress_counts(harness.read_log(run.log_path), len(payload))
+    print("progress lines seen while downloading:", early, later)
+    assert early and early[-1] >= 200_000, early
+    assert later[-1] > early[-1], (early, later)
+    finish_with_launch(run)
+    lines = run.log()
+    counts = progress_counts(lines, len(payload))
+    seconds = len(payload) / 400_000
+    print("%d progress lines for about %.1f s of download: %s" % (len(counts), seconds, counts))
+    # Hundreds of receives, a line about every second (the first, one a
+    # second, the last).
+    assert 4 <= len(counts) <= seconds + 4, counts
+    assert counts == sorted(counts) and counts[-1] == len(payload), counts
+    # One line per change of status, the download's in the first progress's
+    # figures; the last is the final state.
+    statuses = [l for l in lines if l.startswith("Status: ")]
+    assert len(statuses) == 5 and statuses[1].startswith("Status: Downloaded "), statuses
+    assert [statuses[0]] + statuses[2:] == ["Status: Connecting...", "Status: Initializing unzipper...",
+                                            "Status: Extracting...", "Status: JRE is ready!"], statuses
+    assert lines_in_order(lines, [statuses[1], "Download complete.", "Status: Initializing unzipper...",
+                                  "Status: Extracting...", "Success.", "Status: JRE is ready!"]), statuses
+
+
+def test_log_shows_a_failed_download_while_the_window_waits(runs, serve, small_zip):
+    server = serve(small_zip, Reply(status=404, body=b"not here"))
+    run = runs(server.host).start()
+    run.wait_status("HTTP error 404!")
+    # Read while the window still shows the failure: written out at the change.
+    lines = harness.read_log(run.log_path)
+    statuses = [l for l in lines if l.startswith("Status: ")]
+    assert statuses[-1] == "Status: HTTP error 404!", statuses
+    assert "Error code 404!" in lines, lines[-20:]
+    run.close()
+    assert run.wait_exit(timeout=30) == 1
+
+
 # --- download failures --------------------------------------------------------------------
 
 FAILURES = [
@@ -447,6 +504,36 @@ def test_two_cuts_then_the_download_installs_without_a_click(runs, serve, small_
     assert lines_in_order(lines, ["Connection lost; reconnecting in 1 s (1 of 3).", "Reconnecting...",
                                   "Connection lost; reconnecting in 2 s (2 of 3).", "Reconnecting..."]), lines
     assert installed_javaw(run) == STANDIN_JAVAW
+
+
+@pytest.mark.parametrize("home", ["jdk-21.0.5+11-jre", ""], ids=["top-folder", "bin-at-root"])
+def test_vendor_archive_resumed_after_a_cut_installs_into_jre(runs, serve, wine, home):
+    payload = S.runtime_zip(padding=300_000, home=home)
+    server = serve(payload, Reply(close_after=100_000))
+    run = runs(server.host).start()
+    finish_with_launch(run)
+    assert run.proc.returncode == 0
+    ranges = [S.range_of(r) for r in server.requests]
+    assert ranges == [None, (100_000, len(payload))], ranges
+    assert installed_javaw(run) == STANDIN_JAVAW
+    padding = (run.folder_unix / "jre" / "lib" / "padding.bin").read_bytes()
+    assert sha256(padding) == sha256(S.padding_bytes(300_000)), "padding differs"
+    assert sorted(p.name for p in run.folder_unix.iterdir()) == ["jre"], list(run.folder_unix.iterdir())
+
+
+def test_archive_without_a_runtime_fails_to_unpack_with_its_reason(runs, serve):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        archive.writestr("jdk-21.0.5+11/bin/java.exe", b"MZ not the windowed runtime")
+    payload = out.getvalue()
+    server = serve(payload)
+    run = runs(server.host).start()
+    window, found = run.wait_status("The archive holds no Java runtime (no bin/javaw.exe).", timeout=60)
+    assert button(found) == ("Retry", True), found
+    assert "The archive holds no Java runtime (no bin/javaw.exe)." in harness.read_log(run.log_path)
+    assert not run.folder_unix.exists() or list(run.folder_unix.iterdir()) == [], list(run.folder_unix.iterdir())
+    run.close()
+    assert run.wait_exit(timeout=30) == 1
 
 
 def test_four_cuts_end_in_disconnected_with_retry(runs, serve, small_zip):

@@ -73,29 +73,80 @@ def test_real_tool_archive_unpacks_byte_identical_with_times(wine64, archives, i
         assert abs(written - mtime) <= 2, "%s: mtime %d, source %d" % (rel, written, mtime)
 
 
-def test_archive_without_folder_entries_fails_until_the_folders_exist(wine64, archives, install_root):
-    """Info-ZIP's -D leaves out folder entries: the first file finds no folder
-    and the unpacking fails; once the folders exist the same bytes unpack."""
+@pytest.mark.parametrize("tool", ["zip-no-folders", "python-files-only"])
+def test_archive_without_folder_entries_installs(wine64, archives, install_root, tool):
+    """Info-ZIP's -D and Python's zipfile given only files leave out folder
+    entries: every file's folders are made for it, and only entries count."""
     tree, made = archives
-    archive = made["zip-no-folders"]
+    archive = made[tool]
     entries = zipfile.ZipFile(archive).infolist()
     assert not any(info.is_dir() for info in entries)
-    folder, unix = install_root("no-folders")
-    run = us.run_driver(wine64, archive, folder)
-    first = folder + "\\" + entries[0].filename.replace("/", "\\")
-    assert run.returncode == 1, run
-    assert run.events == [(11, -2)], run
-    assert "Extraction failed for %s!" % first in run.lines, run
-    assert us.files_below(unix) == set(), sorted(us.files_below(unix))
-
-    for rel in expected_paths(tree):
-        if rel.endswith("/"):
-            (unix / rel).mkdir(parents=True, exist_ok=True)
+    folder, unix = install_root(tool)
     run = us.run_driver(wine64, archive, folder)
     assert run.returncode == 0, run
     assert run.events == [(10, 0)] * len(entries) + [(12, 0)], run
+    assert "Make directory %s\\jre\\bin\\server\\" % folder in run.lines, run
+    assert us.files_below(unix) == expected_paths(tree), sorted(us.files_below(unix))
     for rel, (content, _) in tree.items():
         assert (unix / rel).read_bytes() == content, rel
+
+
+# Vendor archives: (name, tool, the top folder the runtime is in: "" for its
+# files at the root, extra files beside it, whether it installs, the layout line).
+TOP_LINE = "The runtime is in the archive's top folder %s; it goes into jre."
+ROOT_LINE = "The runtime is at the archive's root; it goes into jre."
+LAYOUTS = [
+    ("temurin-zip", "zip", "jdk-21.0.5+11-jre", [], True, TOP_LINE % "jdk-21.0.5+11-jre"),
+    ("temurin-7z", "7z", "jdk-21.0.5+11-jre", [], True, TOP_LINE % "jdk-21.0.5+11-jre"),
+    ("zulu-no-folders", "zip-no-folders", "zulu21.38.21-ca-jre21.0.5-win_x64", [], True,
+     TOP_LINE % "zulu21.38.21-ca-jre21.0.5-win_x64"),
+    ("bin-at-root-zip", "zip", "", [], True, ROOT_LINE),
+    ("bin-at-root-7z", "7z", "", [], True, ROOT_LINE),
+    ("jre-beside-a-file", "zip", "jre", ["README.txt"], True, None),
+    ("top-beside-a-file", "zip", "jdk-21.0.5+11", ["README.txt"], False, None),
+    ("top-beside-a-file-7z", "7z", "jdk-21.0.5+11", ["README.txt"], False, None),
+]
+
+
+@pytest.mark.parametrize("name, tool, top, extra, installs, line", LAYOUTS, ids=[c[0] for c in LAYOUTS])
+def test_vendor_layouts(wine64, install_root, tmp_path, name, tool, top, extra, installs, line):
+    tree = us.runtime_tree()
+    src = tmp_path / "src"
+    us.vendor_source(src, top, tree)
+    for item in extra:
+        (src / item).write_bytes(b"beside the runtime\n")
+    archive = us.make_archive(tool, src, tmp_path / ("%s.zip" % name), items=sorted(os.listdir(src)))
+    folder, unix = install_root("layout-" + name)
+    run = us.run_driver(wine64, archive, folder)
+    if not installs:
+        assert run.returncode == 1, run
+        assert run.events == [(11, -4)], run
+        assert "The archive holds no Java runtime (no bin/javaw.exe)." in run.lines, run
+        assert us.files_below(unix) == set(), sorted(us.files_below(unix))
+        return
+    assert run.returncode == 0, run
+    assert run.events[-1] == (12, 0), run
+    if line:
+        assert line in run.lines, run
+    for rel, (content, mtime) in tree.items():
+        assert (unix / rel).read_bytes() == content, rel
+        assert abs(int((unix / rel).stat().st_mtime) - mtime) <= 2, rel
+    # Nothing of the vendor's folder name is left: the runtime is jre\.
+    assert {p.split("/")[0] for p in us.files_below(unix)} == {"jre"} | set(extra), sorted(us.files_below(unix))
+
+
+def test_archive_without_a_runtime_is_refused_before_anything_is_written(wine64, install_root, tmp_path):
+    tree = {rel: value for rel, value in us.runtime_tree().items() if not rel.endswith("javaw.exe")}
+    src = tmp_path / "src"
+    us.vendor_source(src, "jdk-21.0.5+11", tree)
+    archive = us.make_archive("zip", src, tmp_path / "no-runtime.zip", items=["jdk-21.0.5+11"])
+    folder, unix = install_root("no-runtime")
+    run = us.run_driver(wine64, archive, folder)
+    assert run.returncode == 1, run
+    assert run.events == [(11, -4)], run
+    assert "The archive holds no Java runtime (no bin/javaw.exe)." in run.lines, run
+    assert not any(l.startswith("Make directory C:") for l in run.lines), run
+    assert us.files_below(unix) == set(), sorted(us.files_below(unix))
 
 
 def _spoil_crc(data, archive):

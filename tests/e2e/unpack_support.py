@@ -67,6 +67,17 @@ def _python_zipfile(src, out):
                 archive.write(path, os.path.relpath(path, src))
 
 
+def _python_zipfile_files_only(src, out):
+    """Python's zipfile given the files alone, as many build tools write
+    archives: no folder has an entry of its own."""
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for folder, dirs, files in os.walk(Path(src) / "jre"):
+            dirs.sort()
+            for name in sorted(files):
+                path = os.path.join(folder, name)
+                archive.write(path, os.path.relpath(path, src))
+
+
 def _python_zipfile_zip64(src, out):
     """Python's zipfile writing real ZIP64 structures for a small tree: its
     limits are lowered for the duration, so that every size and offset above
@@ -90,17 +101,23 @@ TOOLS = {
     "zip-pipe": "zip -q -r - jre | cat > {out}",                         # written to a pipe: data descriptors
     "python": _python_zipfile,
     "python-zip64": _python_zipfile_zip64,
+    "python-files-only": _python_zipfile_files_only,
     "jar": ["jar", "--create", "--no-manifest", "--file", "{out}", "jre"],
     "7z": ["7z", "a", "-tzip", "-bd", "-bso0", "{out}", "jre"],
     "bsdtar": ["bsdtar", "--format", "zip", "-cf", "{out}", "jre"],
 }
 
 
-def make_archive(tool, src, out):
+def make_archive(tool, src, out, items=None):
+    """The archive of src/jre made by tool; items (for the command-line tools)
+    names the files and folders of src to put in instead of jre."""
     out = Path(out)
     if out.exists():
         out.unlink()
     how = TOOLS[tool]
+    if items is not None:
+        assert isinstance(how, list), tool
+        how = how[:-1] + list(items)
     if callable(how):
         how(str(src), str(out))
     elif isinstance(how, str):
@@ -169,6 +186,22 @@ def files_below(root):
         rel = path.relative_to(root).as_posix()
         found.add(rel + "/" if path.is_dir() else rel)
     return found
+
+
+def vendor_source(root, layout, tree):
+    """Writes tree (jre/... paths) below root in a vendor's form: "jre" as it
+    is, a top folder of another name, or the runtime's files at the root.
+    Returns the items of root the archive holds."""
+    root = Path(root)
+    if root.exists():
+        shutil.rmtree(root)
+    for rel, (content, mtime) in tree.items():
+        inner = rel[len("jre/"):]
+        path = root / (inner if layout == "" else layout + "/" + inner)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content)
+        os.utime(path, (mtime, mtime))
+    return sorted(os.listdir(root))
 
 
 def fresh_folder(path):

@@ -37,3 +37,15 @@ if(FUZZ_CLANGXX)
     COMMENT "Building the ZIP reader fuzz target with clang")
   add_custom_target(fuzz_zip DEPENDS ${PROJECT_BINARY_DIR}/fuzz/fuzz_zip)
 endif()
+
+# The inflater comparison (bench/unpack/inflate_compare.cpp): zlib's streaming
+# inflate as the reader uses it against libdeflate's whole-buffer inflate.
+# Built only where Debian's libdeflate-dev is installed.
+find_library(LIBDEFLATE_LIBRARY deflate)
+find_path(LIBDEFLATE_INCLUDE libdeflate.h)
+if(LIBDEFLATE_LIBRARY AND LIBDEFLATE_INCLUDE)
+  add_executable(inflate_compare ${PROJECT_SOURCE_DIR}/bench/unpack/inflate_compare.cpp)
+  target_include_directories(inflate_compare PRIVATE ${LIBDEFLATE_INCLUDE})
+  target_link_libraries(inflate_compare PRIVATE zip_reader_native ${LIBDEFLATE_LIBRARY})
+  set_target_properties(inflate_compare PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endif()

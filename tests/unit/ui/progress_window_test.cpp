@@ -145,9 +145,19 @@ TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
     EXPECT_EQ(32u, strlen(className));
     EXPECT_EQ("QUILL AUTODEPLOYER~", textOf(hwnd));
 
+    // 320 by 72, wider when a text of the language needs it: in English the
+    // longest is the unpacker's "no Java runtime" failure, a margin a side.
+    const char longest[] = "The archive holds no Java runtime (no bin/javaw.exe).";
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, (HFONT)SendMessageA(progressWindow.statusLine, WM_GETFONT, 0, 0));
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, longest, (int)strlen(longest), &extent);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int wide = extent.cx + 2 * PROGRESS_TEXT_MARGIN > 320 ? (int)extent.cx + 2 * PROGRESS_TEXT_MARGIN : 320;
     RECT client;
     GetClientRect(hwnd, &client);
-    EXPECT_EQ(320, client.right) << "client width";
+    EXPECT_EQ(wide, client.right) << "client width";
     EXPECT_EQ(72, client.bottom) << "client height";
 
     RECT outer;
@@ -182,7 +192,7 @@ TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
         MapWindowPoints(HWND_DESKTOP, hwnd, (POINT *)&r, 2);
         EXPECT_EQ(0, (int)r.left) << cls;
         EXPECT_EQ(row.y, (int)r.top) << cls;
-        EXPECT_EQ(320, (int)(r.right - r.left)) << cls;
+        EXPECT_EQ(wide, (int)(r.right - r.left)) << cls;
         EXPECT_EQ(24, (int)(r.bottom - r.top)) << cls;
     }
     EXPECT_TRUE(GetWindowLongA(progressWindow.statusLine, GWL_STYLE) & SS_CENTER);
@@ -286,7 +296,8 @@ TEST_F(ProgressWindowTest, FailureReasonsHaveTheirTexts)
         {ST_UNZIP_FAILED, -1, "Could not create folders!"},
         {ST_UNZIP_FAILED, -2, "Could not unzip the archive!"},
         {ST_UNZIP_FAILED, -3, "Failed to overwrite files!"},
-        {ST_UNZIP_FAILED, -4, "Extraction failed!"},
+        {ST_UNZIP_FAILED, UZ_ERR_NO_RUNTIME, "The archive holds no Java runtime (no bin/javaw.exe)."},
+        {ST_UNZIP_FAILED, -5, "Extraction failed!"},
         {ST_UNZIP_FAILED, 0, "Extraction failed!"},
         {ST_UNZIP_FAILED, 7, "Extraction failed!"},
     };

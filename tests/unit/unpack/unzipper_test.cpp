@@ -10,6 +10,7 @@
 
 #include "tests/native/zip/zip_builder.h"
 #include "tests/unit/unpack/unpack_support.h"
+#include "unpack/file_pool.h"
 #include "unpack/unzipper.h"
 
 using namespace unpacktest;
@@ -19,7 +20,15 @@ namespace {
 
 std::string runtimeArchive()
 {
-    return archiveOf({folder("jre/"), folder("jre/bin/"), file("jre/bin/java.exe", compressible(50000))});
+    return archiveOf({folder("jre/"), folder("jre/bin/"), file("jre/bin/javaw.exe", compressible(50000))});
+}
+
+// The entries with the runtime's javaw.exe after them: an archive without one
+// is refused before anything is written.
+std::vector<Entry> withJavaw(std::vector<Entry> entries)
+{
+    entries.push_back(file("jre/bin/javaw.exe", "MZ"));
+    return entries;
 }
 
 void expectIdle(const char *when)
@@ -45,13 +54,13 @@ TEST(Unzipper, UnpacksFoldersThenTheFileWithOneProgressEventEach)
     EXPECT_EQ(got.entriesDone, 3);
     EXPECT_EQ(got.entryCount, 3);
     EXPECT_EQ(got.cleanedUp, 1);
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\java.exe;");
-    EXPECT_TRUE(readFile(root + "\\jre\\bin\\java.exe") == data);
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;");
+    EXPECT_TRUE(readFile(root + "\\jre\\bin\\javaw.exe") == data);
     std::string expectedLog = "Make directory \"" + root + "\\\"\n" +
                               "Number of files: 3\n"
                               "Make directory " + root + "\\jre\\\n"
                               "Make directory " + root + "\\jre\\bin\\\n"
-                              "Extract " + root + "\\jre\\bin\\java.exe\n"
+                              "Extract " + root + "\\jre\\bin\\javaw.exe\n"
                               "Success.\n"
                               "Unzipper thread joined with return code 1\n"
                               "Unzipper cleaned up successfully.\n";
@@ -89,32 +98,63 @@ TEST(Unzipper, FolderWithOrWithoutTrailingBackslashGivesTheSameDestination)
 TEST(Unzipper, CreatesFolderEntriesBeforeAnyFileWhateverTheirOrder)
 {
     std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({file("jre/bin/a.dll", "aaa"), file("jre/b.txt", "bb", 0), folder("jre/bin/"),
-                                          file("jre/bin/c.exe", "c"), folder("jre/")}));
-    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
+    Outcome got = unpack(root, archiveOf(withJavaw({file("jre/bin/a.dll", "aaa"), file("jre/b.txt", "bb", 0),
+                                                    folder("jre/bin/"), file("jre/bin/c.exe", "c"), folder("jre/")})));
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
     size_t lastFolder = got.log.rfind("Make directory ");
     size_t firstFile = got.log.find("Extract ");
     EXPECT_LT(lastFolder, firstFile) << got.log;
-    // Within each phase the central directory's order is kept.
+    // The folder phase keeps the central directory's order; the files are
+    // shared out among the threads, each written once.
     EXPECT_LT(got.log.find("Make directory " + root + "\\jre\\bin\\"), got.log.find("Make directory " + root + "\\jre\\\n"));
-    EXPECT_LT(got.log.find("a.dll"), got.log.find("b.txt"));
-    EXPECT_LT(got.log.find("b.txt"), got.log.find("c.exe"));
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\b.txt;jre\\bin\\;jre\\bin\\a.dll;jre\\bin\\c.exe;");
+    for (const char *name : {"a.dll", "b.txt", "c.exe", "javaw.exe"}) {
+        size_t at = got.log.find(name);
+        EXPECT_NE(at, std::string::npos) << name;
+        EXPECT_EQ(got.log.find(name, at + 1), std::string::npos) << name << " " << got.log;
+    }
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\b.txt;jre\\bin\\;jre\\bin\\a.dll;jre\\bin\\c.exe;jre\\bin\\javaw.exe;");
     removeTree(root);
 }
 
-TEST(Unzipper, FileWhoseFolderHasNoEntryFails)
+TEST(Unzipper, FileWhoseFolderHasNoEntryGetsItsFoldersMade)
+{
+    // As Python's zipfile, zip -D and many build tools write archives: some
+    // or all folders have no entry of their own. Only entries count.
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+        const char *events;
+    } cases[] = {
+        {"one folder entry", {folder("jre/"), file("jre/release", "r"), file("jre/bin/javaw.exe", "j"),
+                              file("jre/lib/a/b/deep.txt", "d")}, "10:0 10:0 10:0 10:0 12:0"},
+        {"no folder entries", {file("jre/bin/javaw.exe", "j"), file("jre/release", "r"),
+                               file("jre/lib/a/b/deep.txt", "d")}, "10:0 10:0 10:0 12:0"},
+    };
+    for (const Case &c : cases) {
+        std::string root = makeTempFolder("uz");
+        Outcome got = unpack(root, archiveOf(c.entries));
+        EXPECT_EQ(eventText(got.events), c.events) << c.what << " " << got.log;
+        EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\bin\\\n"), std::string::npos) << got.log;
+        EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\lib\\a\\b\\\n"), std::string::npos) << got.log;
+        EXPECT_NE(got.log.find("Unzipper thread joined with return code 1\n"), std::string::npos) << got.log;
+        EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;jre\\lib\\;jre\\lib\\a\\;jre\\lib\\a\\b\\;"
+                                "jre\\lib\\a\\b\\deep.txt;jre\\release;")
+            << c.what;
+        EXPECT_EQ(readFile(root + "\\jre\\lib\\a\\b\\deep.txt"), "d");
+        removeTree(root);
+    }
+}
+
+TEST(Unzipper, FolderOfAFileWithoutEntryIsNotMadeThroughAFile)
 {
     std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({folder("jre/"), file("jre/release", "r"), file("jre/bin/java.exe", "j")}));
-    EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-2") << got.log;
-    EXPECT_NE(got.log.find("Extract " + root + "\\jre\\bin\\java.exe\nExtraction failed for " + root +
-                           "\\jre\\bin\\java.exe!\n"),
-              std::string::npos)
-        << got.log;
-    EXPECT_NE(got.log.find("Unzipper thread joined with return code 0\n"), std::string::npos) << got.log;
-    // What was written before the failure stays.
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\release;");
+    CreateDirectoryA((root + "\\jre").c_str(), nullptr);
+    writeFile(root + "\\jre\\bin", "a file where the folder should go");
+    Outcome got = unpack(root, archiveOf({file("jre/release", "r"), file("jre/bin/javaw.exe", "j")}));
+    EXPECT_EQ(eventText(got.events), "11:-1") << got.log;
+    EXPECT_NE(got.log.find("mkdirs failed for " + root + "\\jre\\bin!\n"), std::string::npos) << got.log;
+    // Nothing is written before every folder stands.
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin;");
     removeTree(root);
 }
 
@@ -123,21 +163,21 @@ TEST(Unzipper, ReplacesAnExistingFileAndAcceptsExistingFolders)
     std::string root = makeTempFolder("uz");
     CreateDirectoryA((root + "\\jre").c_str(), nullptr);
     CreateDirectoryA((root + "\\jre\\bin").c_str(), nullptr);
-    writeFile(root + "\\jre\\bin\\java.exe", std::string(200000, 'o'));
-    SetFileAttributesA((root + "\\jre\\bin\\java.exe").c_str(), FILE_ATTRIBUTE_READONLY);
+    writeFile(root + "\\jre\\bin\\javaw.exe", std::string(200000, 'o'));
+    SetFileAttributesA((root + "\\jre\\bin\\javaw.exe").c_str(), FILE_ATTRIBUTE_READONLY);
     Outcome got = unpack(root, runtimeArchive());
     // A read-only file cannot be deleted on Windows; that one fails with
     // UZ_ERR_OVERWRITE. A plain file is replaced.
     EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-3") << got.log;
-    SetFileAttributesA((root + "\\jre\\bin\\java.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA((root + "\\jre\\bin\\javaw.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
     got = unpack(root, runtimeArchive());
     EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 12:0") << got.log;
-    std::string content = readFile(root + "\\jre\\bin\\java.exe");
+    std::string content = readFile(root + "\\jre\\bin\\javaw.exe");
     EXPECT_TRUE(content == compressible(50000)) << "got " << content.size() << " bytes";
     // The same archive once more: everything exists already.
     got = unpack(root, runtimeArchive());
     EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 12:0") << got.log;
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\java.exe;");
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;");
     removeTree(root);
 }
 
@@ -146,10 +186,10 @@ TEST(Unzipper, FolderAtAFilesPathFailsWithOverwrite)
     std::string root = makeTempFolder("uz");
     CreateDirectoryA((root + "\\jre").c_str(), nullptr);
     CreateDirectoryA((root + "\\jre\\bin").c_str(), nullptr);
-    CreateDirectoryA((root + "\\jre\\bin\\java.exe").c_str(), nullptr);
+    CreateDirectoryA((root + "\\jre\\bin\\javaw.exe").c_str(), nullptr);
     Outcome got = unpack(root, runtimeArchive());
     EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-3") << got.log;
-    std::string path = root + "\\jre\\bin\\java.exe";
+    std::string path = root + "\\jre\\bin\\javaw.exe";
     // DeleteFile on a folder: ERROR_ACCESS_DENIED (5) on Windows and Wine.
     EXPECT_NE(got.log.find("The file " + path + " exists but cannot be deleted (0x5)!\n"), std::string::npos) << got.log;
     EXPECT_EQ(got.log.find("Extract "), std::string::npos) << got.log;
@@ -160,22 +200,76 @@ TEST(Unzipper, FolderAtAFilesPathFailsWithOverwrite)
 TEST(Unzipper, FolderMarkedOnlyByItsAttributeMakesTheFoldersAboveIt)
 {
     std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({folder("jre/lib")}));
-    EXPECT_EQ(eventText(got.events), "10:0 12:0") << got.log;
-    EXPECT_EQ(treeOf(root), "jre\\;");
+    Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/lib")})));
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 12:0") << got.log;
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;");
     removeTree(root);
 }
 
-TEST(Unzipper, EmptyArchiveCompletesWithoutProgress)
+TEST(Unzipper, ArchiveWithoutARuntimeIsRefusedBeforeAnythingIsWritten)
 {
-    std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({}));
-    EXPECT_EQ(eventText(got.events), "12:0") << got.log;
-    EXPECT_EQ(got.entriesDone, 0);
-    EXPECT_EQ(got.entryCount, 0);
-    EXPECT_NE(got.log.find("Number of files: 0\nSuccess.\n"), std::string::npos) << got.log;
-    EXPECT_EQ(treeOf(root), "");
-    removeTree(root);
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+    } cases[] = {
+        {"empty", {}},
+        {"java.exe only", {folder("jre/"), folder("jre/bin/"), file("jre/bin/java.exe", "MZ")}},
+        {"javaw.exe in the wrong folder", {file("jre/javaw.exe", "MZ"), file("jre/lib/bin/javaw.exe", "MZ")}},
+        {"top folder two deep", {file("a/b/bin/javaw.exe", "MZ")}},
+        {"a file beside the top folder", {file("jdk-21/bin/javaw.exe", "MZ"), file("README", "r")}},
+        {"two top folders", {file("jdk-21/bin/javaw.exe", "MZ"), file("other/x", "x")}},
+    };
+    for (const Case &c : cases) {
+        std::string root = makeTempFolder("uz");
+        Outcome got = unpack(root, archiveOf(c.entries));
+        EXPECT_EQ(eventText(got.events), "11:-4") << c.what << " " << got.log;
+        EXPECT_EQ(got.entriesDone, 0) << c.what;
+        EXPECT_NE(got.log.find("The archive holds no Java runtime (no bin/javaw.exe).\n"), std::string::npos)
+            << c.what << " " << got.log;
+        EXPECT_EQ(treeOf(root), "") << c.what;
+        removeTree(root);
+    }
+}
+
+TEST(Unzipper, VendorLayoutsLandInTheRuntimeFolder)
+{
+    const std::string runtimeTree = "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;jre\\lib\\;jre\\lib\\modules;jre\\release;";
+    struct Case {
+        const char *what;
+        std::vector<Entry> entries;
+        std::string tree;
+        const char *line;  // "" for none
+    } cases[] = {
+        {"jre at the root", {folder("jre/"), file("jre/bin/javaw.exe", "MZ"), file("jre/lib/modules", "m"),
+                             file("jre/release", "r")}, runtimeTree, ""},
+        {"jre at the root beside other files", {file("jre/bin/javaw.exe", "MZ"), file("README.txt", "x")},
+         "README.txt;jre\\;jre\\bin\\;jre\\bin\\javaw.exe;", ""},
+        {"one top folder with its entries", {folder("jdk-21.0.5+11-jre/"), folder("jdk-21.0.5+11-jre/bin/"),
+                                             file("jdk-21.0.5+11-jre/bin/javaw.exe", "MZ"),
+                                             file("jdk-21.0.5+11-jre/lib/modules", "m"),
+                                             file("jdk-21.0.5+11-jre/release", "r")}, runtimeTree,
+         "The runtime is in the archive's top folder jdk-21.0.5+11-jre; it goes into jre.\n"},
+        {"one top folder without entries", {file("zulu21.38.21-ca-jre21.0.5-win_x64/release", "r"),
+                                            file("zulu21.38.21-ca-jre21.0.5-win_x64/BIN/JAVAW.EXE", "MZ"),
+                                            file("zulu21.38.21-ca-jre21.0.5-win_x64/lib/modules", "m")},
+         "jre\\;jre\\BIN\\;jre\\BIN\\JAVAW.EXE;jre\\lib\\;jre\\lib\\modules;jre\\release;", ""},
+        {"bin at the root", {folder("bin/"), file("bin/javaw.exe", "MZ"), file("lib/modules", "m"),
+                             file("release", "r")}, runtimeTree,
+         "The runtime is at the archive's root; it goes into jre.\n"},
+        {"bin at the root, backslashes", {file("bin\\javaw.exe", "MZ"), file("lib\\modules", "m"), file("release", "r")},
+         runtimeTree, ""},
+    };
+    for (const Case &c : cases) {
+        std::string root = makeTempFolder("uz");
+        Outcome got = unpack(root, archiveOf(c.entries));
+        EXPECT_EQ(got.events.back().event, UZ_COMPLETE) << c.what << " " << got.log;
+        EXPECT_EQ(got.entriesDone, (int)c.entries.size()) << c.what;
+        EXPECT_EQ(treeOf(root), c.tree) << c.what << " " << got.log;
+        if (c.line[0]) {
+            EXPECT_NE(got.log.find(c.line), std::string::npos) << c.what << " " << got.log;
+        }
+        removeTree(root);
+    }
 }
 
 TEST(Unzipper, BytesThatAreNoArchiveFailToOpenAfterOnlyTheDestinationIsMade)
@@ -238,13 +332,13 @@ static void expectRefusedBeforeWriting(const std::vector<const char *> &names)
             std::string dest = root + "\\install";
             std::string entryName = asFolder ? std::string(name) + "/" : std::string(name);
             Entry refused = asFolder ? folder(entryName) : file(entryName, "refused");
-            Outcome got = unpack(dest, archiveOf({folder("jre/"), folder("jre/bin/"), refused}));
-            // The two good folders come first in either phase, then the refusal.
-            EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-2") << entryName << " " << got.log;
+            Outcome got = unpack(dest, archiveOf(withJavaw({folder("jre/"), folder("jre/bin/"), refused})));
+            // Every name is judged before the first folder is made.
+            EXPECT_EQ(eventText(got.events), "11:-2") << entryName << " " << got.log;
             EXPECT_NE(got.log.find("Extraction failed for " + entryName + "!\n"), std::string::npos)
                 << entryName << " " << got.log;
             EXPECT_EQ(got.log.find("Extract " + dest), std::string::npos) << entryName << " " << got.log;
-            EXPECT_EQ(treeOf(root), "install\\;install\\jre\\;install\\jre\\bin\\;") << entryName;
+            EXPECT_EQ(treeOf(root), "install\\;") << entryName;
             removeTree(root);
         }
     }
@@ -266,10 +360,10 @@ TEST(Unzipper, AcceptsNamesThatOnlyLookLikeParentFolders)
     // Names that merely contain two dots. (Windows drops trailing dots from a
     // path's last part, so names ending in dots are left out here.)
     std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({folder("jre/"), folder("jre/...dots/"), file("jre/..x", "1"),
-                                          file("jre/a..b", "2"), file("jre/...dots/..y", "3")}));
-    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\...dots\\;jre\\...dots\\..y;jre\\..x;jre\\a..b;");
+    Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/"), folder("jre/...dots/"), file("jre/..x", "1"),
+                                                    file("jre/a..b", "2"), file("jre/...dots/..y", "3")})));
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\...dots\\;jre\\...dots\\..y;jre\\..x;jre\\a..b;jre\\bin\\;jre\\bin\\javaw.exe;");
     removeTree(root);
 }
 
@@ -284,7 +378,7 @@ TEST(Unzipper, HostileArchivesFailCleanlyInsideTheFolder)
     std::vector<Case> cases;
     auto base = [] {
         Archive a;
-        a.entries = {folder("jre/"), folder("jre/bin/"), file("jre/bin/java.exe", compressible(100000))};
+        a.entries = {folder("jre/"), folder("jre/bin/"), file("jre/bin/javaw.exe", compressible(100000))};
         return a;
     };
     {
@@ -407,12 +501,19 @@ TEST(Unzipper, WildcardInANameNeverTouchesOtherFiles)
     const char *names[] = {"jre/*.dll", "jre/?.dll", "jre/*"};
     for (const char *name : names) {
         std::string root = makeTempFolder("uz");
-        Outcome got = unpack(root, archiveOf({folder("jre/"), file("jre/a.dll", "keep me"), file(name, "pattern")}));
-        EXPECT_EQ(eventText(got.events), "10:0 10:0 11:-3") << name << " " << got.log;
+        CreateDirectoryA((root + "\\jre").c_str(), nullptr);
+        writeFile(root + "\\jre\\a.dll", "keep me");
+        Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/"), file(name, "pattern")})));
+        // javaw.exe is written by another thread, before the failure or
+        // stopped by it.
+        std::string events = eventText(got.events);
+        EXPECT_TRUE(events == "10:0 10:0 11:-3" || events == "10:0 11:-3") << name << " " << got.log;
         // ERROR_INVALID_NAME from DeleteFile on Wine (as on Windows).
         EXPECT_NE(got.log.find("exists but cannot be deleted (0x7b)!\n"), std::string::npos) << name << " " << got.log;
         EXPECT_EQ(readFile(root + "\\jre\\a.dll"), "keep me") << name << " " << got.log;
-        EXPECT_EQ(treeOf(root), "jre\\;jre\\a.dll;") << name << " " << got.log;
+        std::string tree = treeOf(root);
+        EXPECT_TRUE(tree == "jre\\;jre\\a.dll;jre\\bin\\;" || tree == "jre\\;jre\\a.dll;jre\\bin\\;jre\\bin\\javaw.exe;")
+            << name << " " << tree;
         removeTree(root);
     }
 }
@@ -425,7 +526,7 @@ TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
     expectRefusedBeforeWriting({
         "jre/CON", "jre/con.txt", "jre/bin/aux", "jre/NUL.dll", "jre/Prn.tar.gz", "jre/COM1", "jre/com9.log",
         "jre/LPT1", "jre/lpt9.txt", "jre/NUL .txt", "CON/x.txt", "jre/nul/x",
-        "jre/bin./java.exe", "jre/bin/java.exe.", "jre/bin/java.exe ", "jre /bin/java.exe", "jre/bin/.",
+        "jre/bin./java.exe", "jre/bin/javaw.exe.", "jre/bin/javaw.exe ", "jre /bin/java.exe", "jre/bin/.",
         "jre/./bin/java.exe", "jre/bin/ ",
     });
 }
@@ -433,12 +534,13 @@ TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
 TEST(Unzipper, AcceptsNamesThatOnlyLookLikeDevices)
 {
     std::string root = makeTempFolder("uz");
-    Outcome got = unpack(root, archiveOf({folder("jre/"), folder("jre/CONFIG/"), file("jre/COM10", "1"),
-                                          file("jre/LPT0.txt", "2"), file("jre/nul_x", "3"), file("jre/CONFIG/AUXI", "4"),
-                                          file("jre/.hidden", "5"), file("jre/ lead", "6")}));
-    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
+    Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/"), folder("jre/CONFIG/"), file("jre/COM10", "1"),
+                                                    file("jre/LPT0.txt", "2"), file("jre/nul_x", "3"),
+                                                    file("jre/CONFIG/AUXI", "4"), file("jre/.hidden", "5"),
+                                                    file("jre/ lead", "6")})));
+    EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
     EXPECT_EQ(treeOf(root), "jre\\;jre\\ lead;jre\\.hidden;jre\\COM10;jre\\CONFIG\\;jre\\CONFIG\\AUXI;jre\\LPT0.txt;"
-                            "jre\\nul_x;")
+                            "jre\\bin\\;jre\\bin\\javaw.exe;jre\\nul_x;")
         << got.log;
     removeTree(root);
 }
@@ -463,12 +565,12 @@ TEST(Unzipper, NameLongerThanTheNameBufferIsRefusedNotCut)
         size_t length;
         const char *events;
         int refused;
-    } cases[] = {{1023, "10:0 11:-1", 0}, {1024, "10:0 11:-2", 1}, {1500, "10:0 11:-2", 1}};
+    } cases[] = {{1023, "10:0 11:-1", 0}, {1024, "11:-2", 1}, {1500, "11:-2", 1}};
     for (const Case &c : cases) {
         std::string root = makeTempFolder("uz");
         std::string name = nestedFolder(c.length);
         ASSERT_EQ(c.length, name.size());
-        Outcome got = unpack(root, archiveOf({folder("jre/"), folder(name)}));
+        Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/"), folder(name)})));
         EXPECT_EQ(eventText(got.events), c.events) << c.length << " " << got.log;
         std::string path = root + "\\" + name;
         for (char &ch : path) {
@@ -478,7 +580,7 @@ TEST(Unzipper, NameLongerThanTheNameBufferIsRefusedNotCut)
         size_t asked = got.log.find("Make directory " + path + "\n");
         EXPECT_EQ(c.refused, refusal != std::string::npos) << c.length << " " << got.log;
         EXPECT_EQ(!c.refused, asked != std::string::npos) << c.length << " " << got.log;
-        EXPECT_EQ(treeOf(root), "jre\\;") << c.length;
+        EXPECT_EQ(treeOf(root), c.refused ? "" : "jre\\;") << c.length;
         removeTree(root);
     }
 }
@@ -494,11 +596,66 @@ TEST(Unzipper, HardLinkAtAFilesPathIsReplacedWithoutTouchingItsOtherName)
     writeFile(outside + "\\precious.dll", "precious");
     CreateDirectoryA((root + "\\jre").c_str(), nullptr);
     CreateDirectoryA((root + "\\jre\\bin").c_str(), nullptr);
-    ASSERT_TRUE(CreateHardLinkA((root + "\\jre\\bin\\java.exe").c_str(), (outside + "\\precious.dll").c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkA((root + "\\jre\\bin\\javaw.exe").c_str(), (outside + "\\precious.dll").c_str(), nullptr));
     Outcome got = unpack(root, runtimeArchive());
     EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 12:0") << got.log;
-    EXPECT_TRUE(readFile(root + "\\jre\\bin\\java.exe") == compressible(50000));
+    EXPECT_TRUE(readFile(root + "\\jre\\bin\\javaw.exe") == compressible(50000));
     EXPECT_EQ(readFile(outside + "\\precious.dll"), "precious");
     removeTree(root);
     removeTree(outside);
+}
+
+TEST(Unzipper, FailureInOneThreadStopsTheOthersAndLeavesNoHalfWrittenFile)
+{
+    if (filePoolSize(8) < 2) GTEST_SKIP() << "one processor: no second thread to stop";
+    // Large entries that take a while to inflate, and a stored one whose CRC
+    // is wrong (found before its first byte is written). It is the largest,
+    // so it is taken first (the pool takes the largest entries first) and
+    // fails while the other threads are in the middle of theirs, whatever
+    // the number of processors.
+    std::string big = compressible(48 * 1024 * 1024);
+    std::vector<Entry> entries = {folder("jre/"), folder("jre/bin/"), file("jre/bin/javaw.exe", "MZ")};
+    for (int i = 0; i < 6; i++) entries.push_back(file("jre/lib/big" + std::to_string(i) + ".bin", big));
+    Entry bad = file("jre/lib/bad.bin", compressible(49 * 1024 * 1024), 0);
+    bad.overrideCrc = true;
+    bad.crc = 0x12345678;
+    entries.push_back(bad);
+    std::string root = makeTempFolder("uz");
+    Outcome got = unpack(root, archiveOf(entries));
+    EXPECT_EQ(got.events.back().event, UZ_FAILED) << got.log;
+    EXPECT_EQ(got.events.back().value, UZ_ERR_UNZIP) << got.log;
+    EXPECT_NE(got.log.find("Extraction failed for " + root + "\\jre\\lib\\bad.bin!\n"), std::string::npos) << got.log;
+    // At least one big file was stopped part way; whatever stays is whole.
+    EXPECT_NE(got.log.find("stopped; its file is removed.\n"), std::string::npos) << got.log;
+    int stopped = 0;
+    for (int i = 0; i < 6; i++) {
+        std::string path = root + "\\jre\\lib\\big" + std::to_string(i) + ".bin";
+        if (!isFile(path)) {
+            stopped++;
+            continue;
+        }
+        EXPECT_TRUE(readFile(path) == big) << path;
+    }
+    EXPECT_GE(stopped, 1);
+    EXPECT_FALSE(isFile(root + "\\jre\\lib\\bad.bin"));
+    EXPECT_NE(got.log.find("Unzipper thread joined with return code 0\n"), std::string::npos) << got.log;
+    removeTree(root);
+}
+
+TEST(Unzipper, ManyFilesOnManyThreadsEachCountedOnce)
+{
+    std::vector<Entry> entries = {file("jre/bin/javaw.exe", "MZ")};
+    for (int i = 0; i < 200; i++)
+        entries.push_back(file("jre/lib/f" + std::to_string(i % 7) + "/" + std::to_string(i) + ".txt",
+                               compressible(1000 + i * 37)));
+    std::string root = makeTempFolder("uz");
+    Outcome got = unpack(root, archiveOf(entries));
+    ASSERT_EQ(got.events.size(), 202u) << got.log;
+    EXPECT_EQ(got.events.back().event, UZ_COMPLETE);
+    EXPECT_EQ(got.entriesDone, 201);
+    for (int i = 0; i < 200; i++) {
+        std::string path = root + "\\jre\\lib\\f" + std::to_string(i % 7) + "\\" + std::to_string(i) + ".txt";
+        EXPECT_TRUE(readFile(path) == compressible(1000 + i * 37)) << path;
+    }
+    removeTree(root);
 }
