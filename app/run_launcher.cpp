@@ -12,6 +12,7 @@
 #include "launcher/required_file.h"
 #include "launcher/select.h"
 #include "launcher/single_instance.h"
+#include "launcher/startup.h"
 #include "ui/progress_window.h"
 
 static ProgramPaths programPaths()
@@ -47,8 +48,13 @@ static int runApplication(int argc, char **argv)
 }
 
 // Installer mode: the progress window downloads, verifies, unpacks and
-// records a runtime in the install folder given on the command line.
-static int runInstaller()
+// records a runtime in the install folder given on the command line. A copy
+// started with administrator rights ("runas") may run as another account,
+// the administrator who approved it: it records nothing in that account's
+// QUILL_PATH (the folder is the standard user's, who could put any javaw.exe
+// there), and the launcher that waits for it records the runtime for its own
+// user.
+static int runInstaller(int argc, char **argv)
 {
     // 0 from the window: closed before Launch, or it could not run at all.
     if (config.archiveSha256[0] == '\0') {
@@ -66,7 +72,12 @@ static int runInstaller()
     setup.archiveSha256 = config.archiveSha256;
     setup.regView = config.regView;
     setup.iconFile = exePath;
-    setup.registerRuntime = registerRuntimePath;
+    if (isElevatedInstallerInvocation(argc, argv)) {
+        printf("Started with administrator rights: QUILL_PATH is left to the launcher that started this copy.\n");
+        setup.registerRuntime = nullptr;
+    } else {
+        setup.registerRuntime = registerRuntimePath;
+    }
     if (!runProgressWindow(&setup)) {
         printf("JRE download aborted!\n");
         return 1;
@@ -78,7 +89,7 @@ int runLauncher(int argc, char **argv)
 {
     loadConfig(&config);
     if (!checkRequiredFile(&config, exeDir)) return 1;
-    if (installMode) return runInstaller();
+    if (installMode) return runInstaller(argc, argv);
     // A second start of a single-instance application ends here, with 0.
     if (!singleInstanceStart(config.single)) return 0;
     int result = runApplication(argc, argv);

@@ -24,13 +24,21 @@ int startsWithNoCase(const char *text, const char *prefix)
 
 const char RUNTIME_PREFERENCE_WORDS[] = "any, 64/32, 64, 32 or bundled";
 
+// The index of text among count words, the first one for an empty text; -1
+// when it is none of them.
+static int wordIndex(const char *text, const char *const *words, int count)
+{
+    if (text[0] == '\0') return 0;
+    for (int i = 0; i < count; i++) {
+        if (strcmp(text, words[i]) == 0) return i;
+    }
+    return -1;
+}
+
 int parseRuntimePreference(const char *text)
 {
-    if (text[0] == '\0') return RUNTIME_PREF_ANY;
-    for (int i = 0; i < PREFERENCE_COUNT; i++) {
-        if (strcmp(text, preferenceWords[i]) == 0) return i;
-    }
-    return RUNTIME_PREF_INVALID;
+    int index = wordIndex(text, preferenceWords, PREFERENCE_COUNT);
+    return index >= 0 ? index : RUNTIME_PREF_INVALID;
 }
 
 const char *runtimePreferenceWord(int preference)
@@ -64,4 +72,20 @@ int isWebAddress(const char *text)
         if (c <= 0x20 || c == 0x7f || c == '"') return 0;
     }
     return 1;
+}
+
+static const char *const optionFilesWords[] = {"user", "beside", "off"};
+static const int OPTION_FILES_WORD_COUNT = sizeof optionFilesWords / sizeof optionFilesWords[0];
+
+const char OPTION_FILES_WORDS[] = "user, beside or off";
+
+int parseOptionFilesSetting(const char *text)
+{
+    int index = wordIndex(text, optionFilesWords, OPTION_FILES_WORD_COUNT);
+    return index >= 0 ? index : OPTION_FILES_INVALID;
+}
+
+const char *optionFilesWord(int setting)
+{
+    return setting >= 0 && setting < OPTION_FILES_WORD_COUNT ? optionFilesWords[setting] : optionFilesWords[0];
 }

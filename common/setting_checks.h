@@ -1,6 +1,7 @@
 // The checks of the runtime-choice settings that both the launcher (at run
 // time) and the packer (when it writes them) make: the runtime preference
-// words, the bundled runtime's folder and the support address. Pure text
+// words, the bundled runtime's folder, the support address and the option
+// files' words. Pure text
 // work, no Win32.
 #pragma once
 
@@ -23,6 +24,24 @@ const char *runtimePreferenceWord(int preference);
 
 // The words as a list for messages: "any, 64/32, 64, 32 or bundled".
 extern const char RUNTIME_PREFERENCE_WORDS[];
+
+// Which option files the launcher reads (string 23).
+enum OptionFilesSetting {
+    OPTION_FILES_INVALID = -1,
+    OPTION_FILES_USER = 0,  // "user" or empty: the machine's file, then the user's
+    OPTION_FILES_BESIDE,    // "beside": those two, then the one beside the program
+    OPTION_FILES_OFF,       // "off": none
+};
+
+// The setting a text names, exactly one of the three words (an empty text is
+// "user"); OPTION_FILES_INVALID for anything else.
+int parseOptionFilesSetting(const char *text);
+
+// The word of a setting ("user" for anything unknown).
+const char *optionFilesWord(int setting);
+
+// The words as a list for messages: "user, beside or off".
+extern const char OPTION_FILES_WORDS[];
 
 // 1 when path names a folder below another one: non-empty, relative (no drive,
 // no colon, not starting with a separator), no ".." component (\ and / both

@@ -201,3 +201,8 @@ SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryDataAvailable, 8,
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpReadData, 16, (HINTERNET a, LPVOID b, DWORD c, LPDWORD d),
                                 (a, b, c, d), FALSE)
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpCloseHandle, 4, (HINTERNET a), (a), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryAuthSchemes, 16,
+                                (HINTERNET a, LPDWORD b, LPDWORD c, LPDWORD d), (a, b, c, d), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpSetCredentials, 24,
+                                (HINTERNET a, DWORD b, DWORD c, LPCWSTR d, LPCWSTR e, LPVOID f),
+                                (a, b, c, d, e, f), FALSE)

@@ -73,6 +73,7 @@ static void setDefaults(LaunchConfig *cfg)
     cfg->cwd = 1;
     cfg->regView = KEY_WOW64_32KEY;
     cfg->arch = 32;
+    cfg->options = OPTION_FILES_USER;
 }
 
 void loadConfig(LaunchConfig *cfg)
@@ -152,6 +153,11 @@ void loadConfig(LaunchConfig *cfg)
     } else if (strcmp(single, "0") != 0) {
         textCopy(cfg->single, sizeof cfg->single, single);
     }
+    // Not part of the hash either: the runtime is the same whatever options it
+    // is given.
+    char options[32];
+    loadSetting(23, options, sizeof options);
+    cfg->options = parseOptionFilesSetting(options);
 
     char encodedName[64 * 3 + 1];
     urlEncode(cfg->name, encodedName);
@@ -207,4 +213,10 @@ void loadConfig(LaunchConfig *cfg)
         printf("nojreurl: %s (longer than %u characters, so not offered)\n", nojreurl,
                (unsigned)sizeof cfg->nojreurl - 1);
     if (cfg->single[0] != '\0') printf("single: %s\n", cfg->single);
+    if (cfg->options != OPTION_FILES_INVALID) {
+        printf("options: %s\n", optionFilesWord(cfg->options));
+    } else {
+        printf("options: %s (not one of %s, so user is used)\n", options, OPTION_FILES_WORDS);
+        cfg->options = OPTION_FILES_USER;
+    }
 }

@@ -1,4 +1,4 @@
-// The launch settings: string resources of the executable (1 to 22), read once
+// The launch settings: string resources of the executable (1 to 23), read once
 // per process into LaunchConfig, with the architecture, the registry view and
 // the settings hash worked out while loading.
 #pragma once
@@ -34,6 +34,9 @@ struct LaunchConfig {
     // string 22: one instance at a time under this name ("1": the application
     // name); empty when the setting is off (absent, empty or "0").
     char single[64];
+    // string 23: which option files add JVM options, an OptionFilesSetting
+    // (common/setting_checks.h); user when absent or not one of the words.
+    int options;
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
     int arch;              // 64 or 32
     uint32_t appHash;      // djb2 hash of the settings texts

@@ -255,6 +255,13 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         fflush(stdout);
         started = startUnelevated(parameters, &process);
     } else {
+        // The copy is told that it may run as another account, whose
+        // QUILL_PATH it must leave alone (see app/run_launcher.cpp).
+        if (!textAppend(parameters, sizeof parameters, " " ELEVATED_INSTALLER_MARK)) {
+            logError("The install folder is too long for the installer's command line (%u characters): %s\n",
+                     (unsigned)strlen(installPath), installPath);
+            return 1;
+        }
         printf("Requesting admin priveleges(%s)\n", parameters);
         fflush(stdout);
         started = startElevated(parameters, &process);
@@ -274,8 +281,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
     // An elevated copy may have run as another user (the administrator who
-    // gave the rights), whose QUILL_PATH it wrote: this user needs it too.
-    // The launch goes ahead whatever the registration's outcome.
+    // gave the rights) and records nothing; an unelevated one has recorded
+    // the runtime already. Either way this user's QUILL_PATH holds it after
+    // this. The launch goes ahead whatever the registration's outcome.
     recordRuntimeForUser(cfg->regView, installPath);
     return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);
 }

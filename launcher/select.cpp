@@ -16,7 +16,9 @@
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
 #include "launcher/extract.h"
+#include "launcher/option_files.h"
 #include "launcher/runtime_range.h"
+#include "launcher/template_variables.h"
 
 // The bundled runtime's bin folder into bundled, or 0 when there is none to
 // search (logged when one is configured but cannot be).
@@ -132,5 +134,11 @@ int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program
                  (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
-    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);
+    // The option files are the user's and the administrator's word on this
+    // run: read now, when the runtime they are for has been chosen.
+    static char options[OPTIONS_TEXT_CAPACITY];
+    TemplateVariables variables;
+    loadTemplateVariables(program, &variables);
+    readOptionFiles(cfg->options, &variables, options, sizeof options);
+    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, options, program, argc, argv);
 }

@@ -56,6 +56,13 @@ status=0
 ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1
 ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
 
+# A short bounded run of each fuzz target (the longer runs are in
+# docs/benchmarks.md): enough to show that each still builds and that its
+# seeds and what it finds in a few seconds break nothing.
+fuzz_seconds=${QUILL_FUZZ_SECONDS:-10}
+"$root/scripts/fuzz-zip.sh" "$fuzz_seconds" || status=1
+"$root/scripts/fuzz.sh" "$fuzz_seconds" || status=1
+
 # The Maven plugin with its integration tests (real Maven on sample projects),
 # from Maven Central into a local repository inside the build folder; then the
 # same once more offline, which needs nothing but that repository.

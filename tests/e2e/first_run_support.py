@@ -26,7 +26,9 @@ DOWNLOADED_GREETING = "Hello from the downloaded runtime"
 JAVASOFT_KEYS = ["HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft", "HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft"]
 # How the launcher starts its installer copy: elevated ("runas") when the user
 # cannot write the install folder, with the user's own rights otherwise.
-ELEVATED_START = "Requesting admin priveleges(%s)"
+# The elevated copy is told so by a last argument: it then records nothing
+# in QUILL_PATH (it may run as the administrator who approved it).
+ELEVATED_START = "Requesting admin priveleges(%s _elevated_)"
 UNELEVATED_START = "Starting installer without elevation(%s)"
 # The file the launcher writes (and removes) to learn whether the user can
 # write the install folder.
@@ -312,3 +314,13 @@ def remove_tree(prefix, windows_path):
     if path.exists():
         shutil.rmtree(path)
     return path
+
+
+def bare_machine(prefix, install_folder):
+    """For a fixture (yield from it): the prefix with no runtime, no
+    QUILL_PATH and nothing at install_folder, before the test and after it."""
+    remove_runtimes(prefix)
+    remove_tree(prefix, install_folder)
+    yield prefix
+    remove_runtimes(prefix)
+    remove_tree(prefix, install_folder)

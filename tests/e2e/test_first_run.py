@@ -34,7 +34,7 @@ import pytest
 import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
                                ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun,
-                               block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
+                               bare_machine, block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
                                runtime_archive, standin_report, start_line)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
@@ -44,10 +44,7 @@ PRESELECTED_CHAIN_END = "/<Program Files>"
 @pytest.fixture
 def machine(wine64):
     """The 64-bit prefix with no runtime, no QUILL_PATH and no earlier install."""
-    remove_runtimes(wine64)
-    remove_tree(wine64, DEFAULT_FOLDER)
-    yield wine64
-    remove_runtimes(wine64)
+    yield from bare_machine(wine64, DEFAULT_FOLDER)
 
 
 @pytest.fixture
@@ -162,10 +159,13 @@ def test_full_flow(machine, first_run, server, jar):
     assert ("Cannot write C:\\Program Files\\Bracken\\quill_write_probe.tmp without elevation (0x50)."
             in log)
     assert start_line(log) == ELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
-    # After the copy's exit the launcher looks at its own user's QUILL_PATH:
-    # the copy (the same user under Wine) has recorded the folder already.
+    # The elevated copy records nothing in QUILL_PATH (it may run as the
+    # administrator who approved it); after its exit the launcher, the user
+    # at the keyboard, records the folder in its own user's.
+    assert "Started with administrator rights: QUILL_PATH is left to the launcher that started this copy." in inst
+    assert not any("QUILL_PATH" in line and "left to the launcher" not in line for line in inst), inst
     exited = log.index("Installer completed with exit code 0")
-    assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", \
+    assert log[exited + 1] == "Added C:\\Program Files\\Bracken\\jre\\bin to QUILL_PATH.", \
         log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
 
@@ -358,7 +358,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
     # The copy is started from the program's own file as the system names it,
     # not from the first command-line argument (any parent chooses that): the
     # launcher is started with a first argument naming a program in another
-    # folder, where its own log then goes. The path is taken as written, with
+    # folder, which nothing follows (its own log stays beside it too). The path is taken as written, with
     # no environment substitution: the unelevated copy lies in a folder whose
     # name holds %TEMP%. (Wine's ShellExecuteEx expands %...% in the program
     # path whatever the caller asks, which Windows does only when asked, so
@@ -374,7 +374,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
         status = run.install_and_launch(argv0=machine.c_path(decoy) + "\\Numo.exe")
     finally:
         run.kill()
-    log = harness.read_log(decoy / "quill_log.txt")
+    log = harness.read_log(real / "quill_log.txt")
     inst = run.inst_log()
     print("launcher log:\n" + "\n".join(log))
     print("installer log:\n" + "\n".join(inst[:4]))
@@ -384,7 +384,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
     assert "Installer completed with exit code 0" in log
     # The copy ran from the real program file: its log lies beside it.
     assert inst and inst[0] == "Output redirected to %s" % machine.c_path(run.inst_log_path), inst[:1]
-    assert sorted(p.name for p in decoy.iterdir()) == ["quill_log.txt"]
+    assert sorted(p.name for p in decoy.iterdir()) == []
     check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
 
 

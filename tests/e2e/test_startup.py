@@ -238,16 +238,21 @@ def test_the_two_modes_keep_separate_logs(runtime, app_dir):
     assert install[-1] == "main() returning with exit code 1"
 
 
-def test_overlong_program_name_ends_the_run_with_a_message(runtime, app_dir):
+def test_a_forged_first_argument_names_nothing(runtime, app_dir):
+    # The program path is the one Windows reports, never argv[0]: a parent
+    # that gives an overlong name of another folder neither ends the run nor
+    # moves its log.
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    # The base name has room for 255 characters of up to three bytes each.
-    argv0 = runtime.c_path(app_dir) + "\\" + "n" * 800 + ".exe"
+    elsewhere = app_dir / "elsewhere"
+    elsewhere.mkdir()
+    argv0 = runtime.c_path(elsewhere) + "\\" + "n" * 800 + ".exe"
     out = app_dir / "stdout.txt"
     result = runtime.run([harness.FIXTURES / "argv0run.exe", runtime.c_path(exe), argv0], stdout_path=out)
-    assert result.returncode == 1, result
-    text = out.read_bytes().decode()
-    assert "The program path is too long (%d characters)!" % len(argv0) in text, text
-    assert text.rstrip().endswith("main() returning with exit code 1"), text
+    assert result.returncode == 0, result
+    lines = log_lines(app_dir)
+    assert lines[0] == "Output redirected to %s\\%s" % (runtime.c_path(app_dir), LOG), lines[:3]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+    assert list(elsewhere.iterdir()) == []
 
 
 # --- settings ------------------------------------------------------------------------

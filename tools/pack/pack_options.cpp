@@ -25,8 +25,9 @@ const char *packUsage()
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
-           "                         rtpref, nojre, nojreurl, single, jar, icon, console, and\n"
-           "                         the --version-info fields, text.KEY and text.KEY.LANGUAGE)\n"
+           "                         rtpref, nojre, nojreurl, single, options, jar, icon,\n"
+           "                         console, the --version-info fields, text.KEY and\n"
+           "                         text.KEY.LANGUAGE)\n"
            "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
            "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
@@ -40,6 +41,9 @@ const char *packUsage()
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
            "  --sha256-32 HEX        string 16 set to a digest given as 64 hex digits\n"
            "  --sha256-64 HEX        string 17 likewise\n"
+           "  --options WORD         string 23, the option files the launcher reads: user (the\n"
+           "                         default: %ProgramData% and %APPDATA%), beside (those and\n"
+           "                         the one beside the launcher) or off\n"
            "  --version-info FIELD=TEXT\n"
            "                         a field of the version resource: product-name, company,\n"
            "                         file-description (default: the name), copyright,\n"
@@ -56,6 +60,7 @@ const char *packUsage()
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
     "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
+    "--options",
 };
 
 static bool takesValue(const std::string &name)
@@ -129,14 +134,8 @@ static bool applySetting(const std::string &key, const std::string &value, const
     return true;
 }
 
-static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+bool applyConfigText(const std::string &text, const std::string &path, PackJob *job, std::string *error)
 {
-    Bytes raw;
-    if (!readWholeFile(path, &raw, error)) {
-        *error = "cannot read the settings file: " + *error;
-        return false;
-    }
-    std::string text(raw.begin(), raw.end());
     std::string base = folderOf(path);
     std::vector<std::string> lines;
     for (size_t start = 0; start <= text.size();) {
@@ -172,6 +171,16 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
         }
     }
     return true;
+}
+
+static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+{
+    Bytes raw;
+    if (!readWholeFile(path, &raw, error)) {
+        *error = "cannot read the settings file: " + *error;
+        return false;
+    }
+    return applyConfigText(std::string(raw.begin(), raw.end()), path, job, error);
 }
 
 // --set KEY=VALUE: one line of a settings file given on the command line (a
@@ -339,7 +348,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
         else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
         else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
-        else if (name == "--sha256-32" || name == "--sha256-64") {
+        else if (name == "--sha256-32" || name == "--sha256-64" || name == "--options") {
             ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
         } else if (name == "--version-info") {
             size_t equals = value.find('=');

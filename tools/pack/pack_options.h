@@ -35,5 +35,10 @@ struct PackJob {
 // of the packer (for the default template).
 bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJob *job, std::string *error);
 
+// Applies the key = value lines of a settings file's text (read from path,
+// which names it in messages and anchors relative file names) over job's
+// settings. False with a message naming the line for bad input.
+bool applyConfigText(const std::string &text, const std::string &path, PackJob *job, std::string *error);
+
 // The text printed for --help.
 const char *packUsage();

@@ -17,6 +17,7 @@ static const NamedSetting namedSettings[] = {
     {"rtdir", 18, SETTING_INNER_FOLDER}, {"rtpref", 19, SETTING_RUNTIME_PREFERENCE}, {"nojre", 20, SETTING_TEXT},
     {"nojreurl", 21, SETTING_WEB_ADDRESS},
     {"single", 22, SETTING_TEXT},
+    {"options", 23, SETTING_OPTION_FILES},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -32,10 +33,10 @@ int settingLoadLimit(int id)
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
     // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL,
     // rtdir 256, rtpref 32, nojre and nojreurl 1,024; the single-instance
-    // name 64, like the name it defaults to.
-    static const int limits[23] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
-                                   256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64};
-    return id >= 1 && id <= 22 ? limits[id] : 0;
+    // name 64, like the name it defaults to; options 32.
+    static const int limits[24] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
+                                   256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64, 32};
+    return id >= 1 && id <= 23 ? limits[id] : 0;
 }
 
 StringSettings exampleSettings(const std::string &host)
@@ -114,6 +115,12 @@ bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSet
     case SETTING_RUNTIME_PREFERENCE:
         if (text.find('\0') != std::string::npos || parseRuntimePreference(text.c_str()) == RUNTIME_PREF_INVALID) {
             *error = std::string(s.key) + " must be one of " + RUNTIME_PREFERENCE_WORDS + ", got \"" + text + "\"";
+            return false;
+        }
+        return storeText(s, text, strings, error);
+    case SETTING_OPTION_FILES:
+        if (text.find('\0') != std::string::npos || parseOptionFilesSetting(text.c_str()) == OPTION_FILES_INVALID) {
+            *error = std::string(s.key) + " must be one of " + OPTION_FILES_WORDS + ", got \"" + text + "\"";
             return false;
         }
         return storeText(s, text, strings, error);

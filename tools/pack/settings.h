@@ -14,6 +14,7 @@ enum SettingKind {
     SETTING_RUNTIME_PREFERENCE,  // any, 64/32, 64, 32 or bundled (empty: any)
     SETTING_INNER_FOLDER,        // a folder relative to the launcher's, without ..
     SETTING_WEB_ADDRESS,         // an https:// or http:// address
+    SETTING_OPTION_FILES,        // user, beside or off (empty: user)
 };
 
 struct NamedSetting {

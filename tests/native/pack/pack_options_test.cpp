@@ -109,8 +109,8 @@ TEST(PackOptions, VersionsAndNumbers)
 TEST(PackOptions, LoadLimitsOfEverySetting)
 {
     const int limits[] = {0,   64, 128, 4096, 11, 11,   11,   11, 256, 256, 256, 256,
-                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 0};
-    for (int id = 0; id <= 23; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
+                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 32, 0};
+    for (int id = 0; id <= 24; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
     EXPECT_EQ(loadLimitProblem(22, std::string(64, 's')),
               "string 22 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
     EXPECT_EQ(loadLimitProblem(1, std::string(63, 'n')), "");
@@ -344,6 +344,53 @@ TEST(PackOptions, RuntimeChoiceKeys)
         } else {
             EXPECT_EQ(0u, error.find(c.error)) << c.key << " = " << c.value << ": got " << error;
             EXPECT_TRUE(strings.empty()) << c.key << " = " << c.value;
+        }
+    }
+}
+
+// The option files' setting: in a settings file and as --options, only the
+// three words, and the later one wins as for every setting.
+TEST(PackOptions, OptionFilesSetting)
+{
+    struct Case {
+        std::string config;  // a settings file's lines after name, or none
+        std::vector<std::string> args;
+        bool ok;
+        const char *stored;  // string 23, or null for none
+        const char *error;   // the start of the message for a refusal
+    } cases[] = {
+        {"", {}, true, nullptr, ""},
+        {"options = user\n", {}, true, "user", ""},
+        {"options = beside\n", {}, true, "beside", ""},
+        {"options = off\n", {}, true, "off", ""},
+        {"options =\n", {}, true, "", ""},
+        {"", {"--options", "beside"}, true, "beside", ""},
+        {"", {"--options=off"}, true, "off", ""},
+        {"options = off\n", {"--options", "beside"}, true, "beside", ""},
+        {"", {"--options", "beside", "--string", "23=user"}, true, "user", ""},
+        {"options = Beside\n", {}, false, nullptr, ":3: options must be one of user, beside or off, got \"Beside\""},
+        {"options = always\n", {}, false, nullptr, ":3: options must be one of user, beside or off"},
+        {"", {"--options", "none"}, false, nullptr, "options must be one of user, beside or off, got \"none\""},
+        {"", {"--options", ""}, true, "", ""},
+    };
+    for (const Case &c : cases) {
+        std::string config = writeConfig("options.conf", "# option files\nname = Numo\n" + c.config);
+        std::vector<std::string> args = {"--out", "x.exe", "--config", config};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        PackJob job;
+        std::string error;
+        bool ok = parseArgs(args, &job, &error);
+        EXPECT_EQ(c.ok, ok) << c.config << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << c.config << ": got " << error;
+            continue;
+        }
+        auto stored = job.strings.find(23);
+        if (!c.stored) {
+            EXPECT_TRUE(stored == job.strings.end()) << c.config;
+        } else {
+            ASSERT_TRUE(stored != job.strings.end()) << c.config;
+            EXPECT_EQ(c.stored, stored->second) << c.config;
         }
     }
 }
