@@ -95,6 +95,10 @@ SYSTEM_FUNCTION(LIB_USER32, int, ReleaseDC, 8, (HWND a, HDC b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_USER32, HBRUSH, GetSysColorBrush, 4, (int a), (a), NULL)
 SYSTEM_FUNCTION(LIB_USER32, UINT_PTR, SetTimer, 16, (HWND a, UINT_PTR b, UINT c, TIMERPROC d), (a, b, c, d), 0)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, KillTimer, 8, (HWND a, UINT_PTR b), (a, b), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, MoveWindow, 24, (HWND a, int b, int c, int d, int e, BOOL f), (a, b, c, d, e, f),
+                FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, SetWindowPos, 28, (HWND a, HWND b, int c, int d, int e, int f, UINT g),
+                (a, b, c, d, e, f, g), FALSE)
 // ... and the window of a running single-instance application, brought forward
 SYSTEM_FUNCTION(LIB_USER32, BOOL, EnumWindows, 8, (WNDENUMPROC a, LPARAM b), (a, b), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, DWORD, GetWindowThreadProcessId, 8, (HWND a, LPDWORD b), (a, b), 0)
@@ -108,6 +112,9 @@ SYSTEM_FUNCTION(LIB_USER32, BOOL, SetForegroundWindow, 4, (HWND a), (a), FALSE)
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_GDI32, HFONT, CreateFontIndirectA, 4, (const LOGFONTA *a), (a), NULL)
 SYSTEM_FUNCTION(LIB_GDI32, int, SetBkMode, 8, (HDC a, int b), (a, b), 0)
+SYSTEM_FUNCTION(LIB_GDI32, HGDIOBJ, SelectObject, 8, (HDC a, HGDIOBJ b), (a, b), NULL)
+SYSTEM_FUNCTION(LIB_GDI32, BOOL, DeleteObject, 4, (HGDIOBJ a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_GDI32, BOOL, GetTextExtentPoint32W, 16, (HDC a, LPCWSTR b, int c, LPSIZE d), (a, b, c, d), FALSE)
 SYSTEM_FUNCTION(LIB_GDI32, COLORREF, SetTextColor, 8, (HDC a, COLORREF b), (a, b), CLR_INVALID)
 
 // --- comctl32: the progress bar -----------------------------------------------

@@ -9,6 +9,7 @@
 #include "common/console_mode.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "common/user_security.h"
 #include "launcher/command_line.h"
 #include "launcher/run_folder.h"
@@ -60,13 +61,16 @@ static void showWriteFailure(const char *name, const char *folder, DWORD error)
                                   sizeof reason, NULL);
     while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' '))
         length--;
-    if (length == 0) textCopy(reason, sizeof reason, "System error");
+    if (length == 0) formatUserText(reason, sizeof reason, TEXT_SYSTEM_ERROR);
     else reason[length] = '\0';
-    char message[EXTRACTION_PATH_CAPACITY + 1024];
-    textFormat(message, sizeof message,
-               "%s cannot be started: its application file cannot be written to the folder\r\n%s\r\n\r\n%s (0x%lx)",
-               name, folder, reason, (unsigned long)error);
-    tellUser(message, "Error", MB_OK | MB_ICONERROR);
+    char code[16];
+    textFormat(code, sizeof code, "%lx", (unsigned long)error);
+    static char message[EXTRACTION_PATH_CAPACITY + 2 * TEXT_CAPACITY];
+    const TextArg args[] = {{"name", name}, {"folder", folder}, {"reason", reason}, {"code", code}};
+    formatUserText(message, sizeof message, TEXT_EXTRACT_FAILED, args);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_ERROR_TITLE);
+    tellUser(message, title, MB_OK | MB_ICONERROR);
 }
 
 // The folder part of path (up to and including its last backslash) in dest.

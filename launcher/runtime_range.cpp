@@ -8,6 +8,7 @@
 
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "launcher/command_line.h"
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
@@ -151,25 +152,44 @@ int rangeHadOnlyBitness(const JreList *list, const LaunchConfig *cfg)
     return found;
 }
 
+namespace {
+
+// The two versions as text: jmin, and jmax (empty without an upper bound).
+struct VersionTexts {
+    char min[24];
+    char max[24];
+};
+
+VersionTexts versionTexts(const LaunchConfig *cfg)
+{
+    VersionTexts texts;
+    textFormat(texts.min, sizeof texts.min, "%i.%i", cfg->jminMajor, cfg->jminMinor);
+    texts.max[0] = '\0';
+    if (cfg->jmaxMajor != -1) textFormat(texts.max, sizeof texts.max, "%i.%i", cfg->jmaxMajor, cfg->jmaxMinor);
+    return texts;
+}
+
+}  // namespace
+
 int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    if (cfg->jmaxMajor == -1) return textFormat(dest, capacity, "at least %i.%i", cfg->jminMajor, cfg->jminMinor);
-    return textFormat(dest, capacity, "between %i.%i and %i.%i", cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor,
-                      cfg->jmaxMinor);
+    VersionTexts versions = versionTexts(cfg);
+    const TextArg args[] = {{"min", versions.min}, {"max", versions.max}};
+    return formatUserText(dest, capacity, cfg->jmaxMajor == -1 ? TEXT_RANGE_AT_LEAST : TEXT_RANGE_BETWEEN, args);
 }
 
 int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    char range[64];
-    formatVersionRange(range, sizeof range, cfg);
-    return textFormat(dest, capacity, "%s requires a JRE version %s%s", cfg->name, cfg->jmaxMajor == -1 ? "of " : "",
-                      range);
+    VersionTexts versions = versionTexts(cfg);
+    const TextArg args[] = {{"name", cfg->name}, {"min", versions.min}, {"max", versions.max}};
+    return formatUserText(dest, capacity,
+                          cfg->jmaxMajor == -1 ? TEXT_REQUIREMENT_AT_LEAST : TEXT_REQUIREMENT_BETWEEN, args);
 }
 
 int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundBits, int askToOpen)
 {
     if (cfg->nojre[0] != '\0') {
-        char range[64];
+        char range[256];
         formatVersionRange(range, sizeof range, cfg);
         if (capacity > 0) dest[0] = '\0';
         int fit = appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range));
@@ -178,20 +198,20 @@ int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int
             fit &= textAppend(dest, capacity, "\r\n") && textAppend(dest, capacity, cfg->nojreurl);
         return fit;
     }
-    int fit = formatRequirement(dest, capacity, cfg);
-    if (foundBits == 32 || foundBits == 64)
-        fit &= textAppendFormat(dest, capacity,
-                                ",\r\nbut only a %i-bit one was found on your system, and a %i-bit one is needed.\r\n"
-                                "Please download it here: \r\n",
-                                foundBits, foundBits == 64 ? 32 : 64);
-    else
-        fit &= textAppend(dest, capacity,
-                          ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
-    if (cfg->nojreurl[0] != '\0') {
-        fit &= textAppend(dest, capacity, cfg->nojreurl);
-        if (askToOpen) fit &= textAppend(dest, capacity, "\r\n\r\nOpen this page now?");
-    } else {
-        fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
+    char requirement[TEXT_CAPACITY];
+    int fit = formatRequirement(requirement, sizeof requirement, cfg);
+    char found[8], needed[8];
+    textFormat(found, sizeof found, "%i", foundBits);
+    textFormat(needed, sizeof needed, "%i", foundBits == 64 ? 32 : 64);
+    const TextArg args[] = {{"requirement", requirement},
+                            {"url", cfg->nojreurl[0] != '\0' ? cfg->nojreurl : JAVA_DOWNLOAD_ADDRESS},
+                            {"found", found},
+                            {"needed", needed}};
+    fit &= formatUserText(dest, capacity, foundBits == 32 || foundBits == 64 ? TEXT_NO_JRE_BITNESS : TEXT_NO_JRE, args);
+    if (cfg->nojreurl[0] != '\0' && askToOpen) {
+        char question[TEXT_CAPACITY];
+        formatUserText(question, sizeof question, TEXT_OPEN_PAGE);
+        fit &= textAppend(dest, capacity, "\r\n\r\n") && textAppend(dest, capacity, question);
     }
     return fit;
 }

@@ -10,6 +10,7 @@
 #include "common/console_mode.h"
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
@@ -111,11 +112,13 @@ void showNoJreFound(const LaunchConfig *cfg)
     if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyBitness(&jreList, cfg), !console))
         printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
                (unsigned)sizeof message - 1);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_NO_JRE_TITLE);
     if (!offersAddress || console) {
-        tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
+        tellUser(message, title, MB_OK | MB_ICONERROR);
         if (offersAddress)
             printf("The console launcher opens no address: %s is named on standard error.\n", cfg->nojreurl);
-    } else if (tellUser(message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
+    } else if (tellUser(message, title, MB_YESNO | MB_ICONERROR) == IDYES) {
         openAddress(cfg->nojreurl);
     } else {
         printf("User chose not to open %s\n", cfg->nojreurl);

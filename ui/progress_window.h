@@ -16,6 +16,8 @@ enum {
     PROGRESS_CLIENT_WIDTH = 320,
     PROGRESS_CLIENT_HEIGHT = 72,
     PROGRESS_ROW_HEIGHT = 24,
+    // Room between a text and its row's edges (the button's frame and a little air).
+    PROGRESS_TEXT_MARGIN = 12,
 };
 
 // Records an unpacked runtime's bin folder for later runs: called with the
@@ -67,6 +69,12 @@ extern ProgressWindow progressWindow;
 // and three controls, shows "Connecting..." and the window. 1 on success; 0
 // when the window cannot be created.
 int createProgressWindow(const InstallerSetup *setup);
+
+// Sizes the window and its rows for the texts of this run's language (their
+// font made for its script): as wide as the longest status or button label
+// needs, at least 320 by 72, centred. Called by createProgressWindow; again
+// when the language changes (tests).
+void fitProgressWindow();
 
 // Runs the window: download, verify against the digest, unpack, register,
 // Launch. 1 when the user pressed Launch (the install folder then holds the

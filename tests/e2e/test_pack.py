@@ -89,7 +89,10 @@ def test_template_resources_are_kept_and_settings_added(tmp_path, jar):
     assert strings == dict(template_strings, FileDescription="Numo", OriginalFilename="Numo.exe",
                            InternalName="Numo.exe"), strings
     assert packed[(ps.RT_RCDATA, 1, 0x409)][0] == jar.read_bytes()
-    assert ps.strings_of(pe(out)) == in_blocks({
+    # The launcher's texts are the template's, in every language.
+    assert ps.text_tables_of(pe(out)) == ps.text_tables_of(pe(harness.TEMPLATE))
+    assert len(ps.text_tables_of(pe(out))) == 15 * len(ps.TEXT_BLOCKS)
+    assert ps.settings_of(pe(out)) == in_blocks({
         1: b"Numo", 2: b"", 3: b'-jar "%s"', 4: b"1", 5: b"8", 6: b"-1", 7: b"-1", 8: HOST.encode(),
         9: b"/Deployment/jre_win_x86.zip", 10: HOST.encode(), 11: b"/Deployment/jre_win_x64.zip",
         12: b"\\Bracken", 13: b"temp file.jar", 14: b"0", 15: b"1"})
@@ -133,7 +136,8 @@ def test_repacking_replaces_the_resources(tmp_path, jar):
     sections = [s["name"] for s in pe(again).sections]
     print("repacked sections", sections)
     assert sections.count(".quill") == 1, sections
-    assert ps.strings_of(pe(again)) == in_blocks({1: b"Second", 6: b"-1", 7: b"-1"})
+    assert ps.settings_of(pe(again)) == in_blocks({1: b"Second", 6: b"-1", 7: b"-1"})
+    assert ps.text_tables_of(pe(again)) == ps.text_tables_of(pe(harness.TEMPLATE))
     assert pe(again).resources()[(ps.RT_RCDATA, 1, 0x409)][0] == b"PK other application"
     assert again.read_bytes() == fresh.read_bytes(), "repacking should equal packing the template afresh"
     # Packing a launcher onto itself works too (read whole, written by rename);
@@ -149,14 +153,16 @@ def test_without_jar_there_is_no_rcdata(tmp_path):
     resources = pe(out).resources()
     assert not [k for k in resources if k[0] == ps.RT_RCDATA], sorted(resources)
     # A name without jmax: written as no upper bound.
-    assert ps.strings_of(pe(out)) == in_blocks({1: b"a", 6: b"-1", 7: b"-1"})
+    assert ps.settings_of(pe(out)) == in_blocks({1: b"a", 6: b"-1", 7: b"-1"})
 
 
 def test_no_strings_means_no_string_table(tmp_path):
     out = tmp_path / "x.exe"
     pack_ok("--out", out)
     resources = pe(out).resources()
-    assert not [k for k in resources if k[0] == ps.RT_STRING], sorted(resources)
+    # No table of settings; the launcher's texts stay as the template has them.
+    assert not [k for k in resources if k[0] == ps.RT_STRING and k[1] not in ps.TEXT_BLOCKS], sorted(resources)
+    assert ps.text_tables_of(pe(out)) == ps.text_tables_of(pe(harness.TEMPLATE))
 
 
 def test_runtime_digests(tmp_path):
@@ -685,7 +691,9 @@ def test_resources_match_the_resource_compiler(tmp_path, jar):
     # The table holds ids that are no settings and texts no launcher could
     # use: --unchecked writes them as given, which is what is compared here.
     pack_ok("--out", out, "--icon", icon, "--jar", jar, "--unchecked", *ps.string_args(strings))
-    packed = {k: v[0] for k, v in pe(out).resources().items() if k[0] not in (ps.RT_VERSION, ps.RT_MANIFEST)}
+    # The launcher's texts are the template's own, not part of the comparison.
+    packed = {k: v[0] for k, v in pe(out).resources().items() if k[0] not in (ps.RT_VERSION, ps.RT_MANIFEST) and
+              not (k[0] == ps.RT_STRING and k[1] in ps.TEXT_BLOCKS)}
     print(sorted(compiled), sorted(packed))
     assert sorted(packed) == sorted(compiled)
     differ = [k for k in compiled if packed[k] != compiled[k]]
@@ -703,7 +711,11 @@ def test_utf8_settings_round_trip_through_loadstringw_and_loadstringa(prefix64, 
     loads = [(i, limit) for i, limit in ps.LOAD_LIMITS.items()] + [(70, 64), (65535, 3)]
     dump = ps.resdump(prefix64, out, loads)
     blocks = {i // 16 for i in STRING_TABLE}
-    assert dump.blocks == len(blocks), dump
+    # The blocks of the launcher's texts come along; their English reads back.
+    assert dump.blocks == len(blocks) + len(ps.TEXT_BLOCKS), dump
+    assert (dump.strings[1001], dump.wide[1001]) == (b"No JRE found", "No JRE found")
+    dump.strings = {i: v for i, v in dump.strings.items() if not ps.is_text_id(i)}
+    dump.wide = {i: v for i, v in dump.wide.items() if not ps.is_text_id(i)}
     want = {i: STRING_TABLE.get(i, b"") for b in blocks for i in range(b * 16, b * 16 + 16)}
     wrong = {i: (dump.strings.get(i), want[i]) for i in want if dump.strings.get(i) != want[i]}
     assert not wrong, "id: (LoadStringA gave, packed) %r" % wrong

@@ -8,6 +8,7 @@
 #include "tools/pack/resource_set.h"
 #include "tools/pack/string_table.h"
 #include "tools/pack/template_imports.h"
+#include "tools/pack/text_overrides.h"
 #include "tools/pack/version_info.h"
 
 bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed, size_t *written)
@@ -32,6 +33,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed, size_
     if (!peRemovePackedParts(&image, error)) return false;
 
     putStringTable(&resources, job.strings);
+    applyTextOverrides(&resources, job.texts);
 
     removeResources(&resources, RES_RCDATA, 1);
     if (!job.jarPath.empty()) {

@@ -8,6 +8,7 @@
 #include "tools/pack/file_io.h"
 #include "tools/pack/launcher_checks.h"
 #include "tools/pack/settings.h"
+#include "tools/pack/string_table.h"
 #include "tools/pack/utf8.h"
 #include "tools/pack/version_info.h"
 
@@ -26,12 +27,16 @@ const char *packUsage()
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
            "                         rtpref, nojre, nojreurl, single, options, jar, icon,\n"
-           "                         console, and the --version-info fields)\n"
+           "                         console, the --version-info fields, text.KEY and\n"
+           "                         text.KEY.LANGUAGE)\n"
            "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
            "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
+           "  --text KEY[.LANGUAGE]=TEXT\n"
+           "                         the launcher's text KEY (such as no_jre) in every language,\n"
+           "                         or in one (de, fr, ..., zh-TW); \\n is a line break\n"
            "  --example HOST         the example settings, HOST as download server\n"
            "  --runtime32 ZIP        string 16 set to the SHA-256 of the 32-bit runtime archive\n"
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
@@ -58,7 +63,7 @@ const char *packUsage()
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
-    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
+    "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
     "--options",
 };
 
@@ -151,6 +156,8 @@ static bool applySetting(const std::string &key, const std::string &value, const
         *error = versionFieldProblem(key, value);
         if (!error->empty()) return false;
         job->versionFields.push_back({key, value});
+    } else if (isTextKey(key)) {
+        return storeTextOverride(key, value, &job->texts, error);
     } else if (key == "console") {
         if (value != "0" && value != "1") {
             *error = "console must be 0 or 1, got \"" + value + "\"";
@@ -257,6 +264,11 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
     if (digits) isWholeDecimal(idText.c_str(), 0, 0, 99999, &id);
     if (equals == std::string::npos || !digits || id < 1 || id > 65535) {
         *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
+        return false;
+    }
+    if (isTextStringId(id)) {
+        *error = "string " + idText + " is among the launcher's texts (ids " + std::to_string(TEXT_BLOCKS_FIRST_ID) +
+                 " to " + std::to_string(TEXT_BLOCKS_LAST_ID) + "): set them with --text KEY=TEXT";
         return false;
     }
     std::string text = value.substr(equals + 1);
@@ -405,6 +417,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         }
         else if (name == "--default-icon") job->defaultIconPath = value;
         else if (name == "--string") ok = parseStringOption(value, job, error);
+        else if (name == "--text") ok = parseTextOption(value, &job->texts, error);
         else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
         else if (name == "--runtime32" || name == "--runtime64" || name == "--sha256-32" || name == "--sha256-64") {
             int id = name == "--runtime32" || name == "--sha256-32" ? 16 : 17;
@@ -439,6 +452,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
     // Settings by name, from a file or --set, are checked as a whole.
     if (configPath.empty() && !setKeys.empty()) configPath = "--set";
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
+    *error = textOverridesConflict(job->strings, job->texts);
+    if (!error->empty()) return false;
     // --unchecked writes the settings as given: nothing is filled in either.
     if (!job->unchecked) fillMissingMaximum(configPath, job);
     if (!applyLauncherChecks(job, error)) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/pack/string_table.h"
+#include "tools/pack/text_overrides.h"
 
 struct PackJob {
     std::string templatePath;  // --template, else the default for console
@@ -23,6 +24,7 @@ struct PackJob {
     std::string jarOrigin;
     std::string iconOrigin;
     bool unchecked;  // --unchecked: what would break at run time is only warned about
+    TextOverrides texts;  // the publisher's own words (text.<key>[.<language>])
     // Version resource fields (see version_info.h) to set, as given.
     std::vector<std::pair<std::string, std::string>> versionFields;
     std::vector<std::string> warnings;

@@ -6,25 +6,8 @@
 #include <vector>
 
 #include "tools/pack/pack_options.h"
+#include "tests/native/pack/pack_test_support.h"
 #include "tools/pack/settings.h"
-
-static bool parseArgs(std::vector<std::string> args, PackJob *job, std::string *error)
-{
-    std::vector<char *> argv;
-    static char program[] = "quill-pack";
-    argv.push_back(program);
-    for (std::string &a : args) argv.push_back(&a[0]);
-    return parsePackOptions((int)argv.size(), argv.data(), "/opt/quill/", job, error);
-}
-
-static std::string writeConfig(const std::string &name, const std::string &text)
-{
-    std::string path = testing::TempDir() + name;
-    FILE *f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-    return path;
-}
 
 TEST(PackOptions, DefaultsAndBothValueForms)
 {
