@@ -160,19 +160,26 @@ def extraction(prefix, work, repeat):
         ("tiny", "launcher with 1 KB JAR", ["wait", '"C:\\bench\\Small.exe"']),
         ("copy", "CopyFileA of the 50 MB JAR", ["copy", "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"]),
     ]
-    # Interleaved rounds: the extraction is the difference of two medians a
-    # few tens of milliseconds apart, which a busy stretch of the machine on
-    # one case alone would decide.
+    # One run of each case per round: the extraction is the difference of two
+    # launcher runs a few tens of milliseconds apart, and single runs spread
+    # by more than that with the machine's load. The runs of one round are
+    # taken within a second, so the median of the rounds' own differences is
+    # decided by the extraction, not by which case a busy stretch fell on.
     times = {}
-    rounds = 5
-    for _ in range(rounds):
+    for _ in range(repeat):
         for key, _, args in cases:
-            times.setdefault(key, []).extend(timed(prefix, args[0], str(max(1, repeat // rounds)), *args[1:]))
+            times.setdefault(key, []).extend(timed(prefix, args[0], "1", *args[1:]))
     median = {key: describe(title, times[key]) for key, title, _ in cases}
     big, unextracted, tiny, copy = median["big"], median["unextracted"], median["tiny"], median["copy"]
     print("  50 MB against 1 KB JAR: %.1f ms, of which loading the larger image %.1f ms" % (
         big - tiny, unextracted - tiny))
-    print("  extraction (write + delete) = %.1f ms, %.2f x the copy" % (big - unextracted, (big - unextracted) / copy))
+    print("  extraction (write + delete), difference of medians = %.1f ms, %.2f x the copy" % (
+        big - unextracted, (big - unextracted) / copy))
+    paired = [b - u for b, u in zip(times["big"], times["unextracted"])]
+    per_round = [(b - u) / c for b, u, c in zip(times["big"], times["unextracted"], times["copy"])]
+    print("  extraction, median of the rounds' differences = %.1f ms, %.2f x the copy "
+          "(median of the rounds' ratios %.2f)" % (
+              statistics.median(paired), statistics.median(paired) / copy, statistics.median(per_round)))
 
 
 def relay(prefix, work, repeat):
