@@ -2,9 +2,12 @@
 
 #include <string.h>
 
+// A wildcard is quoted too: Java's own launcher on Windows expands an
+// unquoted * or ? in the program's arguments into the names of matching files
+// (a Unix shell's habit), while a quoted one reaches the program as typed.
 static int needsQuotes(const char *arg, QuoteMode mode)
 {
-    return mode == QUOTE_ALWAYS || arg[0] == '\0' || strpbrk(arg, " \t\"") != nullptr;
+    return mode == QUOTE_ALWAYS || arg[0] == '\0' || strpbrk(arg, " \t\"*?") != nullptr;
 }
 
 // Walks arg in its quoted form, handing each output character to emit.

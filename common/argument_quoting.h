@@ -7,7 +7,7 @@
 #include <stddef.h>
 
 enum QuoteMode {
-    QUOTE_WHEN_NEEDED,  // as it is when not empty and free of blanks, tabs and double quotes
+    QUOTE_WHEN_NEEDED,  // as it is when not empty and free of blanks, tabs, double quotes and wildcards (* ?)
     QUOTE_ALWAYS,       // always enclosed in double quotes
 };
 

@@ -18,6 +18,10 @@ namespace {
 
 const DWORD READ_BUFFER_SIZE = 4096;
 const int POLLS_PER_READ = 15;
+// A real JVM prints nothing until it has started, which takes from a tenth of
+// a second to several seconds on a cold or busy machine: the first read waits
+// up to 10 s for that, the reads after it the usual 300 ms.
+const int POLLS_FOR_FIRST_READ = 500;
 const DWORD POLL_INTERVAL_MS = 20;
 // After the child has been ended a blocked reader's read fails at once; this
 // is how long we wait for that before giving the reader up.
@@ -25,7 +29,7 @@ const int POLLS_AFTER_KILL = 50;
 // The whole probe is bounded: bytes before the first blank are skipped, so a
 // runtime printing forever in small chunks would otherwise never be given up.
 const DWORD OUTPUT_LIMIT = 64 * 1024;
-const ULONGLONG TIME_LIMIT_MS = 5000;
+const ULONGLONG TIME_LIMIT_MS = 15000;
 
 const int VERSION_FILE_CAPACITY = 127;
 const int VERSION_TEXT_CAPACITY = 64;  // the 64th character is one too many
@@ -52,12 +56,46 @@ struct ReaderShared {
 
 enum Outcome { OUTCOME_UNDECIDED, OUTCOME_SUCCESS, OUTCOME_FAILURE, OUTCOME_TIMEOUT };
 
+// A JVM may print lines of its own before the version line: "Picked up
+// _JAVA_OPTIONS: ..." when such a variable is set, and "... VM warning: ..."
+// (the real runtime under Wine warns that a processor-group call is missing).
+// Such a line is passed over; any other first line is a mismatch. A line is
+// judged by its first 128 bytes.
+const int NOTICE_LINE_CAPACITY = 128;
+const char PICKED_UP_PREFIX[] = "Picked up ";
+const char VM_WARNING_MARK[] = " VM warning: ";
+
 struct Scanner {
     int started;
     int matched;  // prefix characters matched, 0 to 9
     int collected;
     char version[VERSION_TEXT_CAPACITY + 1];
+    // The current line's first bytes, for telling a JVM notice from a mismatch.
+    char line[NOTICE_LINE_CAPACITY + 1];
+    int lineLength;
+    int mismatched;  // the line did not match; judged at its end
+    int noticeLine;  // the line is a notice: skipped to its end
 };
+
+int isNoticeLine(const char *line)
+{
+    return strncmp(line, PICKED_UP_PREFIX, sizeof PICKED_UP_PREFIX - 1) == 0 || strstr(line, VM_WARNING_MARK) != nullptr;
+}
+
+// A line that did not match ends (or fills the room for judging it): a notice
+// is skipped, anything else fails the probe.
+Outcome judgeMismatchedLine(Scanner *scanner)
+{
+    scanner->line[scanner->lineLength] = '\0';
+    if (isNoticeLine(scanner->line)) {
+        scanner->mismatched = 0;
+        scanner->noticeLine = 1;
+        return OUTCOME_UNDECIDED;
+    }
+    printf("\n");
+    printf("    Invalid Java version output (mismatch).\n");
+    return OUTCOME_FAILURE;
+}
 
 // done under the mutex; 0 also when the lock fails (the read then counts as
 // not finished, and the probe gives it up like a read that timed out).
@@ -87,12 +125,25 @@ Outcome scanChunk(Scanner *scanner, const unsigned char *bytes, DWORD count)
     for (DWORD i = 0; i < count; i++) {
         unsigned char c = bytes[i];
         if (scanner->matched < VERSION_PREFIX_LENGTH) {
+            if (c == '\n') {
+                Outcome judged = scanner->mismatched ? judgeMismatchedLine(scanner) : OUTCOME_UNDECIDED;
+                if (judged != OUTCOME_UNDECIDED) return judged;
+                if (scanner->noticeLine) {
+                    // The next line starts the search afresh.
+                    scanner->started = scanner->matched = scanner->lineLength = scanner->noticeLine = 0;
+                    continue;
+                }
+            } else if (scanner->lineLength < NOTICE_LINE_CAPACITY) {
+                scanner->line[scanner->lineLength++] = static_cast<char>(c);
+            } else if (scanner->mismatched) {
+                Outcome judged = judgeMismatchedLine(scanner);
+                if (judged != OUTCOME_UNDECIDED) return judged;
+            }
+            if (scanner->mismatched || scanner->noticeLine) continue;
             if (!scanner->started) {
                 if (c == ' ') scanner->started = 1;
             } else if (c != static_cast<unsigned char>(VERSION_PREFIX[scanner->matched])) {
-                printf("\n");
-                printf("    Invalid Java version output (mismatch).\n");
-                return OUTCOME_FAILURE;
+                scanner->mismatched = 1;
             } else {
                 scanner->matched++;
             }
@@ -289,7 +340,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 outcome = OUTCOME_FAILURE;
                 break;
             }
-            if (!waitForRead(shared, POLLS_PER_READ)) {
+            if (!waitForRead(shared, total == 0 ? POLLS_FOR_FIRST_READ : POLLS_PER_READ)) {
                 printf("\n");
                 printf("    Invalid Java version output (timeout).\n");
                 outcome = OUTCOME_TIMEOUT;
@@ -302,13 +353,18 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 outcome = OUTCOME_FAILURE;
                 break;
             }
+            DWORD count = shared->bytesRead;
+            if ((!result || count == 0) && scanner.mismatched) {
+                // The output ended inside a line that did not match.
+                outcome = judgeMismatchedLine(&scanner);
+                if (outcome != OUTCOME_UNDECIDED) break;
+            }
             if (!result) {
                 printf("\n");
                 printf("    Invalid Java version output (read error).\n");
                 outcome = OUTCOME_FAILURE;
                 break;
             }
-            DWORD count = shared->bytesRead;
             if (count == 0) {
                 printf("\n");
                 printf("    Invalid Java version output (end of stream).\n");
@@ -324,7 +380,7 @@ int probeCommand(char *folder, ReaderShared *shared, int *readerLeft)
                 outcome = OUTCOME_FAILURE;
             } else if (outcome == OUTCOME_UNDECIDED && GetTickCount64() - startTime >= TIME_LIMIT_MS) {
                 printf("\n");
-                printf("    Invalid Java version output (over 5 seconds).\n");
+                printf("    Invalid Java version output (over 15 seconds).\n");
                 outcome = OUTCOME_FAILURE;
             }
         }

@@ -4,13 +4,17 @@ packed into a launcher with the example settings, pointed at a local test
 download server, and run under Wine in a private prefix and display, in two
 scenes:
 
-  1. A machine with a Java runtime registered (the project's stand-in runtime):
-     the launcher finds it and runs the application; the runtime's output is
-     relayed into the launcher's log.
+  1. A machine with a Java runtime registered: the launcher finds it and runs
+     the application, whose Swing window shows and whose output is relayed
+     into the launcher's log.
   2. The same launcher on a machine without Java: the consent box, the folder
      browser and the installer's progress window are answered through the UI
      driver as a user would; the runtime is downloaded from the local server,
      unpacked below C:\\Program Files\\Bracken, and the application runs with it.
+
+The runtime is the real one (Temurin 21 for Windows x64) that scripts/deps.sh
+fetched through scripts/real-java.sh; when it could not be fetched, the
+project's stand-in runtime takes its place (it runs no Java, so no window).
 
 Screenshots of every window step are saved under $QUILL_BUILD/demo/ and their
 paths printed. With --update-docs the first-run screenshots are also copied to
@@ -28,11 +32,15 @@ import harness  # noqa: E402
 from first_run_support import (BROWSER_TITLE, CONSENT_TITLE, PROGRESS_CLASS, READY_STATUS,  # noqa: E402
                                FirstRun, remove_runtimes, remove_tree, runtime_archive)
 from http_test_server import HttpTestServer, Reply  # noqa: E402
+from real_java_support import fetch_real_java  # noqa: E402
 
 DEMO = harness.BUILD / "demo"
 DOC_IMAGES = ROOT / "docs" / "images"
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment"
 REGISTERED_HOME = "C:\\Java\\jre1.8.0_251"
+JDK_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\JDK"
+REAL_HOME = "C:\\Program Files\\Java\\jdk-21"
+WINDOW_TITLE = "Numo example application"
 INSTALL_FOLDER = "C:\\Program Files\\Bracken"
 
 
@@ -74,28 +82,64 @@ def log_is_whole(lines, what):
     return ok
 
 
-def scene_with_runtime(prefix, run):
+def show_application_window(run, step):
+    """Waits for the example application's Swing window, saves its screenshot
+    and closes it (which ends the program). True when it showed."""
+    try:
+        window, _ = run.wait_window(title=WINDOW_TITLE, timeout=90)
+    except AssertionError as error:
+        print("DEMO FAILED: the application's window did not show (%s)." % error)
+        return False
+    # The window exists before Swing has painted it: the program says when it
+    # has shown it, and a moment later it is drawn.
+    try:
+        harness.wait_for(lambda: any(line.startswith("Window shown: ") for line in harness.read_log(run.log_path)),
+                         timeout=60, what="the application's \"Window shown\" line")
+    except AssertionError as error:
+        print("DEMO FAILED: %s" % error)
+        return False
+    time.sleep(1.5)
+    shot = run.screenshot(step, window)
+    print("The application's Swing window %r is shown (%s); closing it." % (WINDOW_TITLE, shot.name))
+    status, text = run.driver("close", "--title", WINDOW_TITLE)
+    if status != 0:
+        print("DEMO FAILED: the application's window could not be closed: %s" % text)
+    return status == 0
+
+
+def scene_with_runtime(prefix, run, real):
     print("=== Scene 1: a machine with a Java runtime registered ===")
-    harness.install_standin(prefix, REGISTERED_HOME, java_version="1.8.0_251",
-                            run_output="(stand-in runtime at %s)\\n" % REGISTERED_HOME.replace("\\", "\\\\"))
-    prefix.reg_add(JRE_KEY + "\\1.8", "JavaHome", REGISTERED_HOME, view=64)
-    print("Registered a stand-in runtime: %s -> %s" % (JRE_KEY + "\\1.8", REGISTERED_HOME))
+    if real:
+        real.install(prefix, REAL_HOME)
+        prefix.reg_add(JDK_KEY + "\\21", "JavaHome", REAL_HOME, view=64)
+        print("Installed the real runtime (Java %s) at %s, registered as %s" % (real.version, REAL_HOME, JDK_KEY + "\\21"))
+    else:
+        harness.install_standin(prefix, REGISTERED_HOME, java_version="1.8.0_251",
+                                run_output="(stand-in runtime at %s)\\n" % REGISTERED_HOME.replace("\\", "\\\\"))
+        prefix.reg_add(JRE_KEY + "\\1.8", "JavaHome", REGISTERED_HOME, view=64)
+        print("Registered a stand-in runtime: %s -> %s" % (JRE_KEY + "\\1.8", REGISTERED_HOME))
     started = time.time()
     run.start()
+    shown = show_application_window(run, "application-window") if real else True
     status = run.wait_exit(timeout=120)
-    print("The launcher C:\\Numo\\Numo.exe ended with exit status %d after %.1f s (no window: the runtime was "
+    print("The launcher C:\\Numo\\Numo.exe ended with exit status %d after %.1f s (no box: the runtime was "
           "found, so nothing needs asking)." % (status, time.time() - started))
     lines = show_log("Its log", run.log_path)
     shutil.copyfile(run.log_path, DEMO / "scene1-quill_log.txt")
-    ok = status == 0 and log_is_whole(lines, "scene 1 log")
-    ok = ok and any(line.startswith("STANDIN exe=" + REGISTERED_HOME) for line in lines)
+    ok = shown and status == 0 and log_is_whole(lines, "scene 1 log")
+    if real:
+        ok = ok and "Java %s from %s" % (real.version, REAL_HOME) in lines
+    else:
+        ok = ok and any(line.startswith("STANDIN exe=" + REGISTERED_HOME) for line in lines)
     # The registered runtime goes again: scene 2 is a machine without Java.
     prefix.reg_delete(JRE_KEY, view=64)
+    prefix.reg_delete(JDK_KEY, view=64)
     shutil.rmtree(prefix.unix_path("C:\\Java"), ignore_errors=True)
+    shutil.rmtree(prefix.unix_path(REAL_HOME), ignore_errors=True)
     return ok
 
 
-def scene_without_java(prefix, run, display):
+def scene_without_java(prefix, run, display, real):
     print("=== Scene 2: the same launcher on a machine without Java ===")
     remove_runtimes(prefix)
     remove_tree(prefix, INSTALL_FOLDER)
@@ -123,6 +167,7 @@ def scene_without_java(prefix, run, display):
         run.screenshot("progress-ready", window)
         print("Pressing %r" % found["button"]["text"])
         run.click(found["button"]["text"], cls=PROGRESS_CLASS)
+        shown = show_application_window(run, "installed-application-window") if real else True
         status = run.wait_exit(timeout=120)
     finally:
         run.kill()
@@ -132,10 +177,13 @@ def scene_without_java(prefix, run, display):
     inst_lines = show_log("The installer copy's log", run.inst_log_path)
     shutil.copyfile(run.inst_log_path, DEMO / "scene2-quill_inst_log.txt")
     runtime = INSTALL_FOLDER + "\\jre\\bin\\javaw.exe"
-    ok = status == 0 and log_is_whole(lines, "scene 2 log")
+    ok = shown and status == 0 and log_is_whole(lines, "scene 2 log")
     ok = ok and inst_lines[-1:] == ["main() returning with exit code 0"]
     ok = ok and prefix.unix_path(runtime).is_file()
-    ok = ok and any(line.startswith("STANDIN exe=") and "Bracken" in line for line in lines)
+    if real:
+        ok = ok and "Java %s from %s\\jre" % (real.version, INSTALL_FOLDER) in lines
+    else:
+        ok = ok and any(line.startswith("STANDIN exe=") and "Bracken" in line for line in lines)
     print("Runtime installed at %s: %s" % (runtime, "yes" if prefix.unix_path(runtime).is_file() else "NO"))
     return ok
 
@@ -149,10 +197,16 @@ def main():
     for old in DEMO.glob("*.png"):
         old.unlink()
     jar = build_example_jar()
-    archive = runtime_archive(DEMO / "jre_win_x64.zip")
+    try:
+        real = fetch_real_java()
+    except (RuntimeError, OSError) as error:
+        print("The real Java runtime is not there (%s); the stand-in runtime takes its place." % error)
+        real = None
+    archive = real.archive() if real else runtime_archive(DEMO / "jre_win_x64.zip")
     # The archive in pieces with short pauses, so that the progress window
-    # shows the download under way.
-    server = HttpTestServer(archive.read_bytes(), default=Reply(trickle=(32768, 0.15))).start()
+    # shows the download under way (some 5 s for the real runtime).
+    trickle = (1 << 20, 0.12) if real else (32768, 0.15)
+    server = HttpTestServer(archive.read_bytes(), default=Reply(trickle=trickle)).start()
     display = harness.Display().start()
     prefix = harness.WinePrefix(DEMO / "prefix")
     prefix.display = display.name
@@ -167,9 +221,9 @@ def main():
         run = FirstRun(prefix, display, app, DEMO, server, jar, archive=archive)
         print("Launcher: C:\\Numo\\Numo.exe with %s inside, settings of the example, host %s" % (jar.name, server.host))
         print()
-        ok = scene_with_runtime(prefix, run)
+        ok = scene_with_runtime(prefix, run, real)
         print()
-        ok = scene_without_java(prefix, run, display) and ok
+        ok = scene_without_java(prefix, run, display, real) and ok
     finally:
         prefix.close()
         display.stop()

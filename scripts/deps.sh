@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes sure every Debian package the project needs is installed. As root it
 # installs what is missing (adding the i386 architecture for 32-bit Wine); as
-# another user it prints the exact install line and stops.
+# another user it prints the exact install line and stops. Then it fetches the
+# real Windows Java runtime the tests and the demo start (scripts/real-java.sh,
+# pinned by version and SHA-256, cached below the build folder).
 set -euo pipefail
 
 packages=(
@@ -12,7 +14,7 @@ packages=(
   wine wine32:i386 wine64 xvfb imagemagick
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
   default-jdk-headless maven gradle zip unzip p7zip-full libarchive-tools
-  nginx osslsigncode openssl locales-all tinyproxy tmux
+  nginx osslsigncode openssl locales-all tinyproxy tmux python3-pip
 )
 
 missing=()
@@ -27,7 +29,11 @@ else
   need_i386=0
 fi
 
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+root=$(cd "$(dirname "$0")/.." && pwd)
+fetch_real_java() {
+  "$root/scripts/real-java.sh" >/dev/null
+}
+[[ ${#missing[@]} -eq 0 ]] && { fetch_real_java; exit 0; }
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "Missing Debian packages. Install them as root with:" >&2
@@ -50,3 +56,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+fetch_real_java

@@ -312,3 +312,13 @@ def remove_tree(prefix, windows_path):
     if path.exists():
         shutil.rmtree(path)
     return path
+
+
+def bare_machine(prefix, install_folder):
+    """For a fixture (yield from it): the prefix with no runtime, no
+    QUILL_PATH and nothing at install_folder, before the test and after it."""
+    remove_runtimes(prefix)
+    remove_tree(prefix, install_folder)
+    yield prefix
+    remove_runtimes(prefix)
+    remove_tree(prefix, install_folder)

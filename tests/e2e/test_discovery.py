@@ -55,10 +55,26 @@ PROBE_CASES = [
      ['java version "1.8.0_251"', "", "    version 1.8.0_251"], True),
     ("split_everywhere", dict(version_pieces=[b"java", 100, b" ", 100, b'version "11', 100, b".0.2", 100, b'"\n']),
      (11, 0, 2, 0), ['java version "11.0.2"', "", "    version 11.0.2"], True),
+    # Lines a JVM prints of its own before the version line are passed over:
+    # "Picked up" (a _JAVA_OPTIONS or JAVA_TOOL_OPTIONS variable is set) and
+    # VM warnings (the real runtime under Wine prints two at every start).
     ("picked_up_first_line",
-     dict(version_output=b'Picked up _JAVA_OPTIONS: -Xmx512m\njava version "1.8.0_251"\n'), None,
-     ["Picked up _JAVA_OPTIONS: -Xmx512m", 'java version "1.8.0_251"', "",
+     dict(version_output=b'Picked up _JAVA_OPTIONS: -Xmx512m\njava version "1.8.0_251"\n'), (1, 8, 0, 251),
+     ["Picked up _JAVA_OPTIONS: -Xmx512m", 'java version "1.8.0_251"', "", "    version 1.8.0_251"], True),
+    ("vm_warnings_first", dict(version_pieces=[
+        b"OpenJDK 64-Bit Server VM warning: Attempt to query job object information failed: Invalid parameter\n"
+        b"OpenJDK 64-Bit Server VM warning: Attempt to get process group affinity failed: Call ", 100,
+        b'not implemented\nopenjdk version "21.0.13.1" 2026-11-17 LTS\n']), (21, 0, 13, 0),
+     ["OpenJDK 64-Bit Server VM warning: Attempt to get process group affinity failed: Call not implemented",
+      'openjdk version "21.0.13.1" 2026-11-17 LTS', "", "    version 21.0.13.1"], True),
+    ("long_notice_line", dict(version_output=b"Picked up JAVA_TOOL_OPTIONS: " + b"-Dx=1 " * 60 +
+                              b'\njava version "1.8.0_251"\n'), (1, 8, 0, 251), ["", "    version 1.8.0_251"], True),
+    ("other_first_line_is_a_mismatch",
+     dict(version_output=b'Error: could not open jvm.cfg\njava version "1.8.0_251"\n'), None,
+     ["Error: could not open jvm.cfg", 'java version "1.8.0_251"', "",
       "    Invalid Java version output (mismatch).", KILLED], True),
+    ("mismatch_at_the_end_of_the_output", dict(version_output=b"Error occurred during initialization"), None,
+     ["Error occurred during initialization", "    Invalid Java version output (mismatch)."], True),
     ("two_blanks", dict(version_output=b'java  version "1.8.0_251"\n'), None,
      ['java  version "1.8.0_251"', "", "    Invalid Java version output (mismatch).", KILLED], True),
     ("version_63_characters", dict(version_output=b'java version "1.8.0_' + b"1" * 57 + b'"\n'), (1, 8, 0, 2147483647),
@@ -113,16 +129,16 @@ def test_probe_child_that_exits_at_once(wine64):
 
 def test_probe_bounded_in_time(wine64):
     """A runtime that keeps printing without a blank, each piece well within
-    the time limit of one read, is given up after 5 seconds in all."""
+    the time limit of one read, is given up after 15 seconds in all."""
     home = fresh_root(wine64, "probe") + "\\trickle"
     pieces = []
-    for _ in range(40):
-        pieces += [b"x", 200]
+    for _ in range(200):
+        pieces += [b"x", 100]
     harness.install_standin(wine64, home, version_pieces=pieces[:-1])
     found = probe(wine64, home + "\\bin")
-    # About one x per 200 ms until the bound.
-    assert found.has_lines([re.compile("x{15,30}"), "    Invalid Java version output (over 5 seconds).", KILLED_RUNNING]), found
-    assert 4.5 < found.seconds < 8.0, found
+    # About one x per 100 ms until the bound.
+    assert found.has_lines([re.compile("x{100,160}"), "    Invalid Java version output (over 15 seconds).", KILLED_RUNNING]), found
+    assert 14.5 < found.seconds < 19.0, found
     assert found.entries == [], found
 
 
@@ -132,7 +148,7 @@ def test_probe_gives_up_a_reader_it_cannot_join(wine64):
     probe works as usual."""
     root = fresh_root(wine64, "probe")
     stuck = root + "\\stuck"
-    harness.install_standin(wine64, stuck, version_never=1, version_child_ms=4000)
+    harness.install_standin(wine64, stuck, version_never=1, version_child_ms=14000)
     good = root + "\\good"
     harness.install_standin(wine64, good, version_output=ORACLE_8)
     found = probe(wine64, stuck + "\\bin", good + "\\bin")
@@ -141,7 +157,9 @@ def test_probe_gives_up_a_reader_it_cannot_join(wine64):
                             "    Leaving the pipe reader thread running; its record stays allocated"]), found
     assert found.probes == [(stuck + "\\bin", 0), (good + "\\bin", 1)], found
     assert [e[4] for e in found.entries] == [good + "\\bin"], found
-    assert found.seconds < 3.5, found
+    # The silent child's first read waits its 10 s; the stuck reader costs
+    # only the short wait after the kill.
+    assert found.seconds < 13.5, found
 
 
 def test_probe_same_folder_twice_keeps_one_entry(wine64):

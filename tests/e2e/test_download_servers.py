@@ -17,7 +17,6 @@ binary DefaultConnectionSettings value only; without that value it reports
 automatic detection on, which finds nothing here (ERROR_WINHTTP_AUTODETECTION_FAILED)
 and the download goes direct."""
 import re
-import shutil
 import socket
 import subprocess
 import sys
@@ -32,18 +31,12 @@ import tls_support
 from download_support import REDIRECT_STATUSES
 from http_test_server import bind_loopback
 from installer_support import installer_runs, wine  # noqa: F401 (fixtures)
+from tls_support import authority  # noqa: F401 (fixture)
 
 STANDIN_JAVAW = (harness.STANDIN / "javaw.exe").read_bytes()
 ARCHIVE_PATH = "/final/jre.zip"
 
 pytestmark = pytest.mark.skipif(not nginx_support.available(), reason="nginx is not installed (scripts/deps.sh)")
-
-
-@pytest.fixture(scope="module")
-def authority():
-    made = tls_support.CertificateAuthority()
-    yield made
-    shutil.rmtree(made.folder, ignore_errors=True)
 
 
 @pytest.fixture

@@ -34,7 +34,7 @@ import pytest
 import harness
 from first_run_support import (BROWSER_PROMPT, BROWSER_TITLE, CONSENT_TITLE, DOWNLOADED_GREETING,
                                ELEVATED_START, PROBE_NAME, PROGRESS_CLASS, UNELEVATED_START, FirstRun,
-                               block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
+                               bare_machine, block_write_probe, consent_text, remove_runtimes, remove_tree, make_jar,
                                runtime_archive, standin_report, start_line)
 
 DEFAULT_FOLDER = "C:\\Program Files\\Bracken"
@@ -44,10 +44,7 @@ PRESELECTED_CHAIN_END = "/<Program Files>"
 @pytest.fixture
 def machine(wine64):
     """The 64-bit prefix with no runtime, no QUILL_PATH and no earlier install."""
-    remove_runtimes(wine64)
-    remove_tree(wine64, DEFAULT_FOLDER)
-    yield wine64
-    remove_runtimes(wine64)
+    yield from bare_machine(wine64, DEFAULT_FOLDER)
 
 
 @pytest.fixture

@@ -3,17 +3,15 @@ the first one's Java program runs starts no Java (the stand-in records its
 starts), brings that program's window to the foreground (the UI driver reads
 the foreground window) and ends with 0; once the first has ended, or after it
 was killed, a start runs the program again."""
-import re
 import shutil
 
 import pytest
 
 import harness
-from console_support import Terminal
 from launch_support import make_jar, pack_launcher, register_runtime
+from single_instance_support import desktop_started, second_start_brings_it_forward, wait_foreground
 
 WINDOW = "Numo main window"
-OTHER = "Another program"
 
 
 @pytest.fixture
@@ -21,19 +19,6 @@ def windowed_runtime(wine64):
     """A stand-in runtime whose program shows a main window until it is closed."""
     bin_dir = register_runtime(wine64, "11.0", "C:\\single\\jre", run_window=WINDOW, run_sleep_ms=120000)
     return wine64, bin_dir
-
-
-def foreground(prefix):
-    """(title, process id) of the foreground window."""
-    code, text = harness.uidriver(prefix, "foreground")
-    match = re.match(r"FOREGROUND hwnd=\S+ title=<(.*)> pid=(\d+)", text.strip())
-    assert code == 0 and match, text
-    return match.group(1), int(match.group(2))
-
-
-def wait_foreground(prefix, title):
-    return harness.wait_for(lambda: foreground(prefix) if foreground(prefix)[0] == title else None, timeout=20,
-                            what="%r in the foreground (it is %r)" % (title, foreground(prefix)))
 
 
 def wait_window(prefix, title=WINDOW):
@@ -75,46 +60,35 @@ def pack_single(app_dir, name="Numo.exe", strings=None):
 def test_second_start_brings_the_first_forward_and_starts_no_java(windowed_runtime, app_dir, local_logs):
     prefix, bin_dir = windowed_runtime
     exe = pack_single(app_dir)
-    first = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "first_stdout.txt")
-    other = None
-    try:
-        wait_window(prefix)
-        _, program_pid = wait_foreground(prefix, WINDOW)
-        # The user turns to another program meanwhile.
-        other = prefix.start([harness.UIDRIVER, "show", "--title", OTHER, "--timeout", "90"])
-        wait_foreground(prefix, OTHER)
+    with desktop_started(prefix):
+        first = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "first_stdout.txt")
+        other = None
+        try:
+            wait_window(prefix)
+            _, program_pid = wait_foreground(prefix, WINDOW)
+            # The user turns to another program meanwhile, then starts it again.
+            other, _ = second_start_brings_it_forward(prefix, exe, app_dir, WINDOW, program_pid)
+            assert len(harness.standin_starts(bin_dir)) == 1, harness.standin_starts(bin_dir)
 
-        # Started from a console, the second start writes its lines there.
-        with Terminal(prefix, [exe.name], cwd=app_dir) as second:
-            status = second.wait_exit()
-            screen = second.screen()
-        print(screen)
-        assert status == 0, screen
-        assert "Numo is already running: Java is not started again." in screen, screen
-        assert "Brought the window of process %d to the foreground." % program_pid in screen, screen
-        assert "Launching!" not in screen, screen
-        assert wait_foreground(prefix, WINDOW) == (WINDOW, program_pid)
-        assert len(harness.standin_starts(bin_dir)) == 1, harness.standin_starts(bin_dir)
+            # The first one ends with its program; its log is its own, whole.
+            close_windows(prefix, 1)
+            assert first.wait(timeout=60) == 0
+            lines = log_lines(app_dir / "quill_log.txt")
+            assert lines[0].startswith("Output redirected to ") and "single: Numo" in lines, lines[:20]
+            assert "Single instance: this run holds the name Numo." in lines, lines
+            assert not any("already running" in line for line in lines), lines
+            assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
-        # The first one ends with its program; its log is its own, whole.
-        close_windows(prefix, 1)
-        assert first.wait(timeout=60) == 0
-        lines = log_lines(app_dir / "quill_log.txt")
-        assert lines[0].startswith("Output redirected to ") and "single: Numo" in lines, lines[:20]
-        assert "Single instance: this run holds the name Numo." in lines, lines
-        assert not any("already running" in line for line in lines), lines
-        assert lines[-1] == "main() returning with exit code 0", lines[-3:]
-
-        # Now the name is free: the next start runs the program.
-        third = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "third_stdout.txt")
-        wait_window(prefix)
-        assert len(harness.standin_starts(bin_dir)) == 2
-        close_windows(prefix, 1)
-        assert third.wait(timeout=60) == 0
-    finally:
-        for proc in (first, other):
-            if proc and proc.poll() is None:
-                proc.kill()
+            # Now the name is free: the next start runs the program.
+            third = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "third_stdout.txt")
+            wait_window(prefix)
+            assert len(harness.standin_starts(bin_dir)) == 2
+            close_windows(prefix, 1)
+            assert third.wait(timeout=60) == 0
+        finally:
+            for proc in (first, other):
+                if proc and proc.poll() is None:
+                    proc.kill()
 
 
 def test_a_second_start_leaves_the_first_ones_log_alone(windowed_runtime, app_dir, local_logs):

@@ -12,12 +12,15 @@ properties, here only the encoded certificate (property 32). "wine reg
 import" writes it; the key is removed again afterwards."""
 import contextlib
 import hashlib
+import shutil
 import socket
 import struct
 import subprocess
 import tempfile
 import threading
 from pathlib import Path
+
+import pytest
 
 ROOT_STORE = "HKEY_CURRENT_USER\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates"
 CERT_CERT_PROP_ID = 32
@@ -54,6 +57,15 @@ class CertificateAuthority:
         """The .reg text (without the REGEDIT4 line) that trusts the authority."""
         blob = struct.pack("<III", CERT_CERT_PROP_ID, 1, len(self.ca_der)) + self.ca_der
         return '[%s\\%s]\n"Blob"=hex:%s\n' % (ROOT_STORE, self.thumbprint, ",".join("%02x" % b for b in blob))
+
+
+@pytest.fixture(scope="module")
+def authority():
+    """A certificate authority and its server certificate for localhost, for
+    the module's tests."""
+    made = CertificateAuthority()
+    yield made
+    shutil.rmtree(made.folder, ignore_errors=True)
 
 
 @contextlib.contextmanager

@@ -47,6 +47,13 @@ TEST(QuoteArgument, Table)
         {"a\\\\\"b", NEEDED, "\"a\\\\\\\\\\\"b\""},
         {"\\\\server\\share x\\", NEEDED, "\"\\\\server\\share x\\\\\""},
         {"%s", NEEDED, "%s"},
+        // Wildcards are quoted: Java's launcher expands an unquoted one.
+        {"*", NEEDED, "\"*\""},
+        {"?", NEEDED, "\"?\""},
+        {"*.jar", NEEDED, "\"*.jar\""},
+        {"C:\\dir\\*", NEEDED, "\"C:\\dir\\*\""},
+        {"a?b\\", NEEDED, "\"a?b\\\\\""},
+        {"@args", NEEDED, "@args"},
         {"_installJRE_", NEEDED, "_installJRE_"},
         // Always quoted (the installer copy's folder).
         {"", ALWAYS, "\"\""},
