@@ -180,6 +180,8 @@ int createProgressWindow(const InstallerSetup *setup)
     window.uzDone = 0;
     window.autoReconnects = 0;
     window.reconnectWaiting = 0;
+    window.dlRedrawWaiting = 0;
+    window.dlShownAt = 0;
     window.status = -1;
 
     fitProgressWindow();

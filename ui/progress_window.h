@@ -60,6 +60,8 @@ struct ProgressWindow {
     int uzDone;
     int autoReconnects;   // reconnects started by the window since the last start, Resume or Retry
     int reconnectWaiting; // 1 while the reconnect timer runs (no worker exists then)
+    int dlRedrawWaiting;  // 1 while a progress message waits for the redraw timer
+    DWORD dlShownAt;      // GetTickCount when download progress was last shown
 };
 
 extern ProgressWindow progressWindow;

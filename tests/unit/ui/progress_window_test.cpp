@@ -13,6 +13,7 @@
 #include "common/mutex.h"
 #include "common/text_table.h"
 #include "common/user_texts.h"
+#include "common/worker_events.h"
 #include "download/state.h"
 #include "ui/installer_states.h"
 #include "ui/progress_window.h"
@@ -88,6 +89,9 @@ protected:
         progressWindow.autoReconnects = 0;
         progressWindow.reconnectWaiting = 0;
         KillTimer(progressWindow.hwnd, RECONNECT_TIMER_ID);
+        KillTimer(progressWindow.hwnd, PROGRESS_REDRAW_TIMER_ID);
+        progressWindow.dlRedrawWaiting = 0;
+        progressMessageHandled(WM_DL_PROGRESS);
         SendMessageA(progressWindow.progressBar, PBM_SETRANGE32, 0, 100);
         SendMessageA(progressWindow.progressBar, PBM_SETPOS, 0, 0);
         setStatus(ST_CONNECTING, 0);
@@ -123,15 +127,48 @@ COLORREF statusTextColour()
     return colour;
 }
 
-// The download's counters as the worker would leave them, and one progress
-// message handled by the window.
-void downloadProgress(int received, int total)
+void setDownloadCounters(int received, int total)
 {
     mutexLock(&downloadState.mutex);
     downloadState.received = received;
     downloadState.total = total;
     mutexUnlock(&downloadState.mutex);
+}
+
+// Messages handled until the redraw timer has shown a held progress (or a
+// second has passed).
+void waitForHeldProgress()
+{
+    DWORD start = GetTickCount();
+    while (progressWindow.dlRedrawWaiting && GetTickCount() - start < 1000) {
+        drainQueue();
+        Sleep(1);
+    }
+}
+
+// The download's counters as the worker would leave them, and one progress
+// message handled by the window, shown once the redraw interval allows.
+void downloadProgress(int received, int total)
+{
+    setDownloadCounters(received, total);
     SendMessageA(progressWindow.hwnd, WM_DL_PROGRESS, 0, 0);
+    waitForHeldProgress();
+}
+
+// 1 when a progress message of the download waits in the queue.
+int downloadProgressPosted()
+{
+    MSG message;
+    return PeekMessageA(&message, progressWindow.hwnd, WM_DL_PROGRESS, WM_DL_PROGRESS, PM_NOREMOVE) ? 1 : 0;
+}
+
+// A progress event as the worker sends it, its message then handled.
+void workerProgress()
+{
+    ASSERT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, progressWindow.hwnd, WM_DL_PROGRESS, WM_DL_PROGRESS, PM_REMOVE));
+    DispatchMessageA(&message);
 }
 
 }  // namespace
@@ -546,6 +583,73 @@ TEST_F(ProgressWindowTest, StoppedMessageShowsPaused)
     EXPECT_EQ(ST_PAUSED, progressWindow.status);
     EXPECT_EQ("Download paused.", textOf(progressWindow.statusLine));
     EXPECT_EQ("Resume", textOf(progressWindow.button));
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+// While downloading, progress that comes sooner than the redraw interval is
+// held: nothing changes on screen, the worker's next events post nothing,
+// and the timer then shows the counters as they are by then.
+TEST_F(ProgressWindowTest, ProgressSoonerThanTheRedrawIntervalIsHeldThenShownWithTheNewestCounts)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    downloadProgress(1000, 10000);
+    ASSERT_EQ("Downloaded 1/10 KB", textOf(progressWindow.statusLine));
+
+    setDownloadCounters(2000, 10000);
+    workerProgress();
+    EXPECT_EQ(1, progressWindow.dlRedrawWaiting);
+    EXPECT_EQ("Downloaded 1/10 KB", textOf(progressWindow.statusLine)) << "held, not shown at once";
+    EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    EXPECT_EQ(0, downloadProgressPosted()) << "the held message counts as waiting";
+
+    setDownloadCounters(3000, 10000);
+    waitForHeldProgress();
+    EXPECT_EQ(0, progressWindow.dlRedrawWaiting);
+    EXPECT_EQ("Downloaded 3/10 KB", textOf(progressWindow.statusLine)) << "the newest counters";
+    EXPECT_EQ(ST_DOWNLOADING, progressWindow.status);
+    EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    EXPECT_EQ(1, downloadProgressPosted()) << "shown: the next event posts again";
+    drainQueue();
+
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+// A final message drops a held progress: the status it sets stays (the timer
+// does not bring "Downloaded" back), its counters are the newest, and the
+// next worker's first event posts.
+TEST_F(ProgressWindowTest, FinalMessageDropsAHeldProgress)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    struct Case {
+        UINT message;
+        int statusAfter;
+    } cases[] = {
+        {WM_DL_STOPPED, ST_PAUSED},
+        {WM_DL_FAILED, ST_DL_FAILED},
+    };
+    for (const Case &c : cases) {
+        setStatus(ST_CONNECTING, 0);
+        downloadProgress(1000, 10000);
+        setDownloadCounters(4000, 10000);
+        workerProgress();
+        ASSERT_EQ(1, progressWindow.dlRedrawWaiting);
+        SendMessageA(progressWindow.hwnd, c.message, 0, 404);
+        EXPECT_EQ(0, progressWindow.dlRedrawWaiting) << "message " << c.message;
+        EXPECT_EQ(4000, progressWindow.dlReceived) << "message " << c.message;
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < 3 * PROGRESS_REDRAW_MS) {
+            drainQueue();
+            Sleep(5);
+        }
+        EXPECT_EQ(c.statusAfter, progressWindow.status) << "message " << c.message;
+        EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+        EXPECT_EQ(1, downloadProgressPosted()) << "message " << c.message;
+        drainQueue();
+    }
     mutexDestroy(&downloadState.mutex);
     downloadState.received = 0;
     downloadState.total = -1;
