@@ -180,12 +180,20 @@ TEST(TextOverrides, StringIdsOfTheTextsAreRefused)
         EXPECT_NE(std::string::npos, error.find("is among the launcher's texts (ids 992 to 1071): set them with --text"))
             << error;
     }
+    // Ids below the texts and above them are no settings the launcher reads:
+    // refused as such, and written as given with --unchecked (even then, the
+    // texts' own ids stay refused).
+    for (const char *value : {"991=x", "1072=x", "65535=x"}) {
+        PackJob job;
+        std::string error;
+        EXPECT_FALSE(parseArgs({"--string", value, "--out", "x.exe"}, &job, &error)) << value;
+        EXPECT_NE(std::string::npos, error.find("is not a setting the launcher reads")) << error;
+        PackJob unchecked;
+        EXPECT_TRUE(parseArgs({"--string", value, "--unchecked", "--out", "x.exe"}, &unchecked, &error)) << error;
+    }
     PackJob job;
     std::string error;
-    // Settings of other ids, below the texts and above them, are the publisher's.
-    for (const char *value : {"991=x", "1072=x", "65535=x"}) {
-        EXPECT_TRUE(parseArgs({"--string", value, "--out", "x.exe"}, &job, &error)) << error;
-    }
+    EXPECT_FALSE(parseArgs({"--string", "1000=x", "--unchecked", "--out", "x.exe"}, &job, &error));
 }
 
 TEST(TextOverrides, WrittenIntoEveryLanguageOrOneAndSettingsLeaveTheTablesAlone)
