@@ -57,8 +57,11 @@ int main(int argc, char **argv)
     int dllSearchRestricted = restrictDllSearch(&dllSearchError);
     setConsoleLauncher(QUILL_CONSOLE_LAUNCHER);
 
-    exePath = argc > 0 && argv[0] ? argv[0] : "";
-    int pathFits = splitProgramPath(exePath, exeDir, sizeof exeDir, exeName, sizeof exeName);
+    // The path Windows reports, never argv[0] (see launcher/startup.h).
+    static char modulePath[EXE_DIR_CAPACITY + EXE_NAME_CAPACITY];
+    int pathRead = readProgramPath(modulePath, sizeof modulePath);
+    exePath = modulePath;
+    int pathFits = pathRead && splitProgramPath(exePath, exeDir, sizeof exeDir, exeName, sizeof exeName);
     int installer = isInstallerInvocation(argc, argv);
     int redirecting = chooseOutput(installer);
     // Without a log file to take them, the console launcher's diagnostics
@@ -89,7 +92,10 @@ int main(int argc, char **argv)
                (unsigned long)dllSearchError);
     }
 
-    if (!pathFits) {
+    if (!pathRead) {
+        logError("The program's own path cannot be read (GetModuleFileName)!\n");
+        exitCode = 1;
+    } else if (!pathFits) {
         logError("The program path is too long (%u characters)!\n", (unsigned)strlen(exePath));
         exitCode = 1;
     } else if (installMode && !checkInstallFolder(argv[2], reason, sizeof reason)) {

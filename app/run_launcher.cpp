@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "app/program.h"
+#include "common/make_dirs.h"
 #include "common/setting_checks.h"
 #include "launcher/config.h"
 #include "launcher/elevate.h"
@@ -12,6 +13,7 @@
 #include "launcher/required_file.h"
 #include "launcher/select.h"
 #include "launcher/single_instance.h"
+#include "launcher/startup.h"
 #include "launcher/windows_machine.h"
 #include "ui/progress_window.h"
 
@@ -48,8 +50,13 @@ static int runApplication(int argc, char **argv)
 }
 
 // Installer mode: the progress window downloads, verifies, unpacks and
-// records a runtime in the install folder given on the command line.
-static int runInstaller()
+// records a runtime in the install folder given on the command line. A copy
+// started with administrator rights ("runas") may run as another account,
+// the administrator who approved it: it records nothing in that account's
+// QUILL_PATH (the folder is the standard user's, who could put any javaw.exe
+// there), and the launcher that waits for it records the runtime for its own
+// user.
+static int runInstaller(int argc, char **argv)
 {
     // 0 from the window: closed before Launch, or it could not run at all.
     if (config.archiveSha256[0] == '\0') {
@@ -67,9 +74,18 @@ static int runInstaller()
     setup.archiveSha256 = config.archiveSha256;
     setup.regView = config.regView;
     setup.iconFile = exePath;
-    setup.registerRuntime = registerRuntimePath;
+    if (isElevatedInstallerInvocation(argc, argv)) {
+        printf("Started with administrator rights: QUILL_PATH is left to the launcher that started this copy.\n");
+        setup.registerRuntime = nullptr;
+    } else {
+        setup.registerRuntime = registerRuntimePath;
+    }
+    // The copy makes the folders it unpacks into; when it installs nothing,
+    // the empty ones it made go again.
+    size_t existing = existingFolderLength(installPath);
     if (!runProgressWindow(&setup)) {
         printf("JRE download aborted!\n");
+        removeEmptyFoldersBelow(installPath, existing);
         return 1;
     }
     return 0;
@@ -79,7 +95,7 @@ int runLauncher(int argc, char **argv)
 {
     loadConfig(&config);
     if (!checkRequiredFile(&config, exeDir)) return 1;
-    if (installMode) return runInstaller();
+    if (installMode) return runInstaller(argc, argv);
     // A second start of a single-instance application ends here, with 0.
     if (!singleInstanceStart(config.single)) return 0;
     int result = runApplication(argc, argv);

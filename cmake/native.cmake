@@ -9,7 +9,8 @@ add_library(quill_common_portable STATIC
   ${PROJECT_SOURCE_DIR}/common/setting_checks.cpp
   ${PROJECT_SOURCE_DIR}/common/sha256_hex.cpp
   ${PROJECT_SOURCE_DIR}/common/sha256_portable.cpp
-  ${PROJECT_SOURCE_DIR}/common/text.cpp)
+  ${PROJECT_SOURCE_DIR}/common/text.cpp
+  ${PROJECT_SOURCE_DIR}/common/text_table.cpp)
 target_include_directories(quill_common_portable PUBLIC ${PROJECT_SOURCE_DIR})
 
 file(GLOB native_lists ${PROJECT_SOURCE_DIR}/tools/*/CMakeLists.native.cmake ${PROJECT_SOURCE_DIR}/tests/native/*/CMakeLists.native.cmake)

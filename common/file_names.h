@@ -6,7 +6,8 @@
 #include <stddef.h>
 
 // 1 when the component (length bytes, not NUL-terminated) names a device:
-// CON, PRN, AUX, NUL, COM1 to COM9 or LPT1 to LPT9 in any letter case, alone
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9, LPT0 to LPT9, or COM and
+// LPT with a superscript 1, 2 or 3 (in UTF-8), in any letter case, alone
 // or followed by an extension ("nul.txt"), with blanks before the extension
 // counted as part of nothing ("NUL .txt"), as Windows reads them.
 int isReservedDeviceName(const char *component, size_t length);

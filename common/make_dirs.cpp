@@ -146,3 +146,37 @@ int makeDirsWithoutLinks(char *path)
     }
     return MAKE_DIRS_OK;
 }
+
+size_t existingFolderLength(const char *path)
+{
+    char prefix[MAX_PATH * 4];
+    size_t found = 0;
+    for (const char *separator = strchr(path, '\\'); separator; separator = strchr(separator + 1, '\\')) {
+        size_t length = static_cast<size_t>(separator - path) + 1;
+        if (length >= sizeof prefix) break;
+        memcpy(prefix, path, length);
+        prefix[length] = '\0';
+        DWORD attributes = GetFileAttributesA(prefix);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) break;
+        found = length;
+    }
+    return found;
+}
+
+void removeEmptyFoldersBelow(const char *path, size_t keepLength)
+{
+    char folder[MAX_PATH * 4];
+    size_t length = strlen(path);
+    if (length >= sizeof folder || keepLength >= length) return;
+    memcpy(folder, path, length + 1);
+    // Cut the path to each folder in turn, deepest first.
+    while (length > keepLength) {
+        while (length > keepLength && folder[length - 1] == '\\') folder[--length] = '\0';
+        if (length <= keepLength) break;
+        // RemoveDirectory takes an empty folder only (and a link itself, never
+        // what it points to).
+        if (!RemoveDirectoryA(folder)) return;
+        printf("Removed the empty folder %s\n", folder);
+        while (length > keepLength && folder[length - 1] != '\\') folder[--length] = '\0';
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <stddef.h>
+
 // Creates every missing folder along a backslash-separated path up to its last
 // backslash; folders that exist are accepted. 1 on success; 0 after a failure,
 // with "Mkdir failed: <prefix>" logged and path left cut at that prefix.
@@ -21,3 +23,14 @@ enum MakeDirsStatus {
 // MAKE_DIRS_FAILED with "Mkdir failed: <prefix>" for anything else in the way.
 // The path is left cut at that prefix in both cases.
 int makeDirsWithoutLinks(char *path);
+
+// The length of the longest prefix of path that ends with a backslash and
+// names an existing folder (0 when none does): what makeDirs would not make.
+size_t existingFolderLength(const char *path);
+
+// Undoes what a makeDirs of path made when the work it was made for failed:
+// removes the folders of path below its first keepLength characters, the
+// deepest first, each only when it is empty ("Removed the empty folder ..."
+// logged). Stops at the first that cannot be removed: not empty, not there,
+// or not ours to remove.
+void removeEmptyFoldersBelow(const char *path, size_t keepLength);

@@ -77,6 +77,12 @@ int isMissing(DWORD error)
 
 }  // namespace
 
+int plainHandleKind(HANDLE handle, const char *path, DWORD *error)
+{
+    *error = 0;
+    return judgeHandle(handle, path, error);
+}
+
 int plainPathKind(const char *path, DWORD *error)
 {
     *error = 0;

@@ -27,6 +27,11 @@ enum PathKind {
 // system error code of a failed step (0 otherwise).
 int plainPathKind(const char *path, DWORD *error);
 
+// What the handle, opened (with FILE_FLAG_OPEN_REPARSE_POINT) at path, is, as
+// a PathKind: the handle itself is judged, so whatever the name led to
+// before or after, the verdict is about the object this handle holds.
+int plainHandleKind(HANDLE handle, const char *path, DWORD *error);
+
 // Creates a new file at path for writing (and deleting), never over something
 // that exists and never through a link. The handle on success (*kind
 // PATH_FILE); INVALID_HANDLE_VALUE otherwise, with *kind PATH_LINK (a new

@@ -5,14 +5,14 @@
 
 #include "common/text.h"
 
-int loadStringResource(HMODULE module, UINT id, char *buffer, int limit)
+// Strings are kept sixteen to a block: block id / 16 + 1 holds string id at
+// place id % 16, each as a count of UTF-16 units and the units.
+#define STRING_BLOCK_OF(id) MAKEINTRESOURCEA((LOWORD(id) >> 4) + 1)
+
+static int loadFromBlock(HMODULE module, HRSRC block, UINT id, char *buffer, int limit)
 {
     buffer[0] = '\0';
-    if (limit <= 1) return 0;
-    // Strings are kept sixteen to a block: block id / 16 + 1 holds string id
-    // at place id % 16, each as a count of UTF-16 units and the units.
-    HRSRC block = FindResourceA(module, MAKEINTRESOURCEA((LOWORD(id) >> 4) + 1), MAKEINTRESOURCEA(6));
-    if (!block) return 0;
+    if (limit <= 1 || !block) return 0;
     HGLOBAL loaded = LoadResource(module, block);
     const WCHAR *units = loaded ? static_cast<const WCHAR *>(LockResource(loaded)) : NULL;
     DWORD size = SizeofResource(module, block) / sizeof(WCHAR);
@@ -34,4 +34,16 @@ int loadStringResource(HMODULE module, UINT id, char *buffer, int limit)
     buffer[stored] = '\0';
     free(converted);
     return stored;
+}
+
+int loadStringResource(HMODULE module, UINT id, char *buffer, int limit)
+{
+    HRSRC block = limit > 1 ? FindResourceA(module, STRING_BLOCK_OF(id), MAKEINTRESOURCEA(6)) : NULL;
+    return loadFromBlock(module, block, id, buffer, limit);
+}
+
+int loadStringResourceIn(HMODULE module, UINT id, WORD language, char *buffer, int limit)
+{
+    HRSRC block = limit > 1 ? FindResourceExA(module, MAKEINTRESOURCEA(6), STRING_BLOCK_OF(id), language) : NULL;
+    return loadFromBlock(module, block, id, buffer, limit);
 }

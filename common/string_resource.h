@@ -10,3 +10,7 @@
 // boundary (textCutLength), NUL-terminated. Returns the bytes stored (0 for an
 // absent or empty string; buffer is then empty). limit > 0.
 int loadStringResource(HMODULE module, UINT id, char *buffer, int limit);
+
+// The same from the string table of that language only (a language
+// identifier such as 0x0407); nothing when the table has no such block.
+int loadStringResourceIn(HMODULE module, UINT id, WORD language, char *buffer, int limit);

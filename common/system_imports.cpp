@@ -96,6 +96,8 @@ SYSTEM_FUNCTION(LIB_USER32, int, ReleaseDC, 8, (HWND a, HDC b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_USER32, HBRUSH, GetSysColorBrush, 4, (int a), (a), NULL)
 SYSTEM_FUNCTION(LIB_USER32, UINT_PTR, SetTimer, 16, (HWND a, UINT_PTR b, UINT c, TIMERPROC d), (a, b, c, d), 0)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, KillTimer, 8, (HWND a, UINT_PTR b), (a, b), FALSE)
+SYSTEM_FUNCTION(LIB_USER32, BOOL, SetWindowPos, 28, (HWND a, HWND b, int c, int d, int e, int f, UINT g),
+                (a, b, c, d, e, f, g), FALSE)
 // ... and the window of a running single-instance application, brought forward
 SYSTEM_FUNCTION(LIB_USER32, BOOL, EnumWindows, 8, (WNDENUMPROC a, LPARAM b), (a, b), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, DWORD, GetWindowThreadProcessId, 8, (HWND a, LPDWORD b), (a, b), 0)
@@ -104,10 +106,8 @@ SYSTEM_FUNCTION(LIB_USER32, HWND, GetWindow, 8, (HWND a, UINT b), (a, b), NULL)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, IsIconic, 4, (HWND a), (a), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, AllowSetForegroundWindow, 4, (DWORD a), (a), FALSE)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, SetForegroundWindow, 4, (HWND a), (a), FALSE)
-// ... the window's size on a screen of another DPI, its icons, and the
-// taskbar's message that its button exists
-SYSTEM_FUNCTION(LIB_USER32, BOOL, SetWindowPos, 28, (HWND a, HWND b, int c, int d, int e, int f, UINT g),
-                (a, b, c, d, e, f, g), FALSE)
+// ... the window's icons at its DPI, and the taskbar's message that its
+// button exists
 SYSTEM_FUNCTION(LIB_USER32, HANDLE, LoadImageA, 24, (HINSTANCE a, LPCSTR b, UINT c, int d, int e, UINT f),
                 (a, b, c, d, e, f), NULL)
 SYSTEM_FUNCTION(LIB_USER32, BOOL, DestroyIcon, 4, (HICON a), (a), FALSE)
@@ -120,8 +120,10 @@ SYSTEM_FUNCTION(LIB_USER32, BOOL, ChangeWindowMessageFilterEx, 16, (HWND a, UINT
 SYSTEM_FUNCTION(LIB_GDI32, int, GetDeviceCaps, 8, (HDC a, int b), (a, b), 0)
 SYSTEM_FUNCTION(LIB_GDI32, HFONT, CreateFontIndirectA, 4, (const LOGFONTA *a), (a), NULL)
 SYSTEM_FUNCTION(LIB_GDI32, int, SetBkMode, 8, (HDC a, int b), (a, b), 0)
-SYSTEM_FUNCTION(LIB_GDI32, COLORREF, SetTextColor, 8, (HDC a, COLORREF b), (a, b), CLR_INVALID)
+SYSTEM_FUNCTION(LIB_GDI32, HGDIOBJ, SelectObject, 8, (HDC a, HGDIOBJ b), (a, b), NULL)
 SYSTEM_FUNCTION(LIB_GDI32, BOOL, DeleteObject, 4, (HGDIOBJ a), (a), FALSE)
+SYSTEM_FUNCTION(LIB_GDI32, BOOL, GetTextExtentPoint32W, 16, (HDC a, LPCWSTR b, int c, LPSIZE d), (a, b, c, d), FALSE)
+SYSTEM_FUNCTION(LIB_GDI32, COLORREF, SetTextColor, 8, (HDC a, COLORREF b), (a, b), CLR_INVALID)
 
 // --- comctl32: the progress bar -----------------------------------------------
 SYSTEM_FUNCTION(LIB_COMCTL32, BOOL, InitCommonControlsEx, 4, (const INITCOMMONCONTROLSEX *a), (a), FALSE)
@@ -210,6 +212,11 @@ SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryDataAvailable, 8,
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpReadData, 16, (HINTERNET a, LPVOID b, DWORD c, LPDWORD d),
                                 (a, b, c, d), FALSE)
 SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpCloseHandle, 4, (HINTERNET a), (a), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpQueryAuthSchemes, 16,
+                                (HINTERNET a, LPDWORD b, LPDWORD c, LPDWORD d), (a, b, c, d), FALSE)
+SYSTEM_FUNCTION_CALLED_DIRECTLY(LIB_WINHTTP, BOOL, WinHttpSetCredentials, 24,
+                                (HINTERNET a, DWORD b, DWORD c, LPCWSTR d, LPCWSTR e, LPVOID f),
+                                (a, b, c, d, e, f), FALSE)
 
 // --- functions of newer Windows (newer_system_functions.h) -------------------
 // Looked up once, quietly: where Windows lacks one, that is no fault.

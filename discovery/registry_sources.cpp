@@ -9,6 +9,7 @@
 #include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/javaw_bitness.h"
+#include "discovery/registry_roots.h"
 
 char *registryHomeBin(HKEY key, const char *valueName)
 {
@@ -55,7 +56,7 @@ int registryAddFolder(char *folder)
 
 void jreSearchRegistry(HKEY root, const char *rootName, REGSAM view, const char *keyPath)
 {
-    printf("Searching %s\\%s\n", rootName, keyPath);
+    printRegistrySearch(rootName, view, keyPath);
     forEachSubkey(root, view, keyPath,
                   [&](char *name) { jreCheckRegistryKey(root, rootName, view, keyPath, name); });
 }

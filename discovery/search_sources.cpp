@@ -68,6 +68,10 @@ void jreSearch(const char *bundledFolder)
     jreSort();
 
     printf("\n");
+    if (jreList.count == 0) {
+        printf("No runtime found.\n");
+        return;
+    }
     printf("Summary:\n");
     for (int i = 0; i < jreList.count; i++) {
         const JreEntry &entry = jreList.entries[i];

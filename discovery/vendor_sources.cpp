@@ -116,14 +116,14 @@ void checkZuluKey(HKEY root, const char *rootName, REGSAM view, const char *keyP
 
 void jreSearchVendorMsi(HKEY root, const char *rootName, REGSAM view, const char *keyPath)
 {
-    printf("Searching %s\\%s\n", rootName, keyPath);
+    printRegistrySearch(rootName, view, keyPath);
     forEachSubkey(root, view, keyPath,
                   [&](const char *name) { checkVendorVersion(root, rootName, view, keyPath, name); });
 }
 
 void jreSearchZulu(HKEY root, const char *rootName, REGSAM view, const char *keyPath)
 {
-    printf("Searching %s\\%s\n", rootName, keyPath);
+    printRegistrySearch(rootName, view, keyPath);
     forEachSubkey(root, view, keyPath, [&](const char *name) { checkZuluKey(root, rootName, view, keyPath, name); });
 }
 

@@ -2,7 +2,8 @@
 // WinHttpOpen, WinHttpSetTimeouts, WinHttpGetProxyForUrl, WinHttpConnect,
 // WinHttpOpenRequest, WinHttpSetOption, WinHttpSendRequest,
 // WinHttpReceiveResponse, WinHttpQueryHeaders, WinHttpQueryDataAvailable,
-// WinHttpReadData and WinHttpCloseHandle.
+// WinHttpReadData, WinHttpQueryAuthSchemes, WinHttpSetCredentials and
+// WinHttpCloseHandle.
 #include "download/winhttp_transport.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <wchar.h>
 
 #include "download/http_header.h"
+#include "download/proxy_logon.h"
 #include "download/reply_store.h"
 #include "download/server_url.h"
 #include "download/socket.h"
@@ -188,6 +190,7 @@ struct ProxyChoice {
     DWORD accessType;
     wchar_t *proxy;
     wchar_t *bypass;
+    int source;  // a ProxySource: whether the user's credentials may ever go to it
 };
 
 wchar_t *copyWide(const wchar_t *text)
@@ -213,12 +216,14 @@ void chooseProxy(const ProxySettings *proxy, HINTERNET lookup, const char *urlTe
 {
     choice->accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
     choice->proxy = choice->bypass = NULL;
+    choice->source = PROXY_DIRECT;
     if (proxy->automatic && lookup) {
         wchar_t url[URL_TEXT_CAPACITY];
         toWide(urlText, url, URL_TEXT_CAPACITY);
         WINHTTP_AUTOPROXY_OPTIONS options;
         memset(&options, 0, sizeof options);
-        if (proxy->user.lpszAutoConfigUrl && proxy->user.lpszAutoConfigUrl[0]) {
+        int script = proxy->user.lpszAutoConfigUrl && proxy->user.lpszAutoConfigUrl[0];
+        if (script) {
             options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
             options.lpszAutoConfigUrl = proxy->user.lpszAutoConfigUrl;
         }
@@ -226,15 +231,32 @@ void chooseProxy(const ProxySettings *proxy, HINTERNET lookup, const char *urlTe
             options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
             options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
         }
-        options.fAutoLogonIfChallenged = TRUE;
+        // No logon to whatever serves the script: automatic detection may
+        // find a server anyone on the network put up.
+        options.fAutoLogonIfChallenged = FALSE;
         WINHTTP_PROXY_INFO info;
         memset(&info, 0, sizeof info);
-        if (WinHttpGetProxyForUrl(lookup, url, &options, &info)) {
+        BOOL found = WinHttpGetProxyForUrl(lookup, url, &options, &info);
+        if (!found && GetLastError() == ERROR_WINHTTP_LOGIN_FAILURE && script &&
+            proxyLogonAllowed(PROXY_FROM_SCRIPT, 1)) {
+            // The script the user's settings name asked for a login: once
+            // more from that address alone, with the user's logon.
+            printf("The proxy configuration script %ls asks for a login; trying once more with this user's "
+                   "Windows logon.\n", proxy->user.lpszAutoConfigUrl);
+            options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+            options.dwAutoDetectFlags = 0;
+            options.fAutoLogonIfChallenged = TRUE;
+            found = WinHttpGetProxyForUrl(lookup, url, &options, &info);
+        }
+        if (found) {
             if (info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY && info.lpszProxy && info.lpszProxy[0]) {
                 printf("Proxy (automatic configuration): %ls\n", info.lpszProxy);
                 choice->accessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
                 choice->proxy = info.lpszProxy;
                 choice->bypass = info.lpszProxyBypass && info.lpszProxyBypass[0] ? info.lpszProxyBypass : NULL;
+                // With detection on, the script may be the one detection
+                // found rather than the user's.
+                choice->source = proxy->user.fAutoDetect ? PROXY_FROM_DISCOVERY : PROXY_FROM_SCRIPT;
                 if (!choice->bypass && info.lpszProxyBypass) GlobalFree(info.lpszProxyBypass);
                 return;
             }
@@ -260,7 +282,11 @@ void chooseProxy(const ProxySettings *proxy, HINTERNET lookup, const char *urlTe
     choice->accessType = WINHTTP_ACCESS_TYPE_NAMED_PROXY;
     choice->proxy = copyWide(proxy->user.lpszProxy);
     choice->bypass = copyWide(proxy->user.lpszProxyBypass);
-    if (!choice->proxy) choice->accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+    choice->source = PROXY_FROM_SETTINGS;
+    if (!choice->proxy) {
+        choice->accessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
+        choice->source = PROXY_DIRECT;
+    }
 }
 
 // A session for one request, with the proxy chosen and the time-outs of the
@@ -300,6 +326,11 @@ int openRequest(Handles *handles, const ServerUrl *url, int *reason)
     handles->request = WinHttpOpenRequest(handles->connection, L"GET", target, NULL, WINHTTP_NO_REFERER,
                                           WINHTTP_DEFAULT_ACCEPT_TYPES, flags);
     if (!handles->request) return failed("WinHttpOpenRequest", STAGE_CONNECT, reason);
+    // No logon of WinHTTP's own, to a server or a proxy: the one retry below
+    // decides (download/proxy_logon.h).
+    DWORD policy = WINHTTP_AUTOLOGON_SECURITY_LEVEL_HIGH;
+    if (!WinHttpSetOption(handles->request, WINHTTP_OPTION_AUTOLOGON_POLICY, &policy, sizeof policy))
+        return failed("WinHttpSetOption (logon policy)", STAGE_CONNECT, reason);
     DWORD disable = WINHTTP_DISABLE_REDIRECTS;
     if (!WinHttpSetOption(handles->request, WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof disable))
         return failed("WinHttpSetOption (redirects)", STAGE_CONNECT, reason);
@@ -325,6 +356,43 @@ int exchange(Handles *handles, int ranged, int received, int *reason)
     printf("Receiving HTTP Reply:\n");
     if (!WinHttpReceiveResponse(handles->request, NULL)) return failed("WinHttpReceiveResponse", STAGE_REPLY, reason);
     return GO_ON;
+}
+
+// After a 407 from a proxy that may be given the user's logon: the request
+// is sent once more, answering the proxy's NTLM or Negotiate challenge with
+// the user's own credentials (WinHTTP's meaning of no name and no password).
+// 1 when it was sent again; 0 when nothing may or can be sent (logged), and
+// the 407 stands.
+int retryWithProxyLogon(Handles *handles, int source, int ranged, int received, int *reason, int *result)
+{
+    if (!proxyLogonAllowed(source, 1)) {
+        printf("The proxy asks for a login; only a proxy named in the user's settings (or by their configuration "
+               "script) is given one.\n");
+        return 0;
+    }
+    DWORD supported = 0, first = 0, target = 0;
+    if (!WinHttpQueryAuthSchemes(handles->request, &supported, &first, &target) ||
+        target != WINHTTP_AUTH_TARGET_PROXY) {
+        printf("The proxy asks for a login but names no way to give it (0x%x).\n", (unsigned)GetLastError());
+        return 0;
+    }
+    DWORD scheme = (supported & WINHTTP_AUTH_SCHEME_NEGOTIATE) ? WINHTTP_AUTH_SCHEME_NEGOTIATE
+                   : (supported & WINHTTP_AUTH_SCHEME_NTLM)    ? WINHTTP_AUTH_SCHEME_NTLM
+                                                               : 0;
+    if (scheme == 0) {
+        printf("The proxy asks for a login by name and password (schemes 0x%lx), which the launcher does not "
+               "hold.\n", (unsigned long)supported);
+        return 0;
+    }
+    DWORD policy = WINHTTP_AUTOLOGON_SECURITY_LEVEL_LOW;
+    if (!WinHttpSetOption(handles->request, WINHTTP_OPTION_AUTOLOGON_POLICY, &policy, sizeof policy) ||
+        !WinHttpSetCredentials(handles->request, WINHTTP_AUTH_TARGET_PROXY, scheme, NULL, NULL, NULL)) {
+        printf("The proxy's login cannot be prepared (0x%x).\n", (unsigned)GetLastError());
+        return 0;
+    }
+    printf("The proxy asks for a login; trying once more with this user's Windows logon.\n");
+    *result = exchange(handles, ranged, received, reason);
+    return 1;
 }
 
 // The reply's header as the server sent it (WinHTTP keeps its lines), through
@@ -425,6 +493,7 @@ int requestArchive(Handles *handles, const ProxySettings *proxy, ServerUrl *url,
         ProxyChoice choice;
         chooseProxy(proxy, handles->lookup, urlText, &choice);
         int result = openSession(handles, &choice, reason);
+        int source = choice.source;
         freeProxyChoice(&choice);
         if (result != GO_ON) return result;
         result = openRequest(handles, url, reason);
@@ -437,6 +506,12 @@ int requestArchive(Handles *handles, const ProxySettings *proxy, ServerUrl *url,
         httpReplyReset(reply);
         result = scanReplyHeader(handles->request, reply, reason);
         if (result != GO_ON) return result;
+        if (reply->statusCode == 407 && retryWithProxyLogon(handles, source, ranged, received, reason, &result)) {
+            if (result != GO_ON) return result;
+            httpReplyReset(reply);
+            result = scanReplyHeader(handles->request, reply, reason);
+            if (result != GO_ON) return result;
+        }
         if (!isRedirect(reply->statusCode)) return GO_ON;
 
         char location[URL_TEXT_CAPACITY];

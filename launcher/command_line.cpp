@@ -54,6 +54,40 @@ static size_t trailingBackslashes(const char *text, size_t length)
     return count;
 }
 
+// Rewrites the length characters at text, in place, so that none of its
+// double quotes can end a quoted span it sits in: each becomes \" with the
+// backslashes before it doubled, as the runtime's command-line rules read
+// them (2n backslashes and \" give n backslashes and a quote). room is the
+// number of characters text may grow to. 0 when the result does not fit
+// (text is then as it was); 1 with the new length in *newLength.
+static int escapeQuotesInPlace(char *text, size_t length, size_t room, size_t *newLength)
+{
+    size_t extra = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] == '"') extra += trailingBackslashes(text, i) + 1;
+    }
+    if (extra > room || length > room - extra) return 0;
+    // From the end, so that every character moves only once.
+    size_t to = length + extra;
+    size_t backslashesToDouble = 0;
+    for (size_t from = length; from > 0; from--) {
+        char c = text[from - 1];
+        if (c == '"') {
+            text[--to] = '"';
+            text[--to] = '\\';
+            backslashesToDouble = 1;
+        } else if (c == '\\' && backslashesToDouble) {
+            text[--to] = '\\';
+            text[--to] = '\\';
+        } else {
+            text[--to] = c;
+            backslashesToDouble = 0;
+        }
+    }
+    *newLength = length + extra;
+    return 1;
+}
+
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
                            size_t pathLength, const TemplateVariables *variables)
 {
@@ -62,47 +96,65 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
     size_t room = capacity - used - 1;  // characters, without the NUL
     size_t length = 0;
     char *out = dest + used;
+    // Whether the template has opened a quoted span that is not closed yet.
+    int quoted = 0;
     for (const char *p = templ; *p;) {
-        const char *piece = p;
-        size_t pieceLength = 1;
-        size_t doubled = 0;
+        size_t written = 0;  // the characters of a value put at out + length
         if (variables && p[0] == '$' && p[1] == '{') {
-            size_t consumed = 0, written = 0;
+            size_t consumed = 0;
             int result = expandTemplateVariable(p, variables, out + length, room - length, &consumed, &written);
             if (result == VARIABLE_NO_ROOM) {
                 dest[used] = '\0';
                 return 0;
             }
-            p += consumed;
-            if (result == VARIABLE_EXPANDED) {
-                // The value is in place already; only its backslashes before a
-                // quote remain to be doubled, as for the path below.
-                if (p[0] == '"') doubled = trailingBackslashes(out + length, written);
-                length += written;
-                piece = NULL;
-                pieceLength = 0;
-            } else {
-                pieceLength = consumed;  // kept as it stands
+            if (result != VARIABLE_EXPANDED) {
+                // Kept as it stands.
+                if (consumed > room - length) {
+                    dest[used] = '\0';
+                    return 0;
+                }
+                memcpy(out + length, p, consumed);
+                length += consumed;
+                p += consumed;
+                continue;
             }
+            p += consumed;
         } else if (path && p[0] == '%' && p[1] == 's') {
-            piece = path;
-            pieceLength = pathLength;
-            p += 2;
-            // Backslashes right before a double quote escape it: each one is
-            // doubled, so that the quote still closes the quoted span (a
-            // folder path ends with one) and nothing after it joins the span.
-            if (p[0] == '"') doubled = trailingBackslashes(path, pathLength);
-        } else if (path && p[0] == '%' && p[1] == '%') {
+            if (pathLength > room - length) {
+                dest[used] = '\0';
+                return 0;
+            }
+            memcpy(out + length, path, pathLength);
+            written = pathLength;
             p += 2;
         } else {
-            p++;
+            // One character of the template (a "%%" is one percent sign).
+            char c = p[0];
+            p += (path && p[0] == '%' && p[1] == '%') ? 2 : 1;
+            if (length >= room) {
+                dest[used] = '\0';
+                return 0;
+            }
+            // A quote after an even number of backslashes opens or closes a
+            // quoted span; after an odd number it is a quote character.
+            if (c == '"' && trailingBackslashes(out, length) % 2 == 0) quoted = !quoted;
+            out[length++] = c;
+            continue;
         }
-        if (pieceLength > room - length || doubled > room - length - pieceLength) {
+        // A value inside quotes stays inside them, whatever it holds.
+        if (quoted && !escapeQuotesInPlace(out + length, written, room - length, &written)) {
             dest[used] = '\0';
             return 0;
         }
-        if (pieceLength > 0) memcpy(out + length, piece, pieceLength);
-        length += pieceLength;
+        // Backslashes right before a double quote escape it: each one is
+        // doubled, so that the quote still closes the quoted span (a folder
+        // path ends with one) and nothing after it joins the span.
+        size_t doubled = p[0] == '"' ? trailingBackslashes(out + length, written) : 0;
+        if (doubled > room - length - written) {
+            dest[used] = '\0';
+            return 0;
+        }
+        length += written;
         memset(out + length, '\\', doubled);
         length += doubled;
     }
@@ -120,9 +172,10 @@ size_t userArgumentsLength(int argc, char **argv)
     return length;
 }
 
-size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv)
+size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv, const char *options)
 {
-    return strlen(commandLine) + INSERTED_PATH_ROOM + userArgumentsLength(argc, argv) + 1;
+    size_t optionsLength = options ? strlen(options) : 0;
+    return strlen(commandLine) + INSERTED_PATH_ROOM + optionsLength + userArgumentsLength(argc, argv) + 1;
 }
 
 static int appendUserArguments(char *line, size_t capacity, int argc, char **argv)
@@ -144,12 +197,13 @@ static int failFinalLine(char *line, size_t capacity, int result)
 }
 
 int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                         int strp, int argc, char **argv, const TemplateVariables *variables)
+                         int strp, int argc, char **argv, const TemplateVariables *variables, const char *options)
 {
     if (capacity == 0) return FINAL_LINE_TOO_LONG;
     line[0] = '\0';
     size_t argumentsLength = userArgumentsLength(argc, argv);
-    if (path || variables) {
+    size_t optionsLength = options ? strlen(options) : 0;
+    if (path || variables || optionsLength > 0) {
         // strp counts characters, so that a cut never splits one.
         size_t keptLength = 0;
         if (path) {
@@ -166,11 +220,12 @@ int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, c
                       : path                     ? FINAL_LINE_PATH_TOO_LONG
                                                  : FINAL_LINE_TOO_LONG;
         // The room of the user's arguments is not the inserted path's to take.
-        if (argumentsLength >= capacity || prefixLength >= capacity - argumentsLength) {
+        if (argumentsLength >= capacity || prefixLength + optionsLength >= capacity - argumentsLength) {
             return failFinalLine(line, capacity, tooLong);
         }
         memcpy(line, commandLine, prefixLength);
-        line[prefixLength] = '\0';
+        if (optionsLength > 0) memcpy(line + prefixLength, options, optionsLength);
+        line[prefixLength + optionsLength] = '\0';
         if (!appendExpandedTemplate(line, capacity - argumentsLength, templ, path, keptLength, variables)) {
             return failFinalLine(line, capacity, tooLong);
         }

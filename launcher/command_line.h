@@ -27,7 +27,10 @@ size_t commandLinePrefixLength(const char *commandLine);
 // ${...} form is replaced by its value (launcher/template_variables.h); without,
 // it stands as it is. Where a "%s" or a variable is followed by a double quote,
 // the backslashes that end the inserted text are doubled, as the Windows
-// argument rules need for a quoted argument ending in backslashes. The
+// argument rules need for a quoted argument ending in backslashes; and a
+// value or path that lands inside a quoted part of the template has each of
+// its double quotes written as \" (the backslashes before it doubled), so
+// that it can never end the quotes and add arguments of its own. The
 // template is never used as a print format. 0 when the result does not fit;
 // dest is then left unchanged.
 int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const char *path,
@@ -38,9 +41,9 @@ int appendExpandedTemplate(char *dest, size_t capacity, const char *templ, const
 size_t userArgumentsLength(int argc, char **argv);
 
 // Room for the final command line, NUL included: commandLine, 1,536 more
-// bytes (512 characters in UTF-8) for the inserted path, and the user's
-// arguments.
-size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv);
+// bytes (512 characters in UTF-8) for the inserted path, the options (when
+// given) and the user's arguments.
+size_t finalCommandLineCapacity(const char *commandLine, int argc, char **argv, const char *options = nullptr);
 
 enum FinalCommandLineResult {
     FINAL_LINE_OK = 0,
@@ -55,7 +58,12 @@ enum FinalCommandLineResult {
 // then its argument template with each "%s" replaced by path without its last
 // strp characters. Without one (path NULL): commandLine as it stands. Either
 // way, with variables the template's ${...} forms are replaced by their
-// values, which count against the same room as the path. Then one blank and
-// each user argument, quoted. Anything but FINAL_LINE_OK leaves line empty.
+// values, which count against the same room as the path. Options (the
+// option files' arguments, quoted already and each followed by a blank) go
+// as they stand between the literal start and the template, so that the
+// template's own arguments, the application's included, come after them.
+// Then one blank and each user argument, quoted. Anything but FINAL_LINE_OK
+// leaves line empty.
 int formFinalCommandLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                         int strp, int argc, char **argv, const TemplateVariables *variables = nullptr);
+                         int strp, int argc, char **argv, const TemplateVariables *variables = nullptr,
+                         const char *options = nullptr);

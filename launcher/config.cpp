@@ -59,6 +59,7 @@ static void setDefaults(LaunchConfig *cfg)
     cfg->regView = KEY_WOW64_32KEY;
     cfg->windowsMachine = JRE_MACHINE_X86;
     cfg->archiveMachine = JRE_MACHINE_X86;
+    cfg->options = OPTION_FILES_USER;
 }
 
 void loadConfig(LaunchConfig *cfg) { loadConfigFor(cfg, detectWindowsMachine()); }
@@ -96,8 +97,15 @@ void loadConfigFor(LaunchConfig *cfg, int windowsMachine)
     cfg->jminMajor = loadNumberSetting(4, &hash, number);
     cfg->jminMinor = loadNumberSetting(5, &hash, number);
     cfg->jmaxMajor = loadNumberSetting(6, &hash, number);
+    bool jmaxGiven = number[0] != '\0';
     cfg->jmaxMinor = loadNumberSetting(7, &hash, number);
     hashText(&hash, number);  // string 7 enters the hash twice
+    // No maximum at all means no upper bound, as the packer writes it (read
+    // as 0.0 it would let no runtime fit).
+    if (!jmaxGiven) {
+        cfg->jmaxMajor = -1;
+        cfg->jmaxMinor = -1;
+    }
 
     // On ARM64 Windows the ARM64 archive is downloaded when its host and
     // path are set; otherwise the 64-bit one, which runs there emulated.
@@ -156,6 +164,11 @@ void loadConfigFor(LaunchConfig *cfg, int windowsMachine)
     } else if (strcmp(single, "0") != 0) {
         textCopy(cfg->single, sizeof cfg->single, single);
     }
+    // Not part of the hash either: the runtime is the same whatever options it
+    // is given.
+    char options[32];
+    loadSetting(23, options, sizeof options);
+    cfg->options = parseOptionFilesSetting(options);
 
     cfg->appHash = hash;
     // path holds at most 255 characters; the query adds at most 231 more, so
@@ -170,11 +183,14 @@ void loadConfigFor(LaunchConfig *cfg, int windowsMachine)
     printf("strp: %i\n", cfg->strp);
     printf("args: %s\n", cfg->args);
     printf("jmin: %i.%i\n", cfg->jminMajor, cfg->jminMinor);
-    printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
+    if (cfg->jmaxMajor == -1) printf("jmax: no upper bound\n");
+    else printf("jmax: %i.%i\n", cfg->jmaxMajor, cfg->jmaxMinor);
     printf("jdir: %s\n", cfg->jdir);
     // A host setting with its own scheme is a URL already (downloaded through
     // WinHTTP); a bare host name is served over plain HTTP.
-    if (isServerUrl(cfg->host)) printf("url: %s%s\n", cfg->host, cfg->path);
+    // No server, no address: nothing is downloaded, and no line says otherwise.
+    if (cfg->host[0] == '\0') {
+    } else if (isServerUrl(cfg->host)) printf("url: %s%s\n", cfg->host, cfg->path);
     else printf("url: http://%s%s\n", cfg->host, cfg->path);
     if (isSha256Hex(digest)) {
         for (int i = 0; i < 64; i++) cfg->archiveSha256[i] = static_cast<char>(tolower((unsigned char)digest[i]));
@@ -208,4 +224,10 @@ void loadConfigFor(LaunchConfig *cfg, int windowsMachine)
         printf("nojreurl: %s (longer than %u characters, so not offered)\n", nojreurl,
                (unsigned)sizeof cfg->nojreurl - 1);
     if (cfg->single[0] != '\0') printf("single: %s\n", cfg->single);
+    if (cfg->options != OPTION_FILES_INVALID) {
+        printf("options: %s\n", optionFilesWord(cfg->options));
+    } else {
+        printf("options: %s (not one of %s, so user is used)\n", options, OPTION_FILES_WORDS);
+        cfg->options = OPTION_FILES_USER;
+    }
 }

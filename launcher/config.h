@@ -1,4 +1,4 @@
-// The launch settings: string resources of the executable (1 to 22, and 24
+// The launch settings: string resources of the executable (1 to 23, and 24
 // to 26 for ARM64 Windows), read once per process into LaunchConfig, with
 // the machine of this Windows, the registry view and the settings hash worked
 // out while loading.
@@ -37,6 +37,9 @@ struct LaunchConfig {
     // string 22: one instance at a time under this name ("1": the application
     // name); empty when the setting is off (absent, empty or "0").
     char single[64];
+    // string 23: which option files add JVM options, an OptionFilesSetting
+    // (common/setting_checks.h); user when absent or not one of the words.
+    int options;
     unsigned int regView;  // KEY_WOW64_64KEY or KEY_WOW64_32KEY
     int windowsMachine;    // the JreMachine this Windows runs on (x86, x64, ARM64)
     int archiveMachine;    // the JreMachine of the archive a download fetches

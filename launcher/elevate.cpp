@@ -14,8 +14,10 @@
 
 #include "common/argument_quoting.h"
 #include "common/console_mode.h"
+#include "common/make_dirs.h"
 #include "common/runtime_folder.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "launcher/install_folder.h"
 #include "launcher/path_registration.h"
 #include "launcher/runtime_range.h"
@@ -35,15 +37,21 @@ enum InstallerStart {
     INSTALLER_NOT_STARTED,  // refused by the user, or failed (logged, and the user told why)
 };
 
+// A box with the error title of the user's language.
+void showError(const char *message)
+{
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_ERROR_TITLE);
+    fflush(stdout);  // the box waits for the user: the log is written out first
+    MessageBoxA(NULL, message, title, MB_OK | MB_ICONERROR);
+}
+
 void showFolderRefused(const char *folder, const char *reason)
 {
-    char message[1024];
-    textFormat(message, sizeof message,
-               "The Java runtime cannot be installed in\r\n%s\r\nbecause %s.\r\n"
-               "Please start the program again and choose another folder.",
-               folder, reason);
-    fflush(stdout);  // the box waits for the user: the log is written out first
-    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+    char message[2 * TEXT_CAPACITY];
+    const TextArg args[] = {{"folder", folder}, {"reason", reason}};
+    formatUserText(message, sizeof message, TEXT_FOLDER_REFUSED, args);
+    showError(message);
 }
 
 // Tells the user why the installer copy did not start.
@@ -52,15 +60,16 @@ void showStartFailure(DWORD error)
     char reason[512];
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, reason,
                                   sizeof reason, NULL);
-    if (length == 0) textCopy(reason, sizeof reason, "No description of this error is available.");
+    if (length == 0) formatUserText(reason, sizeof reason, TEXT_NO_ERROR_DESCRIPTION);
     // The system's texts end with a line break.
     for (size_t end = strlen(reason); end > 0 && (reason[end - 1] == '\n' || reason[end - 1] == '\r'); end--)
         reason[end - 1] = '\0';
-    char message[1024];
-    textFormat(message, sizeof message, "The installer could not be started (error 0x%lx):\r\n%s",
-               (unsigned long)error, reason);
-    fflush(stdout);  // the box waits for the user: the log is written out first
-    MessageBoxA(NULL, message, "Error", MB_OK | MB_ICONERROR);
+    char code[16];
+    textFormat(code, sizeof code, "%lx", (unsigned long)error);
+    char message[2 * TEXT_CAPACITY];
+    const TextArg args[] = {{"code", code}, {"reason", reason}};
+    formatUserText(message, sizeof message, TEXT_INSTALLER_START_FAILED, args);
+    showError(message);
 }
 
 // Starts the copy through the shell with the verb "runas", which asks for
@@ -145,12 +154,10 @@ DWORD waitForInstaller(HANDLE process)
 
 int formatConsentQuestion(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    int fit = formatRequirement(dest, capacity, cfg);
-    fit &= textAppend(dest, capacity,
-                      ",\r\nbut it does not seem to be installed already.\r\nIt will be downloaded from ");
-    fit &= textAppend(dest, capacity, cfg->host);
-    fit &= textAppend(dest, capacity, ".\r\nIs this OK?");
-    return fit;
+    char requirement[TEXT_CAPACITY];
+    int fit = formatRequirement(requirement, sizeof requirement, cfg);
+    const TextArg args[] = {{"requirement", requirement}, {"host", cfg->host}};
+    return formatUserText(dest, capacity, TEXT_CONSENT_QUESTION, args) && fit;
 }
 
 int formatInstallerParameters(char *dest, size_t capacity, const char *folder)
@@ -194,10 +201,12 @@ int userCanElevate()
 int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, char *installPath, size_t capacity,
                           int argc, char **argv)
 {
-    char question[1024];
+    char question[2 * TEXT_CAPACITY];
     formatConsentQuestion(question, sizeof question, cfg);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_CONSENT_TITLE);
     fflush(stdout);  // the box waits for the user: the log is written out first
-    if (MessageBoxA(NULL, question, "Download required", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+    if (MessageBoxA(NULL, question, title, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         printf("User rejected download, exiting.\n");
         return 1;
     }
@@ -217,6 +226,8 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     char reason[INSTALL_FOLDER_REASON_CAPACITY];
     if (!checkInstallFolder(installPath, reason, sizeof reason)) {
         printf("The install folder %s is refused: %s.\n", installPath, reason);
+        // The log's reason is English; the box's is in the user's language.
+        checkInstallFolder(installPath, reason, sizeof reason, userTextLanguage());
         showFolderRefused(installPath, reason);
         return 1;
     }
@@ -229,9 +240,14 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
 
+    // The probe makes the install folder: a run that installs nothing
+    // removes what it made (and only that), so that no empty folder is left.
+    size_t existing = existingFolderLength(installPath);
     int probe = probeInstallFolder(installPath);
     if (probe == PROBE_LINK) {
-        showFolderRefused(installPath, "a folder on its path is a link (a junction or a symbolic link)");
+        char link[TEXT_CAPACITY];
+        formatUserText(link, sizeof link, TEXT_FOLDER_IS_LINK);
+        showFolderRefused(installPath, link);
         return 1;
     }
     HANDLE process = NULL;
@@ -239,19 +255,30 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
     // The elevation prompt and the installer copy may take minutes: the log
     // is written out first.
     if (probe == PROBE_WRITABLE) {
-        printf("Starting installer without elevation(%s)\n", parameters);
+        printf("Starting installer without elevation (%s)\n", parameters);
         fflush(stdout);
         started = startUnelevated(parameters, &process);
     } else {
+        // The copy is told that it may run as another account, whose
+        // QUILL_PATH it must leave alone (see app/run_launcher.cpp).
+        if (!textAppend(parameters, sizeof parameters, " " ELEVATED_INSTALLER_MARK)) {
+            logError("The install folder is too long for the installer's command line (%u characters): %s\n",
+                     (unsigned)strlen(installPath), installPath);
+            return 1;
+        }
         printf("Requesting admin priveleges(%s)\n", parameters);
         fflush(stdout);
         started = startElevated(parameters, &process);
     }
-    if (started != INSTALLER_STARTED) return 1;
+    if (started != INSTALLER_STARTED) {
+        removeEmptyFoldersBelow(installPath, existing);
+        return 1;
+    }
 
     DWORD exitCode = waitForInstaller(process);
     if (exitCode != 0) {
         logError("Installation did not complete successfully.\n");
+        removeEmptyFoldersBelow(installPath, existing);
         return 1;
     }
 
@@ -262,8 +289,9 @@ int requestRuntimeInstall(const LaunchConfig *cfg, const ProgramPaths *program, 
         return 1;
     }
     // An elevated copy may have run as another user (the administrator who
-    // gave the rights), whose QUILL_PATH it wrote: this user needs it too.
-    // The launch goes ahead whatever the registration's outcome.
+    // gave the rights) and records nothing; an unelevated one has recorded
+    // the runtime already. Either way this user's QUILL_PATH holds it after
+    // this. The launch goes ahead whatever the registration's outcome.
     recordRuntimeForUser(cfg->regView, installPath);
     return launchWithRuntimeFolder(cfg, program, installPath, capacity, argc, argv);
 }

@@ -9,6 +9,8 @@
 #include "common/console_mode.h"
 #include "common/make_dirs.h"
 #include "common/text.h"
+#include "common/user_texts.h"
+#include "common/user_security.h"
 #include "launcher/command_line.h"
 #include "launcher/run_folder.h"
 #include "launcher/run_java.h"
@@ -20,7 +22,14 @@ enum { EXTRACTION_PATH_CAPACITY = 32768 };
 // this run's folder in it, and the file's path in that.
 static char appFolder[EXTRACTION_PATH_CAPACITY];
 static char extractionPath[EXTRACTION_PATH_CAPACITY];
-static RunFolder runFolder = {{0}, {0}, INVALID_HANDLE_VALUE};
+static RunFolder runFolder = {{0}, {0}, INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+// The application's folder, held open while the run lasts (see
+// openOwnFolder).
+static HANDLE appFolderPin = INVALID_HANDLE_VALUE;
+// The extracted file, held open from its creation until the runtime has
+// ended: others may read it (the runtime does) but neither write, delete nor
+// rename it, so the runtime runs the bytes that were packed.
+static HANDLE extractedFile = INVALID_HANDLE_VALUE;
 
 // Forms <temporary folder><programName>_<name>\ in appFolder. 0 after a logged
 // failure.
@@ -52,13 +61,16 @@ static void showWriteFailure(const char *name, const char *folder, DWORD error)
                                   sizeof reason, NULL);
     while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' '))
         length--;
-    if (length == 0) textCopy(reason, sizeof reason, "System error");
+    if (length == 0) formatUserText(reason, sizeof reason, TEXT_SYSTEM_ERROR);
     else reason[length] = '\0';
-    char message[EXTRACTION_PATH_CAPACITY + 1024];
-    textFormat(message, sizeof message,
-               "%s cannot be started: its application file cannot be written to the folder\r\n%s\r\n\r\n%s (0x%lx)",
-               name, folder, reason, (unsigned long)error);
-    tellUser(message, "Error", MB_OK | MB_ICONERROR);
+    char code[16];
+    textFormat(code, sizeof code, "%lx", (unsigned long)error);
+    static char message[EXTRACTION_PATH_CAPACITY + 2 * TEXT_CAPACITY];
+    const TextArg args[] = {{"name", name}, {"folder", folder}, {"reason", reason}, {"code", code}};
+    formatUserText(message, sizeof message, TEXT_EXTRACT_FAILED, args);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_ERROR_TITLE);
+    tellUser(message, title, MB_OK | MB_ICONERROR);
 }
 
 // The folder part of path (up to and including its last backslash) in dest.
@@ -72,9 +84,9 @@ static void folderOfPath(char *dest, size_t capacity, const char *path)
 // Forms the final command line; with a path, the template is expanded with
 // it, and its variables are always. 0 after a logged failure.
 static int formLine(char *line, size_t capacity, const char *commandLine, const char *path,
-                    int strp, int argc, char **argv, const TemplateVariables *variables)
+                    int strp, int argc, char **argv, const TemplateVariables *variables, const char *options)
 {
-    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables)) {
+    switch (formFinalCommandLine(line, capacity, commandLine, path, strp, argc, argv, variables, options)) {
     case FINAL_LINE_OK:
         return 1;
     case FINAL_LINE_STRP_OUT_OF_RANGE:
@@ -99,11 +111,15 @@ static int formLine(char *line, size_t capacity, const char *commandLine, const 
 }
 
 // Writes the resource bytes to the extraction path, in a folder that is
-// this run's alone. 0 after a logged failure, with the system error in
-// *error: the file was not written whole (it may exist in part).
+// this run's alone, and keeps the file open in extractedFile. Its handle has
+// no DELETE access, which the runtime's own opening (shared for reading and
+// writing, not deleting) would not admit. 0 after a logged failure, with the
+// system error in *error: the file was not written whole (it may exist in
+// part, and is closed).
 static int writeExtractedFile(const char *bytes, DWORD size, DWORD *error)
 {
-    HANDLE file = CreateFileA(extractionPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE file = CreateFileA(extractionPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         printf("CreateFile failed (0x%lx)!\n", (unsigned long)*error);
@@ -122,15 +138,19 @@ static int writeExtractedFile(const char *bytes, DWORD size, DWORD *error)
         }
         total += count;
     }
-    // The data may reach the disk only now: a failed close is a failed write.
-    if (!CloseHandle(file)) {
-        DWORD closeError = GetLastError();
-        printf("CloseHandle failed (0x%lx)!\n", (unsigned long)closeError);
-        if (written) *error = closeError;
+    // The data may reach the disk only now: a failed flush is a failed write.
+    if (written && !FlushFileBuffers(file)) {
+        *error = GetLastError();
+        printf("FlushFileBuffers failed (0x%lx)!\n", (unsigned long)*error);
         written = 0;
     }
-    if (written) printf("Temp file successfully extracted.\n");
-    return written;
+    if (!written) {
+        CloseHandle(file);
+        return 0;
+    }
+    extractedFile = file;
+    printf("Temp file successfully extracted.\n");
+    return 1;
 }
 
 // Gets the bytes of the resource. 0 after a logged failure.
@@ -163,14 +183,32 @@ static int loadApplication(HRSRC resource, const char **bytes, DWORD *size)
 static int writeApplication(const char *bytes, DWORD size, const char *temp, const char *name)
 {
     DWORD error = 0;
-    if (!makeDirs(appFolder)) {
-        // makeDirs left the text cut at the folder that could not be made.
-        error = GetLastError();
-        showWriteFailure(name, appFolder, error);
+    // %TEMP% may be shared with other accounts (C:\Temp), and anyone who can
+    // write there can put a link or a folder of theirs at the predictable
+    // name: the folders made there admit this user only, and an existing
+    // one is used only when it is a plain folder of this user's.
+    UserOnlySecurity security;
+    if (!makeUserOnlySecurity(USER_ONLY_FOLDER, &security)) {
+        showWriteFailure(name, appFolder, ERROR_ACCESS_DENIED);
         return 0;
     }
-    removeLeftoverRuns(appFolder);
-    if (!createRunFolder(appFolder, &runFolder, &error)) {
+    char why[256];
+    int created = 0;
+    if (openOwnFolder(appFolder, &security.attributes, &appFolderPin, why, sizeof why)) {
+        removeLeftoverRuns(appFolder);
+        created = createRunFolder(appFolder, &runFolder, &security.attributes, &error);
+    } else {
+        // The run goes on in a folder of its own directly below %TEMP%
+        // (appFolder is cut back to that); no leftovers are looked for there.
+        printf("The application folder %s is not used: %s. This run's folder goes directly below the "
+               "temporary folder.\n", appFolder, why);
+        appFolder[strlen(appFolder) - 1] = '\0';
+        char *lastBackslash = strrchr(appFolder, '\\');
+        if (lastBackslash) lastBackslash[1] = '\0';
+        created = createRunFolder(appFolder, &runFolder, &security.attributes, &error);
+    }
+    freeUserOnlySecurity(&security);
+    if (!created) {
         printf("Failed to create a folder for this run in %s (0x%lx)!\n", appFolder, (unsigned long)error);
         showWriteFailure(name, appFolder, error);
         return 0;
@@ -202,7 +240,8 @@ static int writeApplication(const char *bytes, DWORD size, const char *temp, con
 // the file. 1 when the launch may go ahead; *extracted tells whether this
 // run's folder was made (it is then to be removed).
 static int prepareRun(char *line, size_t capacity, const char *temp, int strp, const char *name,
-                      const char *commandLine, const ProgramPaths *program, int argc, char **argv, int *extracted)
+                      const char *commandLine, const char *options, const ProgramPaths *program, int argc,
+                      char **argv, int *extracted)
 {
     *extracted = 0;
     TemplateVariables variables;
@@ -221,12 +260,12 @@ static int prepareRun(char *line, size_t capacity, const char *temp, int strp, c
         int written = writeApplication(bytes, size, temp, name);
         *extracted = runFolder.path[0] != '\0';
         if (!written) return 0;
-        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables);
+        return formLine(line, capacity, commandLine, extractionPath, strp, argc, argv, &variables, options);
     }
 
     // Nothing to extract: the template stays as it is, "%s" included (only
     // its variables are expanded).
-    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables)) return 0;
+    if (!formLine(line, capacity, commandLine, NULL, 0, argc, argv, &variables, options)) return 0;
     if (resource) {
         printf("Warning: RCDATA was found but temp file name was not defined.\n");
     } else if (temp[0] != '\0') {
@@ -237,9 +276,13 @@ static int prepareRun(char *line, size_t capacity, const char *temp, int strp, c
     return 1;
 }
 
-// Deletes the file and removes this run's folder with it.
+// Lets the file go, deletes it and removes this run's folder with it.
 static void removeExtraction()
 {
+    if (extractedFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(extractedFile);
+        extractedFile = INVALID_HANDLE_VALUE;
+    }
     if (extractionPath[0] != '\0') {
         if (DeleteFileA(extractionPath)) {
             printf("Temp file successfully deleted.\n");
@@ -248,13 +291,17 @@ static void removeExtraction()
         }
     }
     removeRunFolder(&runFolder);
+    if (appFolderPin != INVALID_HANDLE_VALUE) {
+        CloseHandle(appFolderPin);
+        appFolderPin = INVALID_HANDLE_VALUE;
+    }
     extractionPath[0] = '\0';
 }
 
 int extractAndRun(int cwd, const char *temp, int strp, const char *name, const char *commandLine,
-                  const ProgramPaths *program, int argc, char **argv)
+                  const char *options, const ProgramPaths *program, int argc, char **argv)
 {
-    size_t capacity = finalCommandLineCapacity(commandLine, argc, argv);
+    size_t capacity = finalCommandLineCapacity(commandLine, argc, argv, options);
     char *line = static_cast<char *>(malloc(capacity));
     if (!line) {
         logError("Out of memory for the command line (%u bytes)!\n", (unsigned)capacity);
@@ -264,7 +311,7 @@ int extractAndRun(int cwd, const char *temp, int strp, const char *name, const c
     extractionPath[0] = '\0';
 
     int extracted = 0;
-    if (!prepareRun(line, capacity, temp, strp, name, commandLine, program, argc, argv, &extracted)) {
+    if (!prepareRun(line, capacity, temp, strp, name, commandLine, options, program, argc, argv, &extracted)) {
         free(line);
         if (extracted) removeExtraction();
         return 1;

@@ -12,8 +12,9 @@
 // application's folder stays). When the file cannot be written whole nothing
 // is started: a box names the folder and the system error. Without the
 // resource or without temp nothing is written: commandLine is used as it
-// stands, followed by the arguments.
+// stands, followed by the arguments. options (the option files' arguments,
+// launcher/option_files.h) stand before the template's either way.
 // Result: the Java program's exit code once it was started; 1 when it was not.
 // The program's folder is the working folder of the Java program when cwd is 1.
 int extractAndRun(int cwd, const char *temp, int strp, const char *name, const char *commandLine,
-                  const ProgramPaths *program, int argc, char **argv);
+                  const char *options, const ProgramPaths *program, int argc, char **argv);

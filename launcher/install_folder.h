@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include "common/user_texts.h"
+
 enum {
     // The longest install folder, its trailing backslash included. Windows'
     // file functions take paths of at most 259 characters (MAX_PATH less
@@ -15,7 +17,7 @@ enum {
     // Its bytes at most: three a UTF-16 unit in UTF-8.
     INSTALL_FOLDER_MAX_BYTES = 3 * INSTALL_FOLDER_MAX_LENGTH,
     // Room for a reason text; it completes "The install folder ... is refused: ".
-    INSTALL_FOLDER_REASON_CAPACITY = 256,
+    INSTALL_FOLDER_REASON_CAPACITY = 512,
 };
 
 // The rules on the text alone. An accepted folder is an absolute path on a
@@ -27,12 +29,14 @@ enum {
 // functions count them) with its trailing backslash.
 // Doubled backslashes name the same folders and are accepted (the drive's
 // root joined with jdir gives C:\\Bracken\). 1 when accepted; 0 with reason
-// (capacity bytes) saying why, such as "it is a network (UNC) path".
-int checkInstallFolderText(const char *folder, char *reason, size_t capacity);
+// (capacity bytes) saying why, such as "it is a network (UNC) path", in that
+// language (English for the log, the user's for a box).
+int checkInstallFolderText(const char *folder, char *reason, size_t capacity,
+                           LANGID language = TEXT_LANGUAGE_ENGLISH);
 
 // checkInstallFolderText, then the drive: it must be a local fixed drive
 // (not a network, removable, CD or RAM drive, and one that exists).
-int checkInstallFolder(const char *folder, char *reason, size_t capacity);
+int checkInstallFolder(const char *folder, char *reason, size_t capacity, LANGID language = TEXT_LANGUAGE_ENGLISH);
 
 enum InstallFolderProbe {
     PROBE_NEEDS_ELEVATION = 0,  // this user cannot make or write the folder

@@ -6,6 +6,7 @@
 
 #include "common/console_mode.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "launcher/startup.h"
 
 int checkRequiredFile(const LaunchConfig *cfg, const char *programDir)
@@ -16,13 +17,11 @@ int checkRequiredFile(const LaunchConfig *cfg, const char *programDir)
     // A file or a folder of that name both pass.
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return 1;
 
-    char message[512];
-    textFormat(message, sizeof message,
-               "The required file %s cannot be found.\r\n"
-               "Most likely, you have not extracted the application\r\n"
-               "from the zip archive. Please unzip the application\r\n"
-               "before running it.",
-               cfg->reqf);
-    tellUser(message, "Error", MB_OK | MB_ICONERROR);
+    char message[2 * TEXT_CAPACITY];
+    const TextArg args[] = {{"file", cfg->reqf}};
+    formatUserText(message, sizeof message, TEXT_REQUIRED_FILE_MISSING, args);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_ERROR_TITLE);
+    tellUser(message, title, MB_OK | MB_ICONERROR);
     return 0;
 }

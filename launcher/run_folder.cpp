@@ -1,11 +1,20 @@
 #include "launcher/run_folder.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "common/plain_path.h"
 #include "common/text.h"
+#include "common/user_security.h"
 
 static const char LOCK_SUFFIX[] = ".lock";
+
+// "The create operation stopped after reaching a symbolic link" (not in
+// every SDK's headers).
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681L
+#endif
 
 // Deeper than any folder an application makes below its JAR; the bound keeps
 // the recursion's stack small.
@@ -47,52 +56,123 @@ int tempNameStaysInside(const char *temp)
     }
 }
 
-// Deletes everything in the folder named in buffer (length characters, ending
-// with a backslash; the buffer holds RUN_FOLDER_PATH_CAPACITY bytes) and then
-// the folder. Links are neither followed nor deleted, so a folder that holds
-// one stays. 1 when the folder is gone; 0 with the system error in *error.
-// The buffer holds the folder's path again afterwards.
-static int removeTree(char *buffer, size_t length, int depth, DWORD *error)
+// Opens the folder at path (ending with a backslash) without following a
+// link, with the rights to list and delete it, sharing reading and writing
+// but not deleting: while the handle is open nobody else can rename or delete
+// the folder, so the names below it keep leading into it. The handle when it
+// is a plain folder; INVALID_HANDLE_VALUE otherwise, with *kind a PathKind
+// and *error the system error.
+static HANDLE openPlainFolder(const char *path, DWORD access, int *kind, DWORD *error)
 {
-    if (depth > REMOVE_DEPTH_LIMIT || length + 2 > RUN_FOLDER_PATH_CAPACITY) {
-        *error = ERROR_DIR_NOT_EMPTY;
-        return 0;
+    HANDLE folder = CreateFileA(path, access | FILE_READ_ATTRIBUTES | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (folder == INVALID_HANDLE_VALUE) {
+        *error = GetLastError();
+        *kind = PATH_UNREADABLE;
+        return INVALID_HANDLE_VALUE;
     }
-    buffer[length] = '*';
-    buffer[length + 1] = '\0';
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(buffer, &found);
-    int ok = 1;
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const char *name = found.cFileName;
-            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            size_t nameLength = strlen(name);
-            if (length + nameLength + 2 > RUN_FOLDER_PATH_CAPACITY) {
-                ok = 0;
-                *error = ERROR_FILENAME_EXCED_RANGE;
-                continue;
-            }
-            memcpy(buffer + length, name, nameLength + 1);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                buffer[length + nameLength] = '\\';
-                buffer[length + nameLength + 1] = '\0';
-                if (!removeTree(buffer, length + nameLength + 1, depth + 1, error)) ok = 0;
-            } else if (!DeleteFileA(buffer)) {
-                ok = 0;
-                *error = GetLastError();
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    buffer[length] = '\0';
-    if (!ok) return 0;
-    if (!RemoveDirectoryA(buffer)) {
+    *kind = plainHandleKind(folder, path, error);
+    if (*kind == PATH_FOLDER) return folder;
+    if (*kind == PATH_LINK) *error = ERROR_STOPPED_ON_SYMLINK;
+    else if (*error == 0) *error = ERROR_DIRECTORY;
+    CloseHandle(folder);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Deletes the file at path through a handle judged not to be a link (a link
+// to a file is left, and what it leads to untouched). 1 when deleted.
+static int deletePlainFile(const char *path, DWORD *error)
+{
+    HANDLE file = CreateFileA(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              NULL, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return 0;
     }
-    return 1;
+    int kind = plainHandleKind(file, path, error);
+    int deleted = kind == PATH_FILE && deleteOnClose(file);
+    if (!deleted && kind == PATH_FILE) *error = GetLastError();
+    if (kind == PATH_LINK) *error = ERROR_STOPPED_ON_SYMLINK;
+    CloseHandle(file);
+    return deleted;
+}
+
+// The entries of a folder read through its handle, a block at a time.
+enum { LISTING_CAPACITY = 16384 };
+
+// Deletes everything in the folder named in buffer (length characters, ending
+// with a backslash; the buffer holds RUN_FOLDER_PATH_CAPACITY bytes) and then
+// the folder. The folder is opened without following a link and judged by
+// its handle, which holds it in place while it is listed (through the handle)
+// and emptied; a link met anywhere is neither followed nor deleted, so a
+// folder that holds one stays. 1 when the folder is gone; 0 with the system
+// error in *error. The buffer holds the folder's path again afterwards.
+static int removeTree(char *buffer, size_t length, int depth, DWORD *error)
+{
+    if (depth > REMOVE_DEPTH_LIMIT) {
+        *error = ERROR_DIR_NOT_EMPTY;
+        return 0;
+    }
+    int kind = PATH_MISSING;
+    HANDLE folder = openPlainFolder(buffer, DELETE | FILE_LIST_DIRECTORY | SYNCHRONIZE, &kind, error);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    unsigned char *listing = static_cast<unsigned char *>(malloc(LISTING_CAPACITY));
+    if (!listing) {
+        CloseHandle(folder);
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return 0;
+    }
+    int ok = 1;
+    FILE_INFO_BY_HANDLE_CLASS next = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder, next, listing, LISTING_CAPACITY)) {
+        next = FileIdBothDirectoryInfo;
+        for (size_t offset = 0;;) {
+            FILE_ID_BOTH_DIR_INFO *entry = reinterpret_cast<FILE_ID_BOTH_DIR_INFO *>(listing + offset);
+            char name[MAX_PATH * 3];
+            int nameLength = WideCharToMultiByte(CP_ACP, 0, entry->FileName, (int)(entry->FileNameLength / sizeof(WCHAR)),
+                                                 name, sizeof name - 1, NULL, NULL);
+            if (nameLength <= 0) {
+                ok = 0;
+                *error = ERROR_INVALID_NAME;
+            } else {
+                name[nameLength] = '\0';
+                int dots = strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+                if (!dots && length + (size_t)nameLength + 2 > RUN_FOLDER_PATH_CAPACITY) {
+                    ok = 0;
+                    *error = ERROR_FILENAME_EXCED_RANGE;
+                } else if (!dots && (entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                    ok = 0;  // a link: left where it is
+                    *error = ERROR_STOPPED_ON_SYMLINK;
+                } else if (!dots) {
+                    memcpy(buffer + length, name, (size_t)nameLength + 1);
+                    if (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                        buffer[length + nameLength] = '\\';
+                        buffer[length + nameLength + 1] = '\0';
+                        if (!removeTree(buffer, length + nameLength + 1, depth + 1, error)) ok = 0;
+                    } else if (!deletePlainFile(buffer, error)) {
+                        ok = 0;
+                    }
+                    buffer[length] = '\0';
+                }
+            }
+            if (entry->NextEntryOffset == 0) break;
+            offset += entry->NextEntryOffset;
+        }
+    }
+    free(listing);
+    buffer[length] = '\0';
+    // Marked through the handle judged above: the folder deleted is the one
+    // that was emptied, whatever its name leads to by now.
+    if (ok && !deleteOnClose(folder)) {
+        ok = 0;
+        *error = GetLastError();
+    }
+    CloseHandle(folder);
+    if (ok && GetFileAttributesA(buffer) != INVALID_FILE_ATTRIBUTES) {
+        ok = 0;
+        *error = ERROR_DIR_NOT_EMPTY;
+    }
+    return ok;
 }
 
 // The folder of a lock file name (<name>.lock): 1 with the run folder's name
@@ -107,6 +187,8 @@ static int lockStem(const char *lockName, char *stem, size_t capacity)
     stem[length - suffix] = '\0';
     return isRunFolderName(stem);
 }
+
+LeftoverStepHook leftoverStepHook = nullptr;
 
 int removeLeftoverRuns(const char *appFolder)
 {
@@ -127,10 +209,13 @@ int removeLeftoverRuns(const char *appFolder)
             if (!textFormat(path, sizeof path, "%s%s%s", appFolder, name, LOCK_SUFFIX)) continue;
             if (!DeleteFileA(path) && GetLastError() != ERROR_FILE_NOT_FOUND) continue;
             if (!textFormat(path, sizeof path, "%s%s\\", appFolder, name)) continue;
+            if (leftoverStepHook) leftoverStepHook(path);
             DWORD error = 0;
             if (removeTree(path, strlen(path), 0, &error)) {
                 printf("Removed the leftover folder %s\n", path);
                 removed++;
+            } else if (error == ERROR_STOPPED_ON_SYMLINK) {
+                printf("The leftover folder %s is or holds a link, which is not followed; left as it is.\n", path);
             } else {
                 printf("Failed to remove the leftover folder %s (0x%lx)!\n", path, (unsigned long)error);
             }
@@ -152,9 +237,37 @@ int removeLeftoverRuns(const char *appFolder)
 // that is still in use.
 enum { RUN_FOLDER_ATTEMPTS = 64 };
 
-int createRunFolder(const char *appFolder, RunFolder *run, DWORD *error)
+int openOwnFolder(const char *path, SECURITY_ATTRIBUTES *security, HANDLE *pin, char *why, size_t capacity)
+{
+    *pin = INVALID_HANDLE_VALUE;
+    why[0] = '\0';
+    if (!CreateDirectoryA(path, security) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        textFormat(why, capacity, "it cannot be created (0x%lx)", (unsigned long)GetLastError());
+        return 0;
+    }
+    int kind = PATH_MISSING;
+    DWORD error = 0;
+    HANDLE folder = openPlainFolder(path, 0, &kind, &error);
+    if (folder == INVALID_HANDLE_VALUE) {
+        if (kind == PATH_LINK) textCopy(why, capacity, "it is a link (reparse point), which is not followed");
+        else textFormat(why, capacity, "it is not a folder that can be opened (0x%lx)", (unsigned long)error);
+        return 0;
+    }
+    int owner = ownerOfHandle(folder, SE_FILE_OBJECT, &error);
+    if (owner != OWNER_IS_USER) {
+        if (owner == OWNER_UNKNOWN) textFormat(why, capacity, "its owner cannot be read (0x%lx)", (unsigned long)error);
+        else textCopy(why, capacity, "it belongs to another account");
+        CloseHandle(folder);
+        return 0;
+    }
+    *pin = folder;
+    return 1;
+}
+
+int createRunFolder(const char *appFolder, RunFolder *run, SECURITY_ATTRIBUTES *security, DWORD *error)
 {
     run->lock = INVALID_HANDLE_VALUE;
+    run->folder = INVALID_HANDLE_VALUE;
     run->path[0] = '\0';
     run->lockPath[0] = '\0';
     *error = ERROR_ALREADY_EXISTS;
@@ -167,15 +280,27 @@ int createRunFolder(const char *appFolder, RunFolder *run, DWORD *error)
         }
         // The lock first: from then on no other run takes this folder for a
         // leftover, not even in the moment before it exists.
-        HANDLE lock = CreateFileA(run->lockPath, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        HANDLE lock = CreateFileA(run->lockPath, GENERIC_WRITE, 0, security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
         if (lock == INVALID_HANDLE_VALUE) {
             *error = GetLastError();
             if (*error == ERROR_FILE_EXISTS || *error == ERROR_ALREADY_EXISTS) continue;
             break;
         }
-        if (CreateDirectoryA(run->path, NULL)) {
-            run->lock = lock;
-            return 1;
+        if (CreateDirectoryA(run->path, security)) {
+            // Judged by handle once made: a folder swapped for a link (or
+            // for another account's) in the moment after is not used.
+            char why[128];
+            HANDLE folder = INVALID_HANDLE_VALUE;
+            if (openOwnFolder(run->path, security, &folder, why, sizeof why)) {
+                run->lock = lock;
+                run->folder = folder;
+                return 1;
+            }
+            printf("The folder %s made for this run is not used: %s!\n", run->path, why);
+            *error = ERROR_STOPPED_ON_SYMLINK;
+            CloseHandle(lock);
+            DeleteFileA(run->lockPath);
+            break;
         }
         *error = GetLastError();
         CloseHandle(lock);
@@ -191,6 +316,12 @@ int removeRunFolder(RunFolder *run)
 {
     static char buffer[RUN_FOLDER_PATH_CAPACITY];
     int removed = 1;
+    // The folder's own hold first: it keeps everyone, this run too, from
+    // deleting the folder.
+    if (run->folder != INVALID_HANDLE_VALUE) {
+        CloseHandle(run->folder);
+        run->folder = INVALID_HANDLE_VALUE;
+    }
     if (run->path[0] != '\0') {
         textCopy(buffer, sizeof buffer, run->path);
         DWORD error = 0;

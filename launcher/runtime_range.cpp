@@ -8,6 +8,7 @@
 
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "launcher/command_line.h"
 
 const char JAVA_DOWNLOAD_ADDRESS[] = "https://www.java.com/download/";
@@ -205,41 +206,62 @@ int rangeHadOnlyMachine(const JreList *list, const LaunchConfig *cfg)
 
 namespace {
 
-// The machines a runtime must have when every one within the range had the
-// machine found and was left out for it: what this Windows can start, or what
-// the preference requires.
-const char *neededMachineText(const LaunchConfig *cfg, int found)
+// The machine_* text of what was found, and of what is needed when every
+// runtime within the range had that machine and was left out for it: what
+// this Windows can start, or what the preference requires.
+int foundMachineTextId(int found)
+{
+    if (found == JRE_MACHINE_ARM64) return TEXT_MACHINE_ARM64;
+    return found == JRE_MACHINE_X64 ? TEXT_MACHINE_64 : TEXT_MACHINE_32;
+}
+
+int neededMachineTextId(const LaunchConfig *cfg, int found)
 {
     JreEntry probe = {};
     probe.machine = found;
     if (runtimeExclusion(&probe, cfg) == RUNTIME_CANNOT_RUN_HERE)
-        return cfg->windowsMachine == JRE_MACHINE_X86 ? "32-bit" : "64-bit or 32-bit";
-    return requiredMachineText(cfg);
+        return cfg->windowsMachine == JRE_MACHINE_X86 ? TEXT_MACHINE_32 : TEXT_MACHINE_64_OR_32;
+    if (cfg->rtpref == RUNTIME_PREF_ARM64_ONLY) return TEXT_MACHINE_ARM64;
+    if (cfg->rtpref == RUNTIME_PREF_32_ONLY) return TEXT_MACHINE_32;
+    return cfg->windowsMachine == JRE_MACHINE_ARM64 ? TEXT_MACHINE_ARM64_OR_64 : TEXT_MACHINE_64;
 }
 
-const char *articleFor(const char *word) { return word[0] == 'A' ? "an" : "a"; }
+// The two versions as text: jmin, and jmax (empty without an upper bound).
+struct VersionTexts {
+    char min[24];
+    char max[24];
+};
+
+VersionTexts versionTexts(const LaunchConfig *cfg)
+{
+    VersionTexts texts;
+    textFormat(texts.min, sizeof texts.min, "%i.%i", cfg->jminMajor, cfg->jminMinor);
+    texts.max[0] = '\0';
+    if (cfg->jmaxMajor != -1) textFormat(texts.max, sizeof texts.max, "%i.%i", cfg->jmaxMajor, cfg->jmaxMinor);
+    return texts;
+}
 
 }  // namespace
 
 int formatVersionRange(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    if (cfg->jmaxMajor == -1) return textFormat(dest, capacity, "at least %i.%i", cfg->jminMajor, cfg->jminMinor);
-    return textFormat(dest, capacity, "between %i.%i and %i.%i", cfg->jminMajor, cfg->jminMinor, cfg->jmaxMajor,
-                      cfg->jmaxMinor);
+    VersionTexts versions = versionTexts(cfg);
+    const TextArg args[] = {{"min", versions.min}, {"max", versions.max}};
+    return formatUserText(dest, capacity, cfg->jmaxMajor == -1 ? TEXT_RANGE_AT_LEAST : TEXT_RANGE_BETWEEN, args);
 }
 
 int formatRequirement(char *dest, size_t capacity, const LaunchConfig *cfg)
 {
-    char range[64];
-    formatVersionRange(range, sizeof range, cfg);
-    return textFormat(dest, capacity, "%s requires a JRE version %s%s", cfg->name, cfg->jmaxMajor == -1 ? "of " : "",
-                      range);
+    VersionTexts versions = versionTexts(cfg);
+    const TextArg args[] = {{"name", cfg->name}, {"min", versions.min}, {"max", versions.max}};
+    return formatUserText(dest, capacity,
+                          cfg->jmaxMajor == -1 ? TEXT_REQUIREMENT_AT_LEAST : TEXT_REQUIREMENT_BETWEEN, args);
 }
 
 int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int foundMachine, int askToOpen)
 {
     if (cfg->nojre[0] != '\0') {
-        char range[64];
+        char range[256];
         formatVersionRange(range, sizeof range, cfg);
         if (capacity > 0) dest[0] = '\0';
         int fit = appendExpandedTemplate(dest, capacity, cfg->nojre, range, strlen(range));
@@ -248,23 +270,35 @@ int formatNoJreMessage(char *dest, size_t capacity, const LaunchConfig *cfg, int
             fit &= textAppend(dest, capacity, "\r\n") && textAppend(dest, capacity, cfg->nojreurl);
         return fit;
     }
-    int fit = formatRequirement(dest, capacity, cfg);
-    if (foundMachine != JRE_MACHINE_UNKNOWN) {
-        const char *found = jreMachineText(foundMachine);
-        const char *needed = neededMachineText(cfg, foundMachine);
-        fit &= textAppendFormat(dest, capacity,
-                                ",\r\nbut only %s %s one was found on your system, and %s %s one is needed.\r\n"
-                                "Please download it here: \r\n",
-                                articleFor(found), found, articleFor(needed), needed);
-    }
-    else
-        fit &= textAppend(dest, capacity,
-                          ",\r\nbut this was not found on your system.\r\nPlease download it here: \r\n");
-    if (cfg->nojreurl[0] != '\0') {
-        fit &= textAppend(dest, capacity, cfg->nojreurl);
-        if (askToOpen) fit &= textAppend(dest, capacity, "\r\n\r\nOpen this page now?");
+    char requirement[TEXT_CAPACITY];
+    int fit = formatRequirement(requirement, sizeof requirement, cfg);
+    const char *url = cfg->nojreurl[0] != '\0' ? cfg->nojreurl : JAVA_DOWNLOAD_ADDRESS;
+    if (foundMachine == JRE_MACHINE_UNKNOWN) {
+        const TextArg args[] = {{"requirement", requirement}, {"url", url}};
+        fit &= formatUserText(dest, capacity, TEXT_NO_JRE, args);
     } else {
-        fit &= textAppend(dest, capacity, JAVA_DOWNLOAD_ADDRESS);
+        int found = foundMachineTextId(foundMachine);
+        int needed = neededMachineTextId(cfg, foundMachine);
+        if (found != TEXT_MACHINE_ARM64 && (needed == TEXT_MACHINE_32 || needed == TEXT_MACHINE_64)) {
+            // Only 32-bit and 64-bit take part: the text of a bitness.
+            const TextArg args[] = {{"requirement", requirement},
+                                    {"url", url},
+                                    {"found", found == TEXT_MACHINE_64 ? "64" : "32"},
+                                    {"needed", needed == TEXT_MACHINE_64 ? "64" : "32"}};
+            fit &= formatUserText(dest, capacity, TEXT_NO_JRE_BITNESS, args);
+        } else {
+            char foundText[TEXT_CAPACITY], neededText[TEXT_CAPACITY];
+            formatUserText(foundText, sizeof foundText, found);
+            formatUserText(neededText, sizeof neededText, needed);
+            const TextArg args[] = {
+                {"requirement", requirement}, {"url", url}, {"found", foundText}, {"needed", neededText}};
+            fit &= formatUserText(dest, capacity, TEXT_NO_JRE_MACHINE, args);
+        }
+    }
+    if (cfg->nojreurl[0] != '\0' && askToOpen) {
+        char question[TEXT_CAPACITY];
+        formatUserText(question, sizeof question, TEXT_OPEN_PAGE);
+        fit &= textAppend(dest, capacity, "\r\n\r\n") && textAppend(dest, capacity, question);
     }
     return fit;
 }

@@ -10,12 +10,15 @@
 #include "common/console_mode.h"
 #include "common/setting_checks.h"
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "discovery/file_checks.h"
 #include "discovery/inventory.h"
 #include "discovery/search_sources.h"
 #include "launcher/command_line.h"
 #include "launcher/extract.h"
+#include "launcher/option_files.h"
 #include "launcher/runtime_range.h"
+#include "launcher/template_variables.h"
 
 // The bundled runtime's bin folder into bundled, or 0 when there is none to
 // search (logged when one is configured but cannot be).
@@ -109,11 +112,13 @@ void showNoJreFound(const LaunchConfig *cfg)
     if (!formatNoJreMessage(message, sizeof message, cfg, rangeHadOnlyMachine(&jreList, cfg), !console))
         printf("The \"No JRE found\" text is longer than %u characters and was cut.\n",
                (unsigned)sizeof message - 1);
+    char title[TEXT_CAPACITY];
+    formatUserText(title, sizeof title, TEXT_NO_JRE_TITLE);
     if (!offersAddress || console) {
-        tellUser(message, "No JRE found", MB_OK | MB_ICONERROR);
+        tellUser(message, title, MB_OK | MB_ICONERROR);
         if (offersAddress)
             printf("The console launcher opens no address: %s is named on standard error.\n", cfg->nojreurl);
-    } else if (tellUser(message, "No JRE found", MB_YESNO | MB_ICONERROR) == IDYES) {
+    } else if (tellUser(message, title, MB_YESNO | MB_ICONERROR) == IDYES) {
         openAddress(cfg->nojreurl);
     } else {
         printf("User chose not to open %s\n", cfg->nojreurl);
@@ -129,5 +134,11 @@ int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program
                  (unsigned)strlen(buffer), (unsigned)strlen(cfg->args));
         return 1;
     }
-    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, program, argc, argv);
+    // The option files are the user's and the administrator's word on this
+    // run: read now, when the runtime they are for has been chosen.
+    static char options[OPTIONS_TEXT_CAPACITY];
+    TemplateVariables variables;
+    loadTemplateVariables(program, &variables);
+    readOptionFiles(cfg->options, &variables, options, sizeof options);
+    return extractAndRun(cfg->cwd, cfg->temp, cfg->strp, cfg->name, buffer, options, program, argc, argv);
 }

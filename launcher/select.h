@@ -28,7 +28,8 @@ int selectRuntime(const LaunchConfig *cfg, const char *exeDir, char *folder, siz
 void showNoJreFound(const LaunchConfig *cfg);
 
 // Turns the runtime folder in buffer (capacity bytes) into the javaw.exe
-// command line and runs the application with it: the result of
+// command line, with the option files' options (launcher/option_files.h)
+// before the argument template, and runs the application with it: the result of
 // extractAndRun, or 1 when the command line does not fit the buffer.
 int launchWithRuntimeFolder(const LaunchConfig *cfg, const ProgramPaths *program, char *buffer, size_t capacity,
                             int argc, char **argv);

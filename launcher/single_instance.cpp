@@ -4,10 +4,12 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "common/console_mode.h"
 #include "common/sha256.h"
 #include "common/text.h"
+#include "common/user_security.h"
 
 int formInstanceObjectName(const char *userSid, const char *name, char out[INSTANCE_OBJECT_NAME_CAPACITY])
 {
@@ -28,14 +30,33 @@ int claimInstance(InstanceLock *lock, const char *objectName, DWORD *runningProg
     lock->mapping = NULL;
     lock->programId = NULL;
     *runningProgramId = 0;
-    // Default security: the handle is not inherited, and only this user's
-    // programs may open the block.
-    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(LONG), objectName);
+    // Owned by the user and open to the user only (with SYSTEM and
+    // Administrators); the handle is not inherited.
+    UserOnlySecurity security;
+    if (!makeUserOnlySecurity(USER_ONLY_OBJECT, &security)) return INSTANCE_UNAVAILABLE;
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &security.attributes, PAGE_READWRITE, 0, sizeof(LONG),
+                                       objectName);
+    DWORD error = GetLastError();
+    freeUserOnlySecurity(&security);
     if (!mapping) {
-        logError("CreateFileMapping failed (0x%lx)!\n", (unsigned long)GetLastError());
+        logError("CreateFileMapping failed (0x%lx)!\n", (unsigned long)error);
         return INSTANCE_UNAVAILABLE;
     }
-    DWORD created = GetLastError() == ERROR_ALREADY_EXISTS ? 0 : 1;
+    DWORD created = error == ERROR_ALREADY_EXISTS ? 0 : 1;
+    if (!created) {
+        // The name can be predicted: a block another account made first is
+        // not this user's launcher's.
+        DWORD ownerError = 0;
+        int owner = ownerOfHandle(mapping, SE_KERNEL_OBJECT, &ownerError);
+        if (owner != OWNER_IS_USER) {
+            if (owner == OWNER_UNKNOWN)
+                printf("The owner of the single-instance block cannot be read (0x%lx).\n", (unsigned long)ownerError);
+            else
+                printf("The single-instance block belongs to another account.\n");
+            CloseHandle(mapping);
+            return INSTANCE_UNTRUSTED;
+        }
+    }
     void *view = MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(LONG));
     if (!view) {
         logError("MapViewOfFile failed (0x%lx)!\n", (unsigned long)GetLastError());
@@ -52,6 +73,51 @@ int claimInstance(InstanceLock *lock, const char *objectName, DWORD *runningProg
     lock->mapping = mapping;
     lock->programId = programId;
     return INSTANCE_FIRST;
+}
+
+namespace {
+
+// 1 when the file name at the end of path is name, in any letter case.
+int imageNameIs(const wchar_t *path, const wchar_t *name)
+{
+    const wchar_t *base = wcsrchr(path, L'\\');
+    base = base ? base + 1 : path;
+    return CompareStringOrdinal(base, -1, name, -1, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+int judgeRunningProgram(DWORD processId, char *why, size_t capacity)
+{
+    if (processId == 0) {
+        textCopy(why, capacity, "it names no running Java program");
+        return 0;
+    }
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
+    if (!process) {
+        textFormat(why, capacity, "process %lu cannot be opened (0x%lx)", (unsigned long)processId,
+                   (unsigned long)GetLastError());
+        return 0;
+    }
+    int trusted = 0;
+    wchar_t image[MAX_PATH * 4];
+    DWORD imageLength = sizeof image / sizeof image[0];
+    DWORD ownerError = 0;
+    if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) {
+        textFormat(why, capacity, "process %lu has ended", (unsigned long)processId);
+    } else if (!QueryFullProcessImageNameW(process, 0, image, &imageLength)) {
+        textFormat(why, capacity, "the program of process %lu cannot be read (0x%lx)", (unsigned long)processId,
+                   (unsigned long)GetLastError());
+    } else if (!imageNameIs(image, L"javaw.exe") && !imageNameIs(image, L"java.exe")) {
+        textFormat(why, capacity, "process %lu is %ls, not a Java runtime", (unsigned long)processId, image);
+    } else if (ownerOfProcess(process, &ownerError) != OWNER_IS_USER) {
+        textFormat(why, capacity, "process %lu is another account's (0x%lx)", (unsigned long)processId,
+                   (unsigned long)ownerError);
+    } else {
+        trusted = 1;
+    }
+    CloseHandle(process);
+    return trusted;
 }
 
 void publishProgramId(InstanceLock *lock, DWORD processId)
@@ -89,38 +155,6 @@ BOOL CALLBACK considerWindow(HWND window, LPARAM param)
     return TRUE;
 }
 
-// The text form of this process's user SID. 0 after a logged failure.
-int currentUserSid(char *out, size_t capacity)
-{
-    HANDLE token = NULL;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        logError("OpenProcessToken failed (0x%lx)!\n", (unsigned long)GetLastError());
-        return 0;
-    }
-    union {
-        TOKEN_USER user;
-        unsigned char bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } info;
-    DWORD size = 0;
-    BOOL known = GetTokenInformation(token, TokenUser, &info, sizeof info, &size);
-    DWORD error = GetLastError();
-    CloseHandle(token);
-    if (!known) {
-        logError("GetTokenInformation failed (0x%lx)!\n", (unsigned long)error);
-        return 0;
-    }
-    char *text = NULL;
-    if (!ConvertSidToStringSidA(info.user.User.Sid, &text)) {
-        logError("ConvertSidToStringSid failed (0x%lx)!\n", (unsigned long)GetLastError());
-        return 0;
-    }
-    size_t length = strlen(text);
-    int fits = textCopy(out, capacity, text);
-    LocalFree(text);
-    if (!fits) logError("The user's SID is too long (%u characters)!\n", (unsigned)length);
-    return fits;
-}
-
 // Brings the main window of the other run's Java program to the foreground.
 // This run was just started by the user, so it may hand the foreground on;
 // the program itself is allowed to take it too (it may raise another window).
@@ -135,6 +169,7 @@ void bringForward(DWORD processId)
         printf("Process %lu shows no window to bring to the foreground.\n", (unsigned long)processId);
         return;
     }
+    // Only a process judged above: our own user's Java runtime.
     AllowSetForegroundWindow(processId);
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
     if (SetForegroundWindow(window)) {
@@ -169,10 +204,19 @@ int singleInstanceStart(const char *name)
     case INSTANCE_FIRST:
         printf("Single instance: this run holds the name %s.\n", name);
         return 1;
-    case INSTANCE_ALREADY_RUNNING:
+    case INSTANCE_ALREADY_RUNNING: {
+        char why[MAX_PATH * 4 + 128];
+        if (!judgeRunningProgram(running, why, sizeof why)) {
+            printf("The single-instance block of %s is not trusted (%s); starting normally.\n", name, why);
+            return 1;
+        }
         printf("%s is already running: Java is not started again.\n", name);
         bringForward(running);
         return 0;
+    }
+    case INSTANCE_UNTRUSTED:
+        printf("The single-instance block of %s is not trusted; starting normally.\n", name);
+        return 1;
     default:
         return 1;
     }

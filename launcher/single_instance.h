@@ -22,6 +22,7 @@ enum InstanceClaim {
     INSTANCE_FIRST = 0,        // this run holds the name now
     INSTANCE_ALREADY_RUNNING,  // another run holds it
     INSTANCE_UNAVAILABLE,      // the block cannot be had (logged): run without it
+    INSTANCE_UNTRUSTED,        // a block of the name is another account's (logged): run without it
 };
 
 struct InstanceLock {
@@ -35,10 +36,17 @@ struct InstanceLock {
 // failure of the hashing.
 int formInstanceObjectName(const char *userSid, const char *name, char out[INSTANCE_OBJECT_NAME_CAPACITY]);
 
-// Takes the name for this run or finds that another run holds it; then
-// *runningProgramId is the process id that run published (0 while it has not
-// started Java).
+// Takes the name for this run, with a block owned by the user and open to
+// the user only (with SYSTEM and Administrators), or finds that another run
+// holds it: a block whose owner is the user; then *runningProgramId is the
+// process id that run published (0 while it has not started Java).
 int claimInstance(InstanceLock *lock, const char *objectName, DWORD *runningProgramId);
+
+// 1 when processId, read from a block of the name, is a running Java
+// runtime (java.exe or javaw.exe) of this user: only then does a second start
+// trust the block. 0 with the reason in why otherwise (the name is then
+// free for anyone to take first, and the run goes on without it).
+int judgeRunningProgram(DWORD processId, char *why, size_t capacity);
 
 // Publishes the Java program's process id (0: none runs now) in a held block.
 void publishProgramId(InstanceLock *lock, DWORD processId);
@@ -53,9 +61,10 @@ HWND findMainWindow(DWORD processId);
 // The process-wide use, for the application name given (empty: the setting
 // is off, and all of these do nothing).
 //
-// 1 when this run may go on. 0 when another run of the name holds it: that is
-// logged, its program's main window is brought to the foreground, and the run
-// ends with 0 without starting Java.
+// 1 when this run may go on. 0 when another run of the name holds it and its
+// Java program passes judgeRunningProgram: that is logged, its program's main
+// window is brought to the foreground, and the run ends with 0 without
+// starting Java.
 int singleInstanceStart(const char *name);
 
 // Publishes the running Java program's process id (0 once it has ended).

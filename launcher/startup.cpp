@@ -6,6 +6,7 @@
 #include <io.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 #include "common/console_mode.h"
 #include "common/environment.h"
@@ -29,10 +30,10 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
     for (size_t i = 0; i < length; i++) {
         if (path[i] == '\\' || path[i] == '/') split = i + 1;
     }
-    // The base name loses the last four characters (".exe") even when the
-    // name has no extension; it never reaches back into the folder part.
-    size_t nameEnd = length >= 4 && length - 4 > split ? length - 4 : split;
-    size_t nameLength = textCutLength(path + split, length - split, nameEnd - split);
+    // Only a name ending in ".exe" (any letter case) loses it: "mytool"
+    // stays "mytool", and ".exe" alone is a name of its own.
+    size_t nameLength = length - split;
+    if (nameLength > 4 && _stricmp(path + length - 4, ".exe") == 0) nameLength -= 4;
     if (split >= dirCapacity || nameLength >= nameCapacity) return 0;
     memcpy(dir, path, split);
     dir[split] = '\0';
@@ -41,9 +42,37 @@ int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name
     return 1;
 }
 
+int readProgramPath(char *path, size_t capacity)
+{
+    static wchar_t wide[PROGRAM_PATH_WIDE_CAPACITY];
+    path[0] = '\0';
+    DWORD units = GetModuleFileNameW(nullptr, wide, PROGRAM_PATH_WIDE_CAPACITY);
+    // A full buffer means the path was cut (the system then says so only on
+    // some versions).
+    if (units == 0 || units >= PROGRAM_PATH_WIDE_CAPACITY) return 0;
+    // The file functions take the path in the process's code page (UTF-8 by
+    // the manifest): a path it cannot spell whole is not used.
+    int bytes = WideCharToMultiByte(CP_ACP, 0, wide, (int)units, path, (int)capacity - 1, nullptr, nullptr);
+    if (bytes <= 0) {
+        path[0] = '\0';
+        return 0;
+    }
+    path[bytes] = '\0';
+    if (strchr(path, '?') && !wcschr(wide, L'?')) {
+        path[0] = '\0';
+        return 0;
+    }
+    return 1;
+}
+
 int isInstallerInvocation(int argc, char **argv)
 {
     return argc > 2 && strcmp(argv[1], "_installJRE_") == 0;
+}
+
+int isElevatedInstallerInvocation(int argc, char **argv)
+{
+    return isInstallerInvocation(argc, argv) && argc > 3 && strcmp(argv[3], ELEVATED_INSTALLER_MARK) == 0;
 }
 
 // A program started without standard handles (from Explorer, or elevated
@@ -87,32 +116,21 @@ static int attachStandardOutput(HANDLE file)
     return 1;
 }
 
-enum LinkRule {
-    NO_LINK_FOLLOWED,  // beside the program or the runtime: folders others may have made
-    LINKS_FOLLOWED,    // in the user's own application data, where only the user puts links
-};
-
 // Points standard output at the file at path, created or emptied, which other
 // programs may read but not write while this run has it: a second start of
 // the same program (the second start of a single-instance application above
 // all) cannot empty the log of the run that is writing it, and takes the
-// other place of the log instead. Beside the program, never through a link: a
-// program started with more rights than the folder's owner has would
-// otherwise write (and first empty) whatever file the link leads to. A
-// LogOpening, with the system error in *error (for a link,
-// ERROR_STOPPED_ON_SYMLINK).
-static int openLog(const char *path, int linkRule, LogBuffering buffering, unsigned long *error)
+// other place of the log instead. Wherever it is, never through a link: a
+// program started with more rights than the folder's owner has (the
+// installer copy an administrator approved, writing into the profile of the
+// user who started it) would otherwise write (and first empty) whatever file
+// the link leads to. A LogOpening, with the system error in *error (for a
+// link, ERROR_STOPPED_ON_SYMLINK).
+static int openLog(const char *path, LogBuffering buffering, unsigned long *error)
 {
     int kind = PATH_MISSING;
     DWORD failure = 0;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    if (linkRule == NO_LINK_FOLLOWED) {
-        file = rewritePlainFile(path, FILE_SHARE_READ, &kind, &failure);
-    } else {
-        file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-        if (file == INVALID_HANDLE_VALUE) failure = GetLastError();
-    }
+    HANDLE file = rewritePlainFile(path, FILE_SHARE_READ, &kind, &failure);
     if (file == INVALID_HANDLE_VALUE) {
         if (kind == PATH_LINK) {
             *error = ERROR_STOPPED_ON_SYMLINK;
@@ -182,13 +200,14 @@ static int openFallbackLog(const char *logName, const char *fallbackFolder, LogB
     if (found == 0 || found >= sizeof localAppData) return 0;
     char fallbackPath[EXE_DIR_CAPACITY];
     if (!formFallbackLogPath(fallbackPath, sizeof fallbackPath, localAppData, fallbackFolder, logName)) return 0;
-    // A folder that cannot be made is logged by makeDirs; opening the file
-    // then fails with the system's own reason.
+    // A folder that cannot be made, or a link on the way, is logged by
+    // makeDirsWithoutLinks; the log is then not opened there.
     char folders[EXE_DIR_CAPACITY];
     textCopy(folders, sizeof folders, fallbackPath);
-    makeDirs(folders);
-    unsigned long error = 0;
-    if (openLog(fallbackPath, LINKS_FOLLOWED, buffering, &error) != LOG_OPENED) {
+    int made = makeDirsWithoutLinks(folders);
+    unsigned long error = made == MAKE_DIRS_LINK ? ERROR_STOPPED_ON_SYMLINK : ERROR_PATH_NOT_FOUND;
+    int opening = made == MAKE_DIRS_OK ? openLog(fallbackPath, buffering, &error) : LOG_NOT_OPENED;
+    if (opening != LOG_OPENED) {
         textCopy(tried->path, sizeof tried->path, fallbackPath);
         tried->error = error;
         return 0;
@@ -213,7 +232,7 @@ static int openLogBesideRuntime(const char *installFolder, const char *logName, 
         return 0;
     unsigned long error = 0;
     int made = makeDirsWithoutLinks(folder);
-    int opening = made == MAKE_DIRS_OK ? openLog(besideRuntime, NO_LINK_FOLLOWED, buffering, &error) : LOG_NOT_OPENED;
+    int opening = made == MAKE_DIRS_OK ? openLog(besideRuntime, buffering, &error) : LOG_NOT_OPENED;
     if (opening != LOG_OPENED) {
         // makeDirsWithoutLinks has logged the folder it stopped at.
         if (made == MAKE_DIRS_LINK) error = ERROR_STOPPED_ON_SYMLINK;
@@ -241,7 +260,7 @@ static void redirectTo(const char *dir, const char *logName, const char *fallbac
     // A cut path would name some other file; the log is then not redirected.
     if (length < 0 || (size_t)length >= sizeof logPath) return;
     unsigned long error = 0;
-    int opening = openLog(logPath, NO_LINK_FOLLOWED, buffering, &error);
+    int opening = openLog(logPath, buffering, &error);
     if (opening == LOG_OPENED) {
         printf("Output redirected to %s\n", logPath);
         return;

@@ -10,9 +10,9 @@ enum {
     EXE_NAME_CAPACITY = 3 * 255 + 1,
 };
 
-// The program's own path, its folder (with the trailing separator; empty when
-// the path has none) and its base name without the last four characters, as
-// start-up split them. Read-only for the rest of the run.
+// The program's own path (as Windows reports it), its folder (with the
+// trailing separator) and its base name without ".exe", as start-up split
+// them. Read-only for the rest of the run.
 struct ProgramPaths {
     const char *path;
     const char *dir;
@@ -20,14 +20,30 @@ struct ProgramPaths {
 };
 
 // Splits path into dir (up to and including the last \ or /) and name (the
-// rest without its last four bytes, or a little more where that would split
-// a character), in buffers of dirCapacity and
-// nameCapacity bytes. 0 when a part does not fit its buffer; both are then
-// left empty.
+// rest, without ".exe" when it ends with that in any letter case), in buffers
+// of dirCapacity and nameCapacity bytes. 0 when a part does not fit its
+// buffer; both are then left empty.
 int splitProgramPath(const char *path, char *dir, size_t dirCapacity, char *name, size_t nameCapacity);
+
+// The longest path GetModuleFileNameW reports, NUL included.
+enum { PROGRAM_PATH_WIDE_CAPACITY = 32768 };
+
+// This program's full path as Windows reports it (GetModuleFileNameW), in
+// the process's code page, into path (capacity bytes). Never argv[0]: a
+// program started by a bare name from PATH gets no folder there, and whoever
+// starts it may put any text in it. 0 when the path cannot be read, is cut or
+// cannot be spelled in the code page; path is then empty.
+int readProgramPath(char *path, size_t capacity);
 
 // 1 for installer mode: more than two arguments and argv[1] is "_installJRE_".
 int isInstallerInvocation(int argc, char **argv);
+
+// The installer copy's third argument on the road with administrator rights.
+#define ELEVATED_INSTALLER_MARK "_elevated_"
+
+// 1 for an installer copy started with administrator rights: installer mode
+// with ELEVATED_INSTALLER_MARK as its third argument.
+int isElevatedInstallerInvocation(int argc, char **argv);
 
 // How the log file takes what is printed. An unbuffered C stream writes every
 // character with a system call of its own, which made the log the largest
@@ -57,7 +73,7 @@ enum LogOpening {
 // not write, such as one under Program Files, or a log that another start of
 // the program has open), or only through a link, the log goes to
 // %LOCALAPPDATA%\<fallbackFolder>\<logName> instead, the folder created when
-// needed; the first line of the log says where it is, and why it is not
+// needed, by the same rules (no link followed on the way or at the file); the first line of the log says where it is, and why it is not
 // beside the program. When neither can be opened, that is one line through
 // logError and standard output stays as it was (the NUL device in the console
 // launcher, whose console is its user's).

@@ -6,34 +6,10 @@
 #include <string.h>
 
 #include "common/environment.h"
+#include "common/setting_checks.h"
 #include "common/text.h"
 
 namespace {
-
-enum VariableKind { FORM_UNCLOSED, FORM_UNKNOWN, FORM_ENV, FORM_EXEDIR, FORM_EXENAME };
-
-// What the form at text ("${" ...) is; *length is the whole form's length
-// (up to and including "}"), *nameStart and *nameLength the variable's name
-// for ${env:NAME}.
-int classifyForm(const char *text, size_t *length, size_t *nameStart, size_t *nameLength)
-{
-    const char *close = strchr(text + 2, '}');
-    if (!close) {
-        *length = 2;
-        return FORM_UNCLOSED;
-    }
-    *length = static_cast<size_t>(close - text) + 1;
-    size_t inner = *length - 3;
-    const char *body = text + 2;
-    if (inner == 6 && memcmp(body, "exedir", 6) == 0) return FORM_EXEDIR;
-    if (inner == 7 && memcmp(body, "exename", 7) == 0) return FORM_EXENAME;
-    if (inner > 4 && memcmp(body, "env:", 4) == 0) {
-        *nameStart = 6;
-        *nameLength = inner - 4;
-        return FORM_ENV;
-    }
-    return FORM_UNKNOWN;
-}
 
 int copyValue(const char *value, char *out, size_t room, size_t *written)
 {
@@ -47,7 +23,6 @@ int copyValue(const char *value, char *out, size_t room, size_t *written)
 // Environment variable names and the program's path are at most this long.
 enum { NAME_CAPACITY = 32768 };
 
-char modulePath[NAME_CAPACITY];
 char programFolder[NAME_CAPACITY];
 char programName[NAME_CAPACITY];
 char variableName[NAME_CAPACITY];
@@ -56,24 +31,10 @@ char variableName[NAME_CAPACITY];
 
 void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *variables)
 {
-    DWORD length = GetModuleFileNameA(NULL, modulePath, sizeof modulePath);
-    if (length == 0 || length >= sizeof modulePath) {
-        // Start-up's split: the folder with its separator, the name already
-        // without its extension.
-        textCopy(programFolder, sizeof programFolder, program->dir);
-        textCopy(programName, sizeof programName, program->name);
-    } else {
-        size_t split = 0;
-        for (size_t i = 0; i < length; i++) {
-            if (modulePath[i] == '\\' || modulePath[i] == '/') split = i + 1;
-        }
-        memcpy(programFolder, modulePath, split);
-        programFolder[split] = '\0';
-        size_t nameLength = length - split;
-        if (nameLength >= 4 && _stricmp(modulePath + length - 4, ".exe") == 0) nameLength -= 4;
-        memcpy(programName, modulePath + split, nameLength);
-        programName[nameLength] = '\0';
-    }
+    // Start-up's split of the path Windows reports: the folder with its
+    // separator (dropped here), the name already without ".exe".
+    textCopy(programFolder, sizeof programFolder, program->dir);
+    textCopy(programName, sizeof programName, program->name);
     size_t folderLength = strlen(programFolder);
     if (folderLength > 0 && (programFolder[folderLength - 1] == '\\' || programFolder[folderLength - 1] == '/')) {
         programFolder[folderLength - 1] = '\0';
@@ -83,18 +44,18 @@ void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *varia
 }
 
 int expandTemplateVariable(const char *text, const TemplateVariables *variables, char *out, size_t room,
-                           size_t *consumed, size_t *written)
+                           size_t *consumed, size_t *written, const char *where)
 {
     size_t length = 0, nameStart = 0, nameLength = 0;
-    int kind = classifyForm(text, &length, &nameStart, &nameLength);
+    int kind = classifyTemplateForm(text, &length, &nameStart, &nameLength);
     *consumed = length;
     *written = 0;
     switch (kind) {
-    case FORM_EXEDIR:
+    case TEMPLATE_FORM_EXEDIR:
         return copyValue(variables->exeDir, out, room, written);
-    case FORM_EXENAME:
+    case TEMPLATE_FORM_EXENAME:
         return copyValue(variables->exeName, out, room, written);
-    case FORM_ENV: {
+    case TEMPLATE_FORM_ENV: {
         // A longer name is no variable's: Windows keeps them shorter.
         if (nameLength >= sizeof variableName) return VARIABLE_EXPANDED;
         memcpy(variableName, text + nameStart, nameLength);
@@ -107,21 +68,47 @@ int expandTemplateVariable(const char *text, const TemplateVariables *variables,
         *written = got;
         return VARIABLE_EXPANDED;
     }
-    case FORM_UNKNOWN:
-        printf("Unknown variable %.*s in the argument template, kept as it is.\n", (int)length, text);
+    case TEMPLATE_FORM_UNKNOWN:
+        printf("Unknown variable %.*s in %s, kept as it is.\n", (int)length, text, where);
         return VARIABLE_KEPT;
     default:
-        printf("Unclosed ${ in the argument template, kept as it is.\n");
+        printf("Unclosed ${ in %s, kept as it is.\n", where);
         return VARIABLE_KEPT;
     }
+}
+
+int expandVariables(char *dest, size_t capacity, const char *text, const TemplateVariables *variables,
+                    const char *where)
+{
+    if (capacity == 0) return 0;
+    size_t length = 0;
+    for (const char *p = text; *p;) {
+        size_t room = capacity - 1 - length;
+        size_t consumed = 1, written = 0;
+        int result = p[0] == '$' && p[1] == '{'
+                         ? expandTemplateVariable(p, variables, dest + length, room, &consumed, &written, where)
+                         : VARIABLE_KEPT;
+        if (result == VARIABLE_NO_ROOM || (result == VARIABLE_KEPT && consumed > room)) {
+            dest[0] = '\0';
+            return 0;
+        }
+        if (result == VARIABLE_KEPT) {
+            memcpy(dest + length, p, consumed);
+            written = consumed;
+        }
+        length += written;
+        p += consumed;
+    }
+    dest[length] = '\0';
+    return 1;
 }
 
 int templateHasVariables(const char *templ)
 {
     for (const char *p = strstr(templ, "${"); p; p = strstr(p + 2, "${")) {
         size_t length = 0, nameStart = 0, nameLength = 0;
-        int kind = classifyForm(p, &length, &nameStart, &nameLength);
-        if (kind == FORM_ENV || kind == FORM_EXEDIR || kind == FORM_EXENAME) return 1;
+        int kind = classifyTemplateForm(p, &length, &nameStart, &nameLength);
+        if (kind == TEMPLATE_FORM_ENV || kind == TEMPLATE_FORM_EXEDIR || kind == TEMPLATE_FORM_EXENAME) return 1;
     }
     return 0;
 }

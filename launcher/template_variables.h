@@ -16,9 +16,8 @@ struct TemplateVariables {
     const char *exeName;  // no extension
 };
 
-// The values for this program: its folder and name from the path Windows
-// reports for it (so that a program started by a bare name has them too),
-// else from program as start-up split it.
+// The values for this program: its folder and name as start-up split the
+// path Windows reports for it.
 void loadTemplateVariables(const ProgramPaths *program, TemplateVariables *variables);
 
 enum VariableResult {
@@ -29,9 +28,16 @@ enum VariableResult {
 
 // Expands the form that starts at text (with "${"): its value goes to out
 // (at most room characters, and a NUL after them when room allows), and
-// *consumed tells how many template characters the form took.
+// *consumed tells how many template characters the form took. The log line
+// of a form kept names where it stood.
 int expandTemplateVariable(const char *text, const TemplateVariables *variables, char *out, size_t room,
-                           size_t *consumed, size_t *written);
+                           size_t *consumed, size_t *written, const char *where = "the argument template");
+
+// Copies text to dest (capacity bytes) with each ${...} form replaced by its
+// value and nothing else changed (no %s, no quoting): one option of an
+// option file. 0 when the result does not fit; dest is then empty.
+int expandVariables(char *dest, size_t capacity, const char *text, const TemplateVariables *variables,
+                    const char *where);
 
 // 1 when templ holds a form that expandTemplateVariable expands.
 int templateHasVariables(const char *templ);

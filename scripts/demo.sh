@@ -5,6 +5,5 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QUILL_BUILD=${QUILL_BUILD:-$root/build}
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh"  # installs the packages it needs first
 exec /usr/bin/python3 "$root/scripts/demo.py" "$@"

@@ -15,6 +15,7 @@ packages=(
   python3 python3-pytest python3-pytest-xdist python3-pytest-timeout
   default-jdk-headless maven gradle zip unzip p7zip-full libarchive-tools
   nginx osslsigncode openssl locales-all tinyproxy tmux python3-pip
+  fonts-wqy-microhei
 )
 
 missing=()

@@ -6,16 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QUILL_BUILD=${QUILL_BUILD:-$root/build}
 
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh"  # installs the packages it needs first
 
-# The download tests serve on port 80 of loopback addresses; a web server
-# listening on every address (a system nginx, say) would take them all.
-if ! /usr/bin/python3 -c 'import socket; socket.socket().bind(("127.0.0.2", 80))' 2>/dev/null; then
-  echo "Cannot listen on port 80 of the loopback addresses. The tests need root (or the right to" >&2
-  echo "bind port 80), and no web server listening on all addresses (stop one with: service nginx stop)." >&2
-  exit 1
-fi
+# The download tests serve on port 80 of loopback addresses: the check says
+# what stands in the way (no right to bind it, a web server on all addresses).
+# They reach every server by address, so no name needs to resolve.
+/usr/bin/python3 "$root/tests/e2e/port_check.py" || exit 1
 
 # The end-to-end tests run in a few workers, each with its own prefixes and
 # display; QUILL_TEST_WORKERS sets their number (for a machine shared with
@@ -55,6 +51,13 @@ wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 || true
 status=0
 ctest --test-dir "$QUILL_BUILD/native" --output-on-failure --timeout 600 || status=1
 ctest --test-dir "$QUILL_BUILD/win" --output-on-failure --timeout 600 || status=1
+
+# A short bounded run of each fuzz target (the longer runs are in
+# docs/benchmarks.md): enough to show that each still builds and that its
+# seeds and what it finds in a few seconds break nothing.
+fuzz_seconds=${QUILL_FUZZ_SECONDS:-10}
+"$root/scripts/fuzz-zip.sh" "$fuzz_seconds" || status=1
+"$root/scripts/fuzz.sh" "$fuzz_seconds" || status=1
 
 # The Maven plugin with its integration tests (real Maven on sample projects),
 # from Maven Central into a local repository inside the build folder; then the

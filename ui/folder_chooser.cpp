@@ -10,10 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
-const char FOLDER_BROWSER_PROMPT[] =
-    "Please choose where to download the JRE.\r\n"
-    "A sub-folder will be automatically created.\r\n"
-    "If you don't care, please leave as default and press OK.";
+#include "common/user_texts.h"
+
 
 enum { BROWSER_BUFFER_SIZE = 32768 };
 
@@ -62,7 +60,9 @@ static LPITEMIDLIST browseForFolder(int userCanElevate)
     info.hwndOwner = NULL;
     info.pidlRoot = NULL;
     info.pszDisplayName = displayName;
-    info.lpszTitle = FOLDER_BROWSER_PROMPT;
+    static char prompt[TEXT_CAPACITY];
+    formatUserText(prompt, sizeof prompt, TEXT_FOLDER_PROMPT);
+    info.lpszTitle = prompt;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.iImage = 0;
 

@@ -9,8 +9,6 @@
 
 #include <stddef.h>
 
-// The browser's prompt above its folder tree.
-extern const char FOLDER_BROWSER_PROMPT[];
 
 enum {
     // The least room for the chosen folder: MAX_PATH characters of up to

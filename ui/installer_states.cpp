@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "common/text.h"
+#include "common/user_texts.h"
 #include "common/worker_events.h"
 #include "ui/progress_window.h"
 #include "ui/taskbar_progress.h"
@@ -18,29 +19,70 @@ const COLORREF COLOUR_READY = RGB(0, 128, 96);
 const COLORREF COLOUR_ACTION = RGB(0, 128, 192);
 const COLORREF COLOUR_WAITING = RGB(128, 128, 128);
 
-const char *downloadFailureText(int reason)
+int downloadFailureText(int reason)
 {
     switch (reason) {
-    case DL_ERR_SOCKETS: return "Could not initialize the socket!";
-    case DL_ERR_CONNECT: return "Could not connect to the server!";
-    case DL_ERR_HEADER: return "Error in HTTP header!";
-    case DL_ERR_NO_LENGTH: return "Error: Missing content-length!";
-    case DL_ERR_MUTEX: return "Unexpected error mutex error!";
-    case DL_ERR_MEMORY: return "Not enough memory!";
-    case DL_ERR_SECURE: return "Secure connection failed!";
-    case 0: return "Download error!";
-    default: return nullptr;  // an HTTP status
+    case DL_ERR_SOCKETS: return TEXT_ERROR_SOCKETS;
+    case DL_ERR_CONNECT: return TEXT_ERROR_CONNECT;
+    case DL_ERR_HEADER: return TEXT_ERROR_HEADER;
+    case DL_ERR_NO_LENGTH: return TEXT_ERROR_NO_LENGTH;
+    case DL_ERR_MUTEX: return TEXT_ERROR_MUTEX;
+    case DL_ERR_MEMORY: return TEXT_ERROR_MEMORY;
+    case DL_ERR_SECURE: return TEXT_ERROR_SECURE;
+    case 0: return TEXT_ERROR_DOWNLOAD;
+    default: return TEXT_ERROR_HTTP;  // an HTTP status
     }
 }
 
-const char *unzipFailureText(int reason)
+int unzipFailureText(int reason)
 {
     switch (reason) {
-    case UZ_ERR_MKDIRS: return "Could not create folders!";
-    case UZ_ERR_UNZIP: return "Could not unzip the archive!";
-    case UZ_ERR_OVERWRITE: return "Failed to overwrite files!";
-    case UZ_ERR_NO_RUNTIME: return "The archive holds no Java runtime (no bin/javaw.exe).";
-    default: return "Extraction failed!";
+    case UZ_ERR_MKDIRS: return TEXT_ERROR_MKDIRS;
+    case UZ_ERR_UNZIP: return TEXT_ERROR_UNZIP;
+    case UZ_ERR_OVERWRITE: return TEXT_ERROR_OVERWRITE;
+    case UZ_ERR_NO_RUNTIME: return TEXT_ERROR_NO_RUNTIME;
+    default: return TEXT_ERROR_EXTRACTION;
+    }
+}
+
+int statusText(int status, int reason)
+{
+    switch (status) {
+    case ST_CONNECTING: return TEXT_STATUS_CONNECTING;
+    case ST_DOWNLOADING: return TEXT_STATUS_DOWNLOADED;
+    case ST_PAUSING: return TEXT_STATUS_PAUSING;
+    case ST_PAUSED: return TEXT_STATUS_PAUSED;
+    case ST_DL_FAILED: return downloadFailureText(reason);
+    case ST_DISCONNECTED: return TEXT_STATUS_DISCONNECTED;
+    case ST_UNZIP_STARTING: return TEXT_STATUS_UNZIP_STARTING;
+    case ST_EXTRACTING: return TEXT_STATUS_EXTRACTING;
+    case ST_UNZIP_FAILED: return unzipFailureText(reason);
+    case ST_READY: return TEXT_STATUS_READY;
+    case ST_DL_CORRUPTED: return TEXT_STATUS_CORRUPTED;
+    case ST_RECONNECTING: return TEXT_STATUS_RECONNECTING;
+    default: return 0;
+    }
+}
+
+int buttonText(int status)
+{
+    switch (status) {
+    case ST_CONNECTING:
+    case ST_PAUSING:
+    case ST_UNZIP_STARTING:
+    case ST_EXTRACTING:
+        return TEXT_BUTTON_WAIT;
+    case ST_DOWNLOADING:
+    case ST_RECONNECTING:
+        return TEXT_BUTTON_PAUSE;
+    case ST_PAUSED: return TEXT_BUTTON_RESUME;
+    case ST_DL_FAILED:
+    case ST_DISCONNECTED:
+    case ST_UNZIP_FAILED:
+    case ST_DL_CORRUPTED:
+        return TEXT_BUTTON_RETRY;
+    case ST_READY: return TEXT_BUTTON_LAUNCH;
+    default: return 0;
     }
 }
 
@@ -77,60 +119,48 @@ unsigned long statusColour(int status)
     return COLOUR_WAITING;
 }
 
+namespace {
+
+// The status text of status, in this run's language or (english) in the
+// built-in English that the log keeps whatever the user reads.
+void fillStatusText(char *out, size_t capacity, int status, int reason, int received, int total, int english)
+{
+    int id = statusText(status, reason);
+    // Never shown: a status the window does not have.
+    if (id == 0) {
+        textCopy(out, capacity, "Bad Status!");
+        return;
+    }
+    // Kilobytes of 1000 bytes, truncated toward zero; an unknown total (-1) shows 0.
+    char receivedKb[16], totalKb[16], httpStatus[16];
+    textFormat(receivedKb, sizeof receivedKb, "%i", received / 1000);
+    textFormat(totalKb, sizeof totalKb, "%i", total / 1000);
+    textFormat(httpStatus, sizeof httpStatus, "%i", reason);
+    const TextArg args[] = {{"received", receivedKb}, {"total", totalKb}, {"status", httpStatus}};
+    if (english) fillPlaceholders(out, capacity, textEntryById(id)->english, args, 3);
+    else formatUserText(out, capacity, id, args);
+}
+
+}  // namespace
+
 void formatStatusText(char *out, size_t capacity, int status, int reason, int received, int total)
 {
-    switch (status) {
-    case ST_CONNECTING: textCopy(out, capacity, "Connecting..."); break;
-    case ST_DOWNLOADING:
-        // Kilobytes of 1000 bytes, truncated toward zero; an unknown total (-1) shows 0.
-        textFormat(out, capacity, "Downloaded %i/%i KB", received / 1000, total / 1000);
-        break;
-    case ST_PAUSING: textCopy(out, capacity, "Pausing..."); break;
-    case ST_PAUSED: textCopy(out, capacity, "Download paused."); break;
-    case ST_DL_FAILED: {
-        const char *text = downloadFailureText(reason);
-        if (text) textCopy(out, capacity, text);
-        else textFormat(out, capacity, "HTTP error %i!", reason);
-        break;
-    }
-    case ST_DISCONNECTED: textCopy(out, capacity, "Disconnected!"); break;
-    case ST_UNZIP_STARTING: textCopy(out, capacity, "Initializing unzipper..."); break;
-    case ST_EXTRACTING: textCopy(out, capacity, "Extracting..."); break;
-    case ST_UNZIP_FAILED: textCopy(out, capacity, unzipFailureText(reason)); break;
-    case ST_READY: textCopy(out, capacity, "JRE is ready!"); break;
-    case ST_DL_CORRUPTED: textCopy(out, capacity, "Download corrupted!"); break;
-    case ST_RECONNECTING: textCopy(out, capacity, "Reconnecting..."); break;
-    default: textCopy(out, capacity, "Bad Status!"); break;
-    }
+    fillStatusText(out, capacity, status, reason, received, total, 0);
 }
 
 void formatButtonLabel(char *out, size_t capacity, int status, const char *name)
 {
-    switch (status) {
-    case ST_CONNECTING:
-    case ST_PAUSING:
-    case ST_UNZIP_STARTING:
-    case ST_EXTRACTING:
-        textCopy(out, capacity, "Please wait");
-        break;
-    case ST_DOWNLOADING:
-    case ST_RECONNECTING:
-        textCopy(out, capacity, "Pause");
-        break;
-    case ST_PAUSED: textCopy(out, capacity, "Resume"); break;
-    case ST_DL_FAILED:
-    case ST_DISCONNECTED:
-    case ST_UNZIP_FAILED:
-    case ST_DL_CORRUPTED:
-        textCopy(out, capacity, "Retry");
-        break;
-    case ST_READY:
-        if (!name) name = "";
-        textFormat(out, capacity, "Launch %.*s", (int)textCutLength(name, strlen(name), LAUNCH_NAME_MAX_LENGTH),
-                   name);
-        break;
-    default: textCopy(out, capacity, "Bad Status"); break;
+    int id = buttonText(status);
+    if (id == 0) {
+        textCopy(out, capacity, "Bad Status");
+        return;
     }
+    if (!name) name = "";
+    char shortName[LAUNCH_NAME_MAX_LENGTH * 4 + 1];
+    textFormat(shortName, sizeof shortName, "%.*s", (int)textCutLength(name, strlen(name), LAUNCH_NAME_MAX_LENGTH),
+               name);
+    const TextArg args[] = {{"name", shortName}};
+    formatUserText(out, capacity, id, args);
 }
 
 namespace {
@@ -163,9 +193,11 @@ void setStatus(int status, int value)
     if (changed) {
         EnableWindow(window.button, statusHasAction(status) ? TRUE : FALSE);
         SetWindowTextA(window.button, label);
-        // One line per change of status, and the buffered log written out:
-        // the next change may be minutes away.
-        printf("Status: %s\n", text);
+        // One line per change of status (in English, for support), and the
+        // buffered log written out: the next change may be minutes away.
+        char english[STATUS_TEXT_CAPACITY];
+        fillStatusText(english, sizeof english, status, value, window.dlReceived, window.dlTotal, 1);
+        printf("Status: %s\n", english);
         fflush(stdout);
     }
     // The taskbar button first: while unpacking, the status text stays the

@@ -25,8 +25,9 @@ enum InstallerStatus {
 };
 
 enum {
-    STATUS_TEXT_CAPACITY = 256,
-    BUTTON_LABEL_CAPACITY = 256,
+    INSTALLER_STATUS_COUNT = 12,  // ST_CONNECTING to ST_RECONNECTING
+    STATUS_TEXT_CAPACITY = 512,
+    BUTTON_LABEL_CAPACITY = 768,
     LAUNCH_NAME_MAX_LENGTH = 128,  // characters of the name in the Launch label
 };
 

@@ -19,6 +19,8 @@ enum {
     PROGRESS_CLIENT_WIDTH = 320,
     PROGRESS_CLIENT_HEIGHT = 72,
     PROGRESS_ROW_HEIGHT = 24,
+    // Room between a text and its row's edges (the button's frame and a little air).
+    PROGRESS_TEXT_MARGIN = 12,
 };
 
 // Records an unpacked runtime's bin folder for later runs: called with the
@@ -65,6 +67,8 @@ struct ProgressWindow {
     HFONT font;           // the rows' font at that DPI
     HICON bigIcon;        // the window's icons at that DPI
     HICON smallIcon;
+    int dlRedrawWaiting;  // 1 while a progress message waits for the redraw timer
+    DWORD dlShownAt;      // GetTickCount when download progress was last shown
 };
 
 extern ProgressWindow progressWindow;
@@ -82,10 +86,16 @@ int progressScale(int length, int dpi);
 // later) or else the system's; hwnd may be null for the system's.
 int progressWindowDpi(HWND hwnd);
 
-// Lays the window out for dpi: its client area (the rectangle Windows
-// suggests after a DPI change when given, else the scaled size in place),
-// the three rows, their font and the window's icons.
+// Lays the window out for dpi and the texts of this run's language: the
+// font of its script at that DPI; the client area as wide as the longest
+// status or button label needs, at least 320 by 72 scaled; the three rows
+// and the window's icons. Placed where Windows suggests after a DPI change
+// (suggested), else centred on the screen.
 void layoutProgressWindow(int dpi, const RECT *suggested);
+
+// The layout again at the window's DPI, for the texts' language when it
+// changed (tests).
+void fitProgressWindow();
 
 // Runs the window: download, verify against the digest, unpack, register,
 // Launch. 1 when the user pressed Launch (the install folder then holds the

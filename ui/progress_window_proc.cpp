@@ -207,17 +207,70 @@ void onReconnectTimer()
     if (!dlResume(onWorkerEvent)) setStatus(ST_DISCONNECTED, 0);
 }
 
-LRESULT onDownloadMessage(UINT message, LPARAM lParam)
+// Each progress shown costs the window calls of the text and the bar, and
+// under Wine every one is a round trip to its server that the download's
+// receives wait on too. So while downloading, progress is shown at most once
+// per PROGRESS_REDRAW_MS: a message that comes sooner is held by the redraw
+// timer, and its worker posts none meanwhile (its progress message counts as
+// waiting). 1 when the message is held.
+int holdDownloadProgress()
+{
+    ProgressWindow &window = progressWindow;
+    if (window.dlRedrawWaiting) return 1;
+    // The first progress of a download changes the status: shown at once.
+    if (window.status != ST_DOWNLOADING) return 0;
+    DWORD since = GetTickCount() - window.dlShownAt;
+    if (since >= PROGRESS_REDRAW_MS) return 0;
+    // Without a timer the progress is shown now rather than never.
+    if (!SetTimer(window.hwnd, PROGRESS_REDRAW_TIMER_ID, PROGRESS_REDRAW_MS - since, NULL)) return 0;
+    window.dlRedrawWaiting = 1;
+    return 1;
+}
+
+// A final message of the download ends a held progress: the final message
+// shows the counters itself, and the next worker's first progress event must
+// post again.
+void dropHeldDownloadProgress()
+{
+    ProgressWindow &window = progressWindow;
+    if (!window.dlRedrawWaiting) return;
+    KillTimer(window.hwnd, PROGRESS_REDRAW_TIMER_ID);
+    window.dlRedrawWaiting = 0;
+    progressMessageHandled(WM_DL_PROGRESS);
+}
+
+void showDownloadProgress()
 {
     // Cleared before the counters are read: a chunk stored after this point
     // sends a new progress message, so the newest counts always get shown.
-    if (message == WM_DL_PROGRESS) progressMessageHandled(message);
+    progressMessageHandled(WM_DL_PROGRESS);
+    if (!copyDownloadCounters()) return;
+    updateDownloadBar();
+    setStatus(ST_DOWNLOADING, 0);
+    progressWindow.dlShownAt = GetTickCount();
+}
+
+// The redraw timer's end: the held progress is shown with the newest
+// counters, unless the download was paused meanwhile.
+void onProgressRedrawTimer()
+{
+    ProgressWindow &window = progressWindow;
+    KillTimer(window.hwnd, PROGRESS_REDRAW_TIMER_ID);
+    if (!window.dlRedrawWaiting) return;  // a timer message queued before the drop
+    window.dlRedrawWaiting = 0;
+    if (window.status == ST_DOWNLOADING) showDownloadProgress();
+    else progressMessageHandled(WM_DL_PROGRESS);
+}
+
+LRESULT onDownloadMessage(UINT message, LPARAM lParam)
+{
+    if (message == WM_DL_PROGRESS) {
+        if (!holdDownloadProgress()) showDownloadProgress();
+        return 0;
+    }
+    dropHeldDownloadProgress();
     if (!copyDownloadCounters()) return 0;
     switch (message) {
-    case WM_DL_PROGRESS:
-        updateDownloadBar();
-        setStatus(ST_DOWNLOADING, 0);
-        break;
     case WM_DL_FAILED:
         dlStop();  // joins the finished worker
         setStatus(ST_DL_FAILED, (int)lParam);
@@ -303,6 +356,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_DL_STOPPED:
         return onDownloadMessage(message, lParam);
     case WM_DL_COMPLETE:
+        dropHeldDownloadProgress();
         dlCleanup(0);  // joins the worker, keeps the archive
         // Nothing downloaded is unpacked (with administrator rights) or run
         // unless it is the archive the settings name by its digest.
@@ -318,6 +372,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_UZ_COMPLETE:
         return onUnzipMessage(message, lParam);
     case WM_TIMER:
+        if (wParam == PROGRESS_REDRAW_TIMER_ID) {
+            onProgressRedrawTimer();
+            return 0;
+        }
         if (wParam != RECONNECT_TIMER_ID) break;
         onReconnectTimer();
         return 0;
@@ -329,6 +387,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_DESTROY:
         taskbarDisconnect();
         cancelReconnect();
+        dropHeldDownloadProgress();
         // A download in progress is stopped before the loop ends; that
         // includes a reconnect attempt, whose status is "Reconnecting...".
         if (window.status == ST_DOWNLOADING ||

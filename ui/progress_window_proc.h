@@ -11,4 +11,10 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // (from 0) after reconnectDelayMs(n): 1, 2 and 4 seconds. Only then does the
 // window show "Disconnected!" with Retry.
 enum { RECONNECT_LIMIT = 3, RECONNECT_TIMER_ID = 1 };
+
+// Download progress is shown at most once per PROGRESS_REDRAW_MS; a progress
+// message that comes sooner waits for the redraw timer, and the worker posts
+// no other meanwhile.
+enum { PROGRESS_REDRAW_MS = 50, PROGRESS_REDRAW_TIMER_ID = 2 };
+
 int reconnectDelayMs(int reconnectsDone);

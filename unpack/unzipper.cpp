@@ -229,7 +229,9 @@ int uzCleanup()
             return 0;
         }
         if (!mutexDestroy(&state.mutex)) printf("Failed to destroy unzipper mutex in uzCleanup!\n");
-        printf("Unzipper thread joined with return code %i\n", exitCode);
+        // The thread returns 1 when the whole archive was unpacked.
+        if (exitCode == 1) printf("Unzipper thread joined: the archive was unpacked.\n");
+        else printf("Unzipper thread joined: unpacking failed (return code %i).\n", exitCode);
     }
     // A start whose thread could not be created left its mutex set up.
     if (state.mutex.impl && !mutexDestroy(&state.mutex)) printf("Failed to destroy unzipper mutex in uzCleanup!\n");

@@ -67,7 +67,7 @@ def main():
                 tls_support.trusted(prefix, authority):
             nginx.host = host
             path = "/jre.zip"
-            urls = {"http": "http://localhost:%d" % http_port, "https": "https://localhost:%d" % https_port}
+            urls = {"http": "http://127.0.0.1:%d" % http_port, "https": "https://127.0.0.1:%d" % https_port}
             ports = {"http": http_port, "https": https_port}
             for run in range(args.runs):
                 bare = prefix.run([BARE, nginx.host, path], timeout=600)
@@ -100,7 +100,7 @@ def main():
 
                 # WinHTTP, over http and over https, the same two ways.
                 for scheme, url in urls.items():
-                    bare = prefix.run([BARE_WINHTTP, scheme, "localhost", str(ports[scheme]), path], timeout=600)
+                    bare = prefix.run([BARE_WINHTTP, scheme, "127.0.0.1", str(ports[scheme]), path], timeout=600)
                     match = re.search(rb"BARE received=(\d+) total=(\d+) ms=([\d.]+)", bare.stdout)
                     assert bare.returncode == 0 and match and int(match.group(1)) == size, bare
                     results[scheme + "_bare"].append(float(match.group(3)))

@@ -154,15 +154,32 @@ def extraction(prefix, work, repeat):
     # The same 50 MB resource with temp empty: the larger image is loaded,
     # nothing is extracted.
     harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""})
-    big = describe("launcher with 50 MB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Big.exe"'))
-    unextracted = describe("launcher with 50 MB JAR, nothing extracted", timed(
-        prefix, "wait", str(repeat), '"C:\\bench\\BigNoEx.exe"'))
-    tiny = describe("launcher with 1 KB JAR", timed(prefix, "wait", str(repeat), '"C:\\bench\\Small.exe"'))
-    copy = describe("CopyFileA of the 50 MB JAR", timed(
-        prefix, "copy", str(repeat), "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"))
+    cases = [
+        ("big", "launcher with 50 MB JAR", ["wait", '"C:\\bench\\Big.exe"']),
+        ("unextracted", "launcher with 50 MB JAR, nothing extracted", ["wait", '"C:\\bench\\BigNoEx.exe"']),
+        ("tiny", "launcher with 1 KB JAR", ["wait", '"C:\\bench\\Small.exe"']),
+        ("copy", "CopyFileA of the 50 MB JAR", ["copy", "C:\\bench\\app50m.jar", "C:\\bench\\copy.jar"]),
+    ]
+    # One run of each case per round: the extraction is the difference of two
+    # launcher runs a few tens of milliseconds apart, and single runs spread
+    # by more than that with the machine's load. The runs of one round are
+    # taken within a second, so the median of the rounds' own differences is
+    # decided by the extraction, not by which case a busy stretch fell on.
+    times = {}
+    for _ in range(repeat):
+        for key, _, args in cases:
+            times.setdefault(key, []).extend(timed(prefix, args[0], "1", *args[1:]))
+    median = {key: describe(title, times[key]) for key, title, _ in cases}
+    big, unextracted, tiny, copy = median["big"], median["unextracted"], median["tiny"], median["copy"]
     print("  50 MB against 1 KB JAR: %.1f ms, of which loading the larger image %.1f ms" % (
         big - tiny, unextracted - tiny))
-    print("  extraction (write + delete) = %.1f ms, %.2f x the copy" % (big - unextracted, (big - unextracted) / copy))
+    print("  extraction (write + delete), difference of medians = %.1f ms, %.2f x the copy" % (
+        big - unextracted, (big - unextracted) / copy))
+    paired = [b - u for b, u in zip(times["big"], times["unextracted"])]
+    per_round = [(b - u) / c for b, u, c in zip(times["big"], times["unextracted"], times["copy"])]
+    print("  extraction, median of the rounds' differences = %.1f ms, %.2f x the copy "
+          "(median of the rounds' ratios %.2f)" % (
+              statistics.median(paired), statistics.median(paired) / copy, statistics.median(per_round)))
 
 
 def relay(prefix, work, repeat):

@@ -1,13 +1,47 @@
 """Fixtures shared by the end-to-end tests: one 64-bit and one 32-bit Wine
 prefix per test worker, each with its Wine server kept alive for the run, a
-private Xvfb display, and the project's test HTTP servers."""
+private Xvfb display, and the project's test HTTP servers.
+
+A worker's prefixes (about 1.3 GB each) and its other folders named after it
+in build/e2e are removed when its run ends, unless a test in it failed: then
+they stay beside the artifacts, to be looked into."""
 import re
+import shutil
 
 import pytest
 
 import harness
 import installer_support
 from http_test_server import HttpTestServer
+
+
+# The tests of this worker that failed (in any phase).
+FAILED = []
+
+
+def pytest_runtest_logreport(report):
+    if report.failed:
+        FAILED.append(report.nodeid)
+
+
+def pytest_terminal_summary(terminalreporter):
+    # With workers this runs in the controller, which sees every report too.
+    if FAILED:
+        terminalreporter.write_line("Kept the Wine prefixes of the workers where a test failed (%d failed), in %s"
+                                    % (len(FAILED), harness.E2E_ROOT))
+
+
+@pytest.fixture(scope="session", autouse=True)
+def worker_folders():
+    """Removes this worker's folders in build/e2e when its run ends with no
+    failed test. Set up before every other session fixture, so torn down after
+    them: the prefixes' Wine servers have ended by then."""
+    yield
+    if FAILED:
+        return
+    for folder in harness.E2E_ROOT.glob("*-%s" % harness.WORKER):
+        if folder.is_dir() and not folder.is_symlink():
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 @pytest.fixture(scope="session")

@@ -40,7 +40,10 @@ class Discovery:
         return "Discovery(rc=%r, %.2f s, output:\n%s)" % (self.result.returncode, self.seconds, self.text)
 
     def summary(self):
-        """The summary lines after "Summary:"."""
+        """The summary lines after "Summary:" (none after "No runtime found.")."""
+        if "Summary:" not in self.log:
+            assert "No runtime found." in self.log, self.log[-8:]
+            return []
         lines = self.log[self.log.index("Summary:") + 1:]
         return [line for line in lines if line]
 

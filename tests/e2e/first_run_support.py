@@ -26,8 +26,10 @@ DOWNLOADED_GREETING = "Hello from the downloaded runtime"
 JAVASOFT_KEYS = ["HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft", "HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft"]
 # How the launcher starts its installer copy: elevated ("runas") when the user
 # cannot write the install folder, with the user's own rights otherwise.
-ELEVATED_START = "Requesting admin priveleges(%s)"
-UNELEVATED_START = "Starting installer without elevation(%s)"
+# The elevated copy is told so by a last argument: it then records nothing
+# in QUILL_PATH (it may run as the administrator who approved it).
+ELEVATED_START = "Requesting admin priveleges(%s _elevated_)"
+UNELEVATED_START = "Starting installer without elevation (%s)"
 # The file the launcher writes (and removes) to learn whether the user can
 # write the install folder.
 PROBE_NAME = "quill_write_probe.tmp"
@@ -304,7 +306,7 @@ def block_write_probe(prefix, install_folder):
 def start_line(log):
     """The launcher's line that starts the installer copy, or None."""
     return next((line for line in log if line.startswith(("Requesting admin priveleges(",
-                                                           "Starting installer without elevation("))), None)
+                                                           "Starting installer without elevation ("))), None)
 
 
 def remove_tree(prefix, windows_path):

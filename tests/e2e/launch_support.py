@@ -115,10 +115,11 @@ def run_in_folder(prefix, windows_folder, command, env=None, timeout=120):
     return prefix.run(["cmd", "/c", "cd", "/d", windows_folder, "&&"] + list(command), env=env, timeout=timeout)
 
 
-def pack_launcher(app_dir, exe_name, jar=None, strings=None, example_host=""):
+def pack_launcher(app_dir, exe_name, jar=None, strings=None, example_host="", extra_args=()):
     """A launcher with the example settings (no download host unless given),
     overridden by strings."""
-    return harness.pack(Path(app_dir) / exe_name, jar=jar, strings=strings or {}, example_host=example_host)
+    return harness.pack(Path(app_dir) / exe_name, jar=jar, strings=strings or {}, example_host=example_host,
+                        extra_args=extra_args)
 
 
 def read_and_answer_box(prefix, display, title, shot, button="OK"):

@@ -120,6 +120,26 @@ def pe_checksum(data, checksum_offset):
     return (total + len(data)) & 0xFFFFFFFF
 
 
+# The string blocks (id // 16 + 1) that hold the launcher's texts, one string
+# table per language (ids 992 to 1071): the template's, kept by the packer.
+TEXT_BLOCKS = range(63, 68)
+
+
+def is_text_id(string_id):
+    return string_id // 16 + 1 in TEXT_BLOCKS
+
+
+def settings_of(pe):
+    """strings_of without the blocks of the launcher's texts."""
+    return {i: v for i, v in strings_of(pe).items() if not is_text_id(i)}
+
+
+def text_tables_of(pe):
+    """{(block, language): bytes} of the launcher's texts' string tables."""
+    return {(block, lang): data for (rtype, block, lang), (data, _cp) in pe.resources().items()
+            if rtype == RT_STRING and block in TEXT_BLOCKS}
+
+
 def strings_of(pe):
     """{id: bytes} from the string table, its UTF-16 texts as UTF-8 (ids in
     present blocks with length 0 are included as b"")."""

@@ -1,9 +1,14 @@
 """Proxies for the download tests: the current user's Internet settings in a
 Wine prefix (the binary DefaultConnectionSettings value, which Wine's
 WinHttpGetIEProxyConfigForCurrentUser reads), and a private tinyproxy
-(Debian's package) started by the test on a free port of 127.0.0.1, with its
+(Debian's package) started by the test on a free port of 127.0.2.1, with its
 own configuration and a log that names every request (CONNECT host:port for
-https)."""
+https).
+
+The proxy has a loopback address other than the servers' 127.0.0.1: Wine 8's
+WinHTTP compares the proxy's host with the server's, ports left out, and when
+they are the same sends no CONNECT but starts TLS with the proxy itself (the
+proxy logs an empty request and the download hangs at "Connecting...")."""
 import contextlib
 import shutil
 import struct
@@ -15,6 +20,9 @@ from pathlib import Path
 import harness
 
 from tls_support import free_port
+
+# The proxy's address (see above).
+PROXY_ADDRESS = "127.0.2.1"
 
 CONNECTIONS_KEY = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections"
 TINYPROXY = shutil.which("tinyproxy") or "/usr/bin/tinyproxy"
@@ -63,7 +71,7 @@ def available():
 
 class Tinyproxy:
     CONFIG = """Port {port}
-Listen 127.0.0.1
+Listen {address}
 Timeout 60
 LogFile "{log}"
 LogLevel Connect
@@ -77,9 +85,9 @@ MaxClients 32
 
     def start(self):
         self.work = Path(tempfile.mkdtemp(prefix="quill-tinyproxy-"))
-        self.port = free_port()
+        self.port = free_port(PROXY_ADDRESS)
         config = self.work / "tinyproxy.conf"
-        config.write_text(self.CONFIG.format(port=self.port, log=self.work / "tinyproxy.log"))
+        config.write_text(self.CONFIG.format(address=PROXY_ADDRESS, port=self.port, log=self.work / "tinyproxy.log"))
         # -d: in the foreground, so that the test owns and ends the process.
         self.proc = subprocess.Popen([TINYPROXY, "-d", "-c", str(config)], stdout=subprocess.DEVNULL,
                                      stderr=open(self.work / "stderr.log", "wb"))
@@ -89,7 +97,7 @@ MaxClients 32
                 raise RuntimeError("tinyproxy ended: " + (self.work / "stderr.log").read_text(errors="replace"))
             import socket
             with socket.socket() as probe:
-                if probe.connect_ex(("127.0.0.1", self.port)) == 0:
+                if probe.connect_ex((PROXY_ADDRESS, self.port)) == 0:
                     return self
             time.sleep(0.05)
         self.stop()
@@ -97,7 +105,7 @@ MaxClients 32
 
     @property
     def address(self):
-        return "127.0.0.1:%d" % self.port
+        return "%s:%d" % (PROXY_ADDRESS, self.port)
 
     def log(self):
         path = self.work / "tinyproxy.log"

@@ -175,6 +175,8 @@ def test_probe_same_folder_twice_keeps_one_entry(wine64):
 
 JRE_KEY = "SOFTWARE\\JavaSoft\\Java Runtime Environment"
 JDK_KEY = "SOFTWARE\\JavaSoft\\Java Development Kit"
+# Each search of a key names the registry view it reads.
+V64, V32 = " (64-bit view)", " (32-bit view)"
 HKCU = "HKEY_CURRENT_USER"
 HKLM = "HKEY_LOCAL_MACHINE"
 
@@ -191,7 +193,7 @@ def reg_text(entries):
 
 
 def searching_lines(root, key):
-    return ["Searching %s\\%s" % (root, key)] * 2
+    return ["Searching %s\\%s%s" % (root, key, view) for view in (V64, V32)]
 
 
 def test_registry_views_and_roots_each_found_once(disc64):
@@ -209,18 +211,18 @@ def test_registry_views_and_roots_each_found_once(disc64):
     assert got == sorted([(homes["hklm64"] + "\\bin", 1, 8, 0, 251), (homes["hklm32"] + "\\bin", 11, 0, 2, 0),
                           (homes["hkcu"] + "\\bin", 1, 6, 0, 45), (homes["both"] + "\\bin", 1, 7, 0, 81)]), found
     # HKEY_CURRENT_USER\SOFTWARE is one key in both views: read twice, merged.
-    assert found.has_lines(["Searching HKEY_CURRENT_USER\\" + JRE_KEY,
+    assert found.has_lines(["Searching HKEY_CURRENT_USER\\" + JRE_KEY + V64,
                             "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45", "    32-bit",
-                            "Searching HKEY_CURRENT_USER\\" + JRE_KEY,
+                            "Searching HKEY_CURRENT_USER\\" + JRE_KEY + V32,
                             "  Found JRE: %s\\bin" % homes["hkcu"], "    version 1.6.0_45", "    32-bit",
                             "  Not a JRE: HKEY_CURRENT_USER\\%s\\1.6.0_45\\" % JRE_KEY]), found
     # HKEY_LOCAL_MACHINE\SOFTWARE has two views: each runtime is in one of them.
-    assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
+    assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY + V64,
                             "  Found JRE: %s\\bin" % homes["hklm64"], "    version 1.8.0_251", "    32-bit",
-                            "Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY,
-                            "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY,
+                            "Searching HKEY_LOCAL_MACHINE\\" + JRE_KEY + V32,
+                            "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY + V64,
                             "  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_80", "    32-bit",
-                            "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY]), found
+                            "Searching HKEY_LOCAL_MACHINE\\" + JDK_KEY + V32]), found
     # The 32-bit view's find of the same folder raises its version.
     assert found.has_lines(["  Found JRE: %s\\bin" % homes["both"], "    version 1.7.0_81", "    32-bit",
                             "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\1.7.0_81\\" % JDK_KEY]), found
@@ -265,9 +267,9 @@ def test_registry_32bit_windows_finds_each_runtime_twice(disc32):
     found = search(disc32)
     for key, subkey, folder, version in ((JRE_KEY, "1.8.0_251", root + "\\jre8\\bin", "1.8.0_251"),
                                          (JDK_KEY, "11.0.2", root + "\\jdk11\\bin", "11.0.2")):
-        assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + key,
+        assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\" + key + V64,
                                 "  Found JRE: " + folder, "    version " + version, "    32-bit",
-                                "Searching HKEY_LOCAL_MACHINE\\" + key,
+                                "Searching HKEY_LOCAL_MACHINE\\" + key + V32,
                                 "  Found JRE: " + folder, "    version " + version, "    32-bit",
                                 "  Not a JRE: HKEY_LOCAL_MACHINE\\%s\\%s\\" % (key, subkey)]), found
     assert found.summary() == ["JRE version 11.0.2 (32-bit) at %s\\jdk11\\bin" % root,
@@ -314,7 +316,7 @@ def test_home_variables(disc64):
     assert found.has_lines(["Searching JRE_PATH",
                             "  Unidentified JRE %s\\jrepath\\bin, Checking version:" % root]), found
     # Two folders in JDK_PATH are one folder that does not exist.
-    assert found.has_lines(["Searching JDK_PATH", "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
+    assert found.has_lines(["Searching JDK_PATH", "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK" + V64]), found
     assert sorted(e[4] for e in found.entries) == sorted(
         [root + "\\listed\\bin", root + "\\jrepath\\bin", root + "\\jre\\bin"]), found
 
@@ -336,7 +338,8 @@ def test_registry_and_environment_find_merge_and_summary_is_sorted(disc64):
     assert found.has_lines(["", "Sorting (highest first)", "", "Summary:"]), found
 
 
-def test_no_runtimes_gives_the_two_headings_only(disc64):
+def test_no_runtimes_says_so_in_place_of_a_summary(disc64):
     found = search(disc64)
-    assert found.log[-5:] == ["", "Sorting (highest first)", "", "Summary:", ""], found
+    assert found.log[-5:] == ["", "Sorting (highest first)", "", "No runtime found.", ""], found
+    assert found.summary() == [], found
     assert found.count == 0, found

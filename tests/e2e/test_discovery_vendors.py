@@ -72,7 +72,7 @@ def test_vendor_layout_alone(disc64, name, view, root, home, keys, searched, ver
     disc64.reg_import(keys(home), view=view)
     found = search(disc64)
     folder = home + suffix
-    assert found.has_lines(["Searching %s\\%s" % (root, searched), "  Found JRE: " + folder,
+    assert found.has_lines(["Searching %s\\%s (%d-bit view)" % (root, searched, view), "  Found JRE: " + folder,
                             "    version " + version]), found
     assert found.summary() == ["JRE version %s (32-bit) at %s" % (version, folder)], found
     assert harness.standin_starts(bin_dir) == [], found
@@ -101,10 +101,10 @@ def test_zulu_takes_its_version_from_the_release_file(disc64):
         HKLM, reg_value("InstallationPath", home + "\\"), reg_value("CurrentVersion", "17.46.19")), view=64)
     found = search(disc64)
     folder = home + "\\\\bin"
-    assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu",
+    assert found.has_lines(["Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu (64-bit view)",
                             "  Unidentified JRE %s, Checking version:" % folder,
                             '    release file says "17.0.9"', "    version parsed to 17.0.9", "    32-bit",
-                            "Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu"]), found
+                            "Searching HKEY_LOCAL_MACHINE\\SOFTWARE\\Azul Systems\\Zulu (32-bit view)"]), found
     assert found.summary() == ["JRE version 17.0.9 (32-bit) at " + folder], found
     assert harness.standin_starts(bin_dir) == [], found
 
@@ -146,8 +146,10 @@ def test_vendor_keys_on_32bit_windows_found_twice_and_merged(disc32):
     found = search(disc32)
     folder = home + "\\\\bin"
     key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Eclipse Adoptium\\JDK"
-    assert found.has_lines(["Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9", "    32-bit",
-                            "Searching " + key, "  Found JRE: " + folder, "    version 17.0.9.9", "    32-bit",
+    # 32-bit Windows has one view: both searches read the same keys.
+    assert found.has_lines(["Searching %s (64-bit view)" % key, "  Found JRE: " + folder, "    version 17.0.9.9",
+                            "    32-bit", "Searching %s (32-bit view)" % key, "  Found JRE: " + folder,
+                            "    version 17.0.9.9", "    32-bit",
                             "  Not a JRE: %s\\17.0.9.9\\hotspot\\MSI\\" % key]), found
     assert found.summary() == ["JRE version 17.0.9.9 (32-bit) at " + folder], found
 
@@ -202,7 +204,7 @@ def test_release_file_through_java_home_and_java_version_first(disc64):
     # The java_version file answers first; the release file is not read then.
     assert found.has_lines(["Searching JDK_PATH", "  Unidentified JRE %s\\bin, Checking version:" % both,
                             '    java_version file says "11.0.2"', "    version parsed to 11.0.2", "    32-bit",
-                            "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK"]), found
+                            "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\JDK (64-bit view)"]), found
     assert harness.standin_starts(plain_bin) == [] and harness.standin_starts(both_bin) == [], found
 
 

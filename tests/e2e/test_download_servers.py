@@ -7,10 +7,11 @@ download, proxies from the user's Internet settings (a named proxy and a
 configuration script, with tinyproxy), and Python's own http.server (HTTP/1.0)
 through the bare host name.
 
-The https servers are named "localhost" (Wine resolves it to 127.0.0.1) on
-ports of their own, so that parallel test workers never meet; the certificate
-names localhost in a DNS subject-alternative name, since Wine refuses a
-certificate that names its host by IP address alone.
+The https servers are reached at the loopback address 127.0.0.1, never by a
+name (a machine without /etc/hosts resolves no "localhost"), on ports of their
+own, so that parallel test workers never meet; the certificate names the
+address in a DNS subject-alternative name (Wine refuses one that names it in
+an IP entry alone).
 
 Wine differences met here: Wine 8 takes the user's proxy settings from the
 binary DefaultConnectionSettings value only; without that value it reports
@@ -56,9 +57,9 @@ def www(tmp_path, archive):
 class Sites:
     """One nginx with a plain http site and an https site (each on its own
     port of 127.0.0.1), both serving www, with redirects:
-      http  /start/jre.zip  -> 302 https://localhost:<https>/middle/jre.zip
+      http  /start/jre.zip  -> 302 https://127.0.0.1:<https>/middle/jre.zip
       https /middle/jre.zip -> 301 /final/jre.zip (a relative Location)
-      https /down<status>/jre.zip -> <status> http://localhost:<http>/final/jre.zip
+      https /down<status>/jre.zip -> <status> http://127.0.0.1:<http>/final/jre.zip
         for each redirect status (301, 302, 303, 307 and 308)
     every redirect keeping the query."""
 
@@ -67,11 +68,11 @@ class Sites:
         self.https_port = tls_support.free_port()
         limit = "limit_rate %s;" % limit_rate if limit_rate else ""
         http_extra = """
-        location = /start/jre.zip { return 302 https://localhost:%d/middle/jre.zip$is_args$args; }
+        location = /start/jre.zip { return 302 https://127.0.0.1:%d/middle/jre.zip$is_args$args; }
         location / { %s }
 """ % (self.https_port, limit)
         downgrades = "".join(
-            "        location = /down%d/jre.zip { return %d http://localhost:%d/final/jre.zip$is_args$args; }\n"
+            "        location = /down%d/jre.zip { return %d http://127.0.0.1:%d/final/jre.zip$is_args$args; }\n"
             % (status, status, self.http_port) for status in REDIRECT_STATUSES)
         https_extra = """
         location = /middle/jre.zip { return 301 /final/jre.zip$is_args$args; }
@@ -84,11 +85,11 @@ class Sites:
 
     @property
     def https(self):
-        return "https://localhost:%d" % self.https_port
+        return "https://127.0.0.1:%d" % self.https_port
 
     @property
     def http(self):
-        return "http://localhost:%d" % self.http_port
+        return "http://127.0.0.1:%d" % self.http_port
 
     def log(self):
         return self.nginx.access_log()
@@ -148,7 +149,7 @@ def test_resume_over_https_after_a_cut(runs, wine, www, authority, archive):
     Content-Range; the archive put together passes its digest."""
     with Sites(www, authority) as sites, tls_support.trusted(wine, authority), \
             tls_support.CuttingRelay(sites.https_port, cuts=[600_000]) as relay:
-        run = runs("https://localhost:%d" % relay.port).start()
+        run = runs("https://127.0.0.1:%d" % relay.port).start()
         window, found = run.wait_status("Reconnecting...", timeout=60)
         assert button(found) == ("Pause", True), found
         lines = finish_with_launch(run)
@@ -224,7 +225,7 @@ def test_redirect_from_https_to_http_is_refused(runs, wine, www, authority, stat
         log = sites.log()
     print(log)
     refusal = [l for l in lines if l.startswith("Redirect from https://")]
-    assert len(refusal) == 1 and "to http://localhost:%d%s?appName=Numo" % (sites.http_port, ARCHIVE_PATH) in refusal[0], \
+    assert len(refusal) == 1 and "to http://127.0.0.1:%d%s?appName=Numo" % (sites.http_port, ARCHIVE_PATH) in refusal[0], \
         refusal
     assert refusal[0].endswith("refused: https may not lead to plain http!"), refusal
     assert len(requests_in(log, "/down%d/jre.zip" % status)) == 1
@@ -247,18 +248,20 @@ def test_proxy_named_in_the_internet_settings_is_used(runs, wine, www, authority
         lines = finish_with_launch(run)
     proxy_log = tinyproxy.log()
     print(proxy_log)
-    assert "CONNECT localhost:%d HTTP/1.1" % sites.https_port in proxy_log, proxy_log
+    assert "CONNECT 127.0.0.1:%d HTTP/1.1" % sites.https_port in proxy_log, proxy_log
     assert "Proxy: %s" % tinyproxy.address in lines, lines[:40]
 
 
 # The proxy's bypass list: a host on it is fetched directly, any other through
 # the proxy. (bypass list, through the proxy) Wine 8's WinHTTP matches an
 # entry only as a whole name, "<local>" or "*.domain": a "*" elsewhere in an
-# entry ("local*") matches nothing there, so no case relies on one.
+# entry ("local*") matches nothing there, so no case relies on one. The
+# server is an address (the tests resolve no names), and "<local>" stands for
+# names without a dot only, so an address goes through the proxy.
 BYPASS_CASES = [
-    ("the_host", "localhost", False),
-    ("one_of_a_list", "downloads.example.com;localhost;*.example.org", False),
-    ("local_names", "<local>", False),
+    ("the_host", "127.0.0.1", False),
+    ("one_of_a_list", "downloads.example.com;127.0.0.1;*.example.org", False),
+    ("local_names_only", "<local>", True),
     ("other_hosts", "downloads.example.com;*.example.org", True),
 ]
 
@@ -273,11 +276,11 @@ def test_proxy_bypass_list_decides_which_hosts_go_direct(runs, wine, www, author
         log = sites.log()
     proxy_log = tinyproxy.log()
     print(proxy_log)
-    assert ("CONNECT localhost:%d HTTP/1.1" % sites.https_port in proxy_log) == proxied, proxy_log
+    assert ("CONNECT 127.0.0.1:%d HTTP/1.1" % sites.https_port in proxy_log) == proxied, proxy_log
     assert "Proxy settings: automatic detection off, configuration script (none), proxy %s, bypass %s" % (
         tinyproxy.address, bypass) in lines, lines[:40]
     # Through the tunnel, Wine's WinHTTP asks for the whole address
-    # ("GET https://localhost:<port>/final/jre.zip"); directly, for the path.
+    # ("GET https://127.0.0.1:<port>/final/jre.zip"); directly, for the path.
     assert len([line for line in log.splitlines() if '"GET ' in line and ARCHIVE_PATH + "?" in line]) == 1, log
 
 
@@ -290,19 +293,19 @@ def test_proxy_from_a_configuration_script_is_used(runs, wine, www, authority, t
         lines = finish_with_launch(run)
     proxy_log = tinyproxy.log()
     print(proxy_log)
-    assert "CONNECT localhost:%d HTTP/1.1" % sites.https_port in proxy_log, proxy_log
+    assert "CONNECT 127.0.0.1:%d HTTP/1.1" % sites.https_port in proxy_log, proxy_log
     assert "Proxy (automatic configuration): %s" % tinyproxy.address in lines, lines[:40]
 
 
 def test_unreachable_configuration_script_falls_back_to_direct(runs, wine, www, authority, tinyproxy):
     with Sites(www, authority) as sites, tls_support.trusted(wine, authority), \
-            proxy_support.internet_settings(wine, script="http://localhost:%d/proxy.pac" % tls_support.free_port()):
+            proxy_support.internet_settings(wine, script="http://127.0.0.1:%d/proxy.pac" % tls_support.free_port()):
         run = runs(sites.https).start()
         lines = finish_with_launch(run)
         log = sites.log()
     assert any(l.startswith("No proxy from the automatic configuration (0x") and l.endswith("connecting directly.")
                for l in lines), lines[:40]
-    assert "CONNECT localhost" not in tinyproxy.log()
+    assert "CONNECT 127.0.0.1" not in tinyproxy.log()
     assert len(requests_in(log, ARCHIVE_PATH)) == 1
 
 

@@ -159,12 +159,26 @@ def test_full_flow(machine, first_run, server, jar):
     assert ("Cannot write C:\\Program Files\\Bracken\\quill_write_probe.tmp without elevation (0x50)."
             in log)
     assert start_line(log) == ELEVATED_START % '_installJRE_ "C:\\Program Files\\Bracken\\\\"'
-    # After the copy's exit the launcher looks at its own user's QUILL_PATH:
-    # the copy (the same user under Wine) has recorded the folder already.
+    # The elevated copy records nothing in QUILL_PATH (it may run as the
+    # administrator who approved it); after its exit the launcher, the user
+    # at the keyboard, records the folder in its own user's.
+    assert "Started with administrator rights: QUILL_PATH is left to the launcher that started this copy." in inst
+    assert not any("QUILL_PATH" in line and "left to the launcher" not in line for line in inst), inst
     exited = log.index("Installer completed with exit code 0")
-    assert log[exited + 1] == "QUILL_PATH already holds C:\\Program Files\\Bracken\\jre\\bin.", \
+    assert log[exited + 1] == "Added C:\\Program Files\\Bracken\\jre\\bin to QUILL_PATH.", \
         log[exited:exited + 3]
     assert [line for line in log if line][-1] == "main() returning with exit code 0"
+    # The logs as a publisher reads them: no runtime said in words (not an
+    # empty summary), each registry search once with its view, no server
+    # address before the settings name one, the unpacking's success as such.
+    first_search = log.index("No runtime found.")
+    assert "Summary:" not in log[:first_search], log[:first_search]
+    searches = [line for line in log[:first_search] if line.startswith("Searching HKEY_")]
+    assert searches and len(set(searches)) == len(searches), searches
+    assert all(line.endswith((" (64-bit view)", " (32-bit view)")) for line in searches), searches
+    assert "jmax: no upper bound" in log, log[:40]
+    assert "Unzipper thread joined: the archive was unpacked." in inst, inst
+    assert not any(line.startswith("Unzipper thread joined with") for line in log + inst)
 
     # What the installer copy received and did: the runtime below the
     # folder, its bin folder recorded.
@@ -285,6 +299,18 @@ def test_cancel_in_browser(first_run, server):
     check_no_installer_copy(run, log, server)
 
 
+def close_progress_window(run, shot, window):
+    """The user closes the progress window (after its screenshot): the install
+    fails and the launcher ends with 1. Returns the launcher's log."""
+    run.screenshot(shot, window)
+    status, out = run.driver("close", "--class", PROGRESS_CLASS)
+    assert status == 0, out
+    status = run.wait_exit(timeout=30)
+    log, _ = printed_logs(run)
+    check_installation_failed(status, log)
+    return log
+
+
 def test_installer_window_closed_before_launch(first_run):
     run = first_run()
     run.start_to_browser()
@@ -293,13 +319,39 @@ def test_installer_window_closed_before_launch(first_run):
     # Closed when the runtime is already unpacked: the launcher must not
     # use it all the same.
     window, _ = run.wait_ready()
-    run.screenshot("ready-then-closed", window)
-    status, text = run.driver("close", "--class", PROGRESS_CLASS)
-    assert status == 0, text
-    status = run.wait_exit(timeout=30)
-    log, inst = printed_logs(run)
-    check_installation_failed(status, log)
+    log = close_progress_window(run, "ready-then-closed", window)
     assert not any(line.startswith("STANDIN ") for line in log), "the application was started"
+
+
+@pytest.mark.parametrize("existed", [False, True], ids=["made_by_the_run_is_removed", "there_before_is_kept"])
+def test_failed_install_leaves_no_empty_folder(machine, first_run, server, existed):
+    # The download fails (404), the user closes the progress window: nothing
+    # is installed, and the install folder the launcher's probe made goes
+    # again. A folder that was there before the run is not the run's to remove.
+    from http_test_server import Reply
+    folder = machine.unix_path(DEFAULT_FOLDER)
+    if existed:
+        folder.mkdir(parents=True)
+    server.queue(*[Reply(status=404)] * 8)
+    run = first_run()
+    run.start_to_browser()
+    run.click("OK", title=BROWSER_TITLE)
+    run.progress_window()
+
+    def failed():
+        window, found = run.progress_controls()
+        text = found.get("static", {}).get("text", "")
+        return (window, text) if text.startswith("HTTP error 404") else None
+
+    window, text = harness.wait_for(failed, timeout=60, what="the 404 in the progress window")
+    log = close_progress_window(run, "download-failed", window)
+    assert folder.is_dir() == existed, sorted(folder.parent.iterdir())
+    removed = "Removed the empty folder " + DEFAULT_FOLDER
+    assert (removed in log) == (not existed), log
+    if existed:
+        assert list(folder.iterdir()) == []
+    # Program Files itself, which the run did not make, stays.
+    assert folder.parent.is_dir()
 
 
 def run_to_the_copys_required_file_box(first_run, app_dir):
@@ -355,7 +407,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
     # The copy is started from the program's own file as the system names it,
     # not from the first command-line argument (any parent chooses that): the
     # launcher is started with a first argument naming a program in another
-    # folder, where its own log then goes. The path is taken as written, with
+    # folder, which nothing follows (its own log stays beside it too). The path is taken as written, with
     # no environment substitution: the unelevated copy lies in a folder whose
     # name holds %TEMP%. (Wine's ShellExecuteEx expands %...% in the program
     # path whatever the caller asks, which Windows does only when asked, so
@@ -371,7 +423,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
         status = run.install_and_launch(argv0=machine.c_path(decoy) + "\\Numo.exe")
     finally:
         run.kill()
-    log = harness.read_log(decoy / "quill_log.txt")
+    log = harness.read_log(real / "quill_log.txt")
     inst = run.inst_log()
     print("launcher log:\n" + "\n".join(log))
     print("installer log:\n" + "\n".join(inst[:4]))
@@ -381,7 +433,7 @@ def test_installer_copy_is_the_program_file_itself(machine, display, app_dir, ar
     assert "Installer completed with exit code 0" in log
     # The copy ran from the real program file: its log lies beside it.
     assert inst and inst[0] == "Output redirected to %s" % machine.c_path(run.inst_log_path), inst[:1]
-    assert sorted(p.name for p in decoy.iterdir()) == ["quill_log.txt"]
+    assert sorted(p.name for p in decoy.iterdir()) == []
     check_application_ran_with(run, log, DEFAULT_FOLDER + "\\jre\\bin", jar)
 
 

@@ -1,13 +1,18 @@
-"""The harness itself: a stand-in runtime reports what it received, and the
-set-up check of free space."""
+"""The harness itself: a stand-in runtime reports what it received, the
+set-up checks (free space, the port the download tests serve on), and each
+worker's folders removed after a run that failed nothing."""
+import os
 import shutil
+import socket
 import subprocess
 import sys
 
 import pytest
 
 import harness
+import port_check
 import space_check
+import tls_support
 
 
 def test_standin_reports_arguments_and_version(wine64, tmp_path):
@@ -48,3 +53,52 @@ def test_space_check_says_no_space_left_before_prefixes_are_made(tmp_path):
     assert space_check.run_needs(build, too_many) == space_check.SCRATCH_BYTES
     with pytest.raises(space_check.NoSpaceLeft, match="^No space left for the tests: .* a new win64 Wine prefix"):
         space_check.require(build, free * 2, "a new win64 Wine prefix")
+
+
+def test_port_check_says_what_stands_in_the_way():
+    port = tls_support.free_port()
+    assert port_check.problem(("127.0.0.1", port)) == ""
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", port))
+        taken.listen()
+        reason = port_check.problem(("127.0.0.1", port))
+    assert reason.startswith("Cannot listen on port %d of 127.0.0.1: another program already listens there" % port), \
+        reason
+    assert "service nginx stop" in reason, reason
+
+
+WORKER_RUN = """
+import harness
+
+def test_makes_folders():
+    for name in ("prefix64-gw7", "try-gw7", "prefix64-gw8"):
+        (harness.E2E_ROOT / name).mkdir(parents=True)
+        (harness.E2E_ROOT / name / "system.reg").write_text("x")
+
+def test_outcome():
+    assert OUTCOME
+"""
+
+
+@pytest.mark.parametrize("passed", [True, False], ids=["all_passed", "one_failed"])
+def test_worker_folders_are_removed_unless_a_test_failed(tmp_path, passed):
+    # A small run of its own with this folder's conftest.py, as worker gw7
+    # with a build folder of its own: its folders go when nothing failed, and
+    # another worker's stay either way.
+    shutil.copy2(harness.ROOT / "tests" / "e2e" / "conftest.py", tmp_path / "conftest.py")
+    (tmp_path / "test_run.py").write_text(WORKER_RUN.replace("OUTCOME", str(passed)))
+    build = tmp_path / "build"
+    env = dict(os.environ, QUILL_BUILD=str(build), PYTEST_XDIST_WORKER="gw7",
+               PYTHONPATH=str(harness.ROOT / "tests" / "e2e"))
+    result = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "no:xdist",
+                             str(tmp_path / "test_run.py")], cwd=tmp_path, env=env, capture_output=True, timeout=120)
+    out = result.stdout.decode(errors="replace")
+    print(out)
+    assert result.returncode == (0 if passed else 1), out
+    left = sorted(p.name for p in (build / "e2e").iterdir())
+    if passed:
+        assert left == ["prefix64-gw8"], left
+    else:
+        assert left == ["prefix64-gw7", "prefix64-gw8", "try-gw7"], left
+        assert "Kept the Wine prefixes of the workers where a test failed (1 failed), in %s" % (build / "e2e") in out, \
+            out

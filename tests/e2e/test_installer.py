@@ -131,11 +131,15 @@ def test_window_before_the_first_event_then_close(runs, serve, small_zip):
     print(window, found)
     assert window["class"] == S.WINDOW_CLASS and len(window["class"]) == 32, window
     assert window["title"] == S.WINDOW_TITLE, window
-    assert window["client"] == "320,72", window
+    # 320 by 72, wider where a text of the language needs it: in English the
+    # unpacker's "no Java runtime" failure does (390 pixels in Wine's Arial).
+    width, height = (int(v) for v in window["client"].split(","))
+    assert width >= 320 and height == 72, window
     x, y, w, h = (int(v) for v in window["rect"].split(","))
     assert (x, y) == ((1024 - w) // 2, (768 - h) // 2), window["rect"]
     rows = {name: found[name]["rect"] for name in ("static", "msctls_progress32", "button")}
-    assert rows == {"static": "0,0,320,24", "msctls_progress32": "0,24,320,24", "button": "0,48,320,24"}, found
+    assert rows == {"static": "0,0,%d,24" % width, "msctls_progress32": "0,24,%d,24" % width,
+                    "button": "0,48,%d,24" % width}, found
     assert found["static"]["text"] == "Connecting...", found
     assert button(found) == ("Please wait", False), found
     state = run.probe()[0]

@@ -342,7 +342,9 @@ def test_without_resource_or_temp_the_command_line_stays(wine64, app_dir, case):
     name, with_jar, temp, expected = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     jar = make_jar(app_dir / "app.jar") if with_jar else None
-    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp})
+    # The packer refuses a JAR with "%s" but no temp: --unchecked packs the
+    # launcher this test is about all the same.
+    exe = pack_launcher(app_dir, "NoEx%s.exe" % name[:6], jar=jar, strings={13: temp}, extra_args=["--unchecked"])
     _, temp_unix = temp_folder(wine64)
     folder = temp_unix / ("NoEx%s_Numo" % name[:6])
     if folder.exists():
@@ -396,9 +398,10 @@ CWD_CASES = [
     # Java program starts: the launcher's "program" folder or its "current" one)
     ("cwd_1_starts_java_in_the_program_folder", "Cwd1", "1", False, "program"),
     ("cwd_0_inherits_the_launcher_current_folder", "Cwd0", "0", False, "current"),
-    # Started by file name alone (found through PATH), exeDir is empty: the
-    # Java program starts in the launcher's current folder, where the log is too.
-    ("cwd_1_with_a_bare_program_name_passes_no_folder", "Bare", "1", True, "current"),
+    # Started by file name alone (found through PATH): the program folder is
+    # the one Windows reports, so the Java program starts there all the same,
+    # and the log is beside the program.
+    ("cwd_1_with_a_bare_program_name_starts_java_in_the_program_folder", "Bare", "1", True, "program"),
 ]
 
 
@@ -413,8 +416,8 @@ def test_working_folder_of_the_java_program(wine64, app_dir, case):
     if bare:
         result = run_in_folder(wine64, wine64.c_path(elsewhere), [exe.name, "x"],
                                env={"WINEPATH": wine64.c_path(app_dir)})
-        log = elsewhere / "quill_log.txt"
-        assert log.exists(), list(elsewhere.iterdir())
+        log = app_dir / "quill_log.txt"
+        assert log.exists() and not (elsewhere / "quill_log.txt").exists(), list(elsewhere.iterdir())
         run = Run(result, log)
     else:
         run = run_launcher(wine64, exe, cwd=elsewhere)
@@ -426,7 +429,7 @@ def test_working_folder_of_the_java_program(wine64, app_dir, case):
     assert report["stdin"] == "none", report
     assert report["console"] == "none", report
     if bare:
-        assert run.lines[0] == "Output redirected to quill_log.txt", run
+        assert run.lines[0] == "Output redirected to %s\\quill_log.txt" % wine64.c_path(app_dir), run
         assert "STANDIN arg[3]=<x>" in run.lines, run
 
 
@@ -732,7 +735,6 @@ def start_with_limit(prefix, exe, limit):
 WRITE_FAILURE_CASES = [
     # (id, how the temporary folder fails the launcher, log line pattern, the folder the box names
     #  (relative to the temporary folder; <run> for the run's folder))
-    ("app_folder_is_a_file", "file", r"Mkdir failed: .*\\WriteFail_Numo", "WriteFail_Numo"),
     ("read_only_app_folder", "read-only",
      r"Failed to create a folder for this run in .*\\WriteFail_Numo\\ \(0x5\)!", "WriteFail_Numo\\"),
     # Wine: a write past the file size limit fails with 0x1f (general failure);
@@ -789,6 +791,31 @@ def test_application_that_cannot_be_written_is_not_started(wine64, app_dir, disp
     assert harness.standin_starts(bin_dir) == []
     assert left == [], left
     assert lines[-2] == "main() returning with exit code 1", lines
+
+
+def test_a_file_at_the_application_folders_name_sends_the_run_below_the_temporary_folder(wine64, app_dir):
+    # Not a folder that can be opened as one: not used (and not touched); the
+    # run's folder goes directly below the temporary folder, made the same way.
+    register_runtime(wine64, "1.8", "C:\\java\\jre8")
+    exe = pack_launcher(app_dir, "WriteFail.exe", jar=make_jar(app_dir / "app.jar"))
+    temp_windows, temp_unix = temp_folder(wine64)
+    folder = temp_unix / "WriteFail_Numo"
+    if folder.is_dir():
+        shutil.rmtree(folder)
+    folder.write_bytes(b"in the way")
+    try:
+        run = run_launcher(wine64, exe)
+        assert folder.read_bytes() == b"in the way"
+    finally:
+        folder.unlink()
+    assert run.returncode == 0, run
+    assert re.fullmatch(re.escape("The application folder %sWriteFail_Numo\\ is not used: it is not a folder that can "
+                                  "be opened (" % temp_windows) + r"0x[0-9a-f]+\)\. This run's folder goes directly "
+                        r"below the temporary folder\.", next(line for line in run.lines if "is not used" in line)), run
+    extraction = next(line for line in run.lines if line.startswith("Extraction path: "))
+    assert re.fullmatch(re.escape("Extraction path: " + temp_windows) + r"[0-9a-f]{1,8}-[0-9a-f]{1,8}\\temp file\.jar",
+                        extraction), extraction
+    assert "Java application has terminated with exit code 0." in run.lines, run
 
 
 def subprocess_run(args):
@@ -893,7 +920,10 @@ def test_variables_in_the_arguments(wine64, app_dir, case):
     _, template, with_jar, expected, log_lines = case
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     jar = make_jar(app_dir / "app.jar") if with_jar else None
-    exe = pack_launcher(app_dir, "Vars.exe", jar=jar, strings={3: template, 13: "temp file.jar" if with_jar else ""})
+    # The packer refuses unknown and unclosed forms; --unchecked packs them
+    # anyway, so that what the launcher makes of them can be seen.
+    exe = pack_launcher(app_dir, "Vars.exe", jar=jar, strings={3: template, 13: "temp file.jar" if with_jar else ""},
+                        extra_args=["--unchecked"] if "${nope}" in template else [])
     temp_windows, _ = temp_folder(wine64)
 
     run = run_launcher(wine64, exe, ["user arg"], env=VARIABLE_ENV)
@@ -912,16 +942,17 @@ def test_variables_in_the_arguments(wine64, app_dir, case):
 
 
 def test_exedir_is_the_program_folder_even_when_started_by_bare_name(wine64, app_dir):
-    # exeDir is empty then (the launcher's own split of its path), but the
-    # variables come from the path Windows has for the program.
+    # The program's folder and name are the path Windows has for the program,
+    # whatever name started it; the log is beside the program.
     register_runtime(wine64, "1.8", "C:\\java\\jre8")
     exe = pack_launcher(app_dir, "Bare.exe", jar=make_jar(app_dir / "app.jar"),
                         strings={3: '-Ddir=${exedir} -Dname=${exename} -jar "%s"'})
     elsewhere = app_dir / "elsewhere"
     elsewhere.mkdir()
     result = run_in_folder(wine64, wine64.c_path(elsewhere), [exe.name], env={"WINEPATH": wine64.c_path(app_dir)})
-    run = Run(result, elsewhere / "quill_log.txt")
+    run = Run(result, app_dir / "quill_log.txt")
     assert run.returncode == 0, run
+    assert not (elsewhere / "quill_log.txt").exists()
     args = run.standin()["args"]
     assert args[:2] == ["-Ddir=" + wine64.c_path(app_dir), "-Dname=Bare"], run
 

@@ -89,7 +89,10 @@ def test_template_resources_are_kept_and_settings_added(tmp_path, jar):
     assert strings == dict(template_strings, FileDescription="Numo", OriginalFilename="Numo.exe",
                            InternalName="Numo.exe"), strings
     assert packed[(ps.RT_RCDATA, 1, 0x409)][0] == jar.read_bytes()
-    assert ps.strings_of(pe(out)) == in_blocks({
+    # The launcher's texts are the template's, in every language.
+    assert ps.text_tables_of(pe(out)) == ps.text_tables_of(pe(harness.TEMPLATE))
+    assert len(ps.text_tables_of(pe(out))) == 15 * len(ps.TEXT_BLOCKS)
+    assert ps.settings_of(pe(out)) == in_blocks({
         1: b"Numo", 2: b"", 3: b'-jar "%s"', 4: b"1", 5: b"8", 6: b"-1", 7: b"-1", 8: HOST.encode(),
         9: b"/Deployment/jre_win_x86.zip", 10: HOST.encode(), 11: b"/Deployment/jre_win_x64.zip",
         12: b"\\Bracken", 13: b"temp file.jar", 14: b"0", 15: b"1"})
@@ -119,7 +122,8 @@ def test_repacking_replaces_the_resources(tmp_path, jar):
     other_jar.write_bytes(b"PK other application")
     red = ps.make_icon(tmp_path / "red.ico", "#ff0000")
     first = tmp_path / "first.exe"
-    pack_ok("--out", first, "--example", HOST, "--jar", jar, "--icon", red, "--string", "40=forty",
+    # String 40 is no setting: --unchecked packs it all the same.
+    pack_ok("--out", first, "--example", HOST, "--jar", jar, "--icon", red, "--unchecked", "--string", "40=forty",
             "--version-info", "product-name=First")
     # Both outputs have one file name (it goes into the version information).
     (tmp_path / "again").mkdir()
@@ -132,7 +136,8 @@ def test_repacking_replaces_the_resources(tmp_path, jar):
     sections = [s["name"] for s in pe(again).sections]
     print("repacked sections", sections)
     assert sections.count(".quill") == 1, sections
-    assert ps.strings_of(pe(again)) == in_blocks({1: b"Second"})
+    assert ps.settings_of(pe(again)) == in_blocks({1: b"Second", 6: b"-1", 7: b"-1"})
+    assert ps.text_tables_of(pe(again)) == ps.text_tables_of(pe(harness.TEMPLATE))
     assert pe(again).resources()[(ps.RT_RCDATA, 1, 0x409)][0] == b"PK other application"
     assert again.read_bytes() == fresh.read_bytes(), "repacking should equal packing the template afresh"
     # Packing a launcher onto itself works too (read whole, written by rename);
@@ -147,14 +152,17 @@ def test_without_jar_there_is_no_rcdata(tmp_path):
     pack_ok("--out", out, "--string", "1=a")
     resources = pe(out).resources()
     assert not [k for k in resources if k[0] == ps.RT_RCDATA], sorted(resources)
-    assert ps.strings_of(pe(out)) == in_blocks({1: b"a"})
+    # A name without jmax: written as no upper bound.
+    assert ps.settings_of(pe(out)) == in_blocks({1: b"a", 6: b"-1", 7: b"-1"})
 
 
 def test_no_strings_means_no_string_table(tmp_path):
     out = tmp_path / "x.exe"
     pack_ok("--out", out)
     resources = pe(out).resources()
-    assert not [k for k in resources if k[0] == ps.RT_STRING], sorted(resources)
+    # No table of settings; the launcher's texts stay as the template has them.
+    assert not [k for k in resources if k[0] == ps.RT_STRING and k[1] not in ps.TEXT_BLOCKS], sorted(resources)
+    assert ps.text_tables_of(pe(out)) == ps.text_tables_of(pe(harness.TEMPLATE))
 
 
 def test_runtime_digests(tmp_path):
@@ -396,7 +404,7 @@ SETTINGS_FILE_TRAPS = [
      "numbered 1.x (Java 6 is 1.6)\n", {4: b"1", 5: b"8", 6: b"6", 7: b"0"}),
     ("all_well", "name = Numo\njmin = 1.8\njmax = 17\n", 0, "", {4: b"1", 5: b"8", 6: b"17", 7: b"0"}),
     ("bundled_without_rtdir", "name = Numo\njmax = -1\nrtpref = bundled\n", 0,
-     "quill-pack: warning: {conf}: rtpref is bundled but no rtdir names the bundled runtime, so the launcher never "
+     "quill-pack: warning: {conf}:3: rtpref is bundled but no rtdir names the bundled runtime, so the launcher never "
      "finds a runtime\n", {19: b"bundled", 18: b""}),
     ("bundled_with_rtdir", "name = Numo\njmax = -1\nrtpref = bundled\nrtdir = runtime\n", 0, "",
      {19: b"bundled", 18: b"runtime"}),
@@ -420,14 +428,215 @@ def test_settings_file_traps(tmp_path, case):
         assert {i: got.get(i) for i in strings} == strings, got
 
 
+# The mistakes that used to pack silently and break on the user's machine:
+# (id, settings file lines after "name = Tally" (so the first is line 2), extra options, exit status,
+# the message on standard error ({conf} the file), which names the fix).
+ZIP_DIGEST = "ab" * 32
+LAUNCHER_MISTAKES = [
+    ("jmax_below_jmin", "jmin = 1.8\njmax = 1.7", [], 2,
+     "quill-pack: error: {conf}:3: jmax 1.7 is below jmin 1.8, so no runtime can ever fit: raise jmax, or give -1 "
+     "for no upper bound\n"),
+    ("unknown_string_id", "jmax = -1", ["--string", "99=x"], 2,
+     "quill-pack: error: --string 99: string 99 is not a setting the launcher reads (they are 1 to 23), so it "
+     "would be ignored: check the id against docs/packing.md\n"),
+    ("host_without_its_colon", "jmax = -1\nhost64 = https//downloads.example.com\npath64 = /jre.zip\n"
+     "sha256-64 = " + ZIP_DIGEST, [], 2,
+     'quill-pack: error: {conf}:3: host64 "https//downloads.example.com" is neither https://host[:port], '
+     "http://host[:port] nor a host name: write it like https://downloads.example.com, with the archive's path "
+     "in path64\n"),
+    ("host_with_a_path", "jmax = -1\nhost32 = https://downloads.example.com/jre\nsha256-32 = " + ZIP_DIGEST, [], 2,
+     'error: {conf}:3: host32 "https://downloads.example.com/jre" is neither'),
+    ("host_with_a_bad_port", "jmax = -1\nhost32 = http://downloads.example.com:70000\nsha256-32 = " + ZIP_DIGEST,
+     [], 2, "error: {conf}:3: host32"),
+    ("unknown_variable", 'jmax = -1\nargs = -Dd=${exedri} -jar "%s"\ntemp = app.jar', ["--jar", "{jar}"], 2,
+     "quill-pack: error: {conf}:3: args names ${exedri}, which is not a variable: the variables are "
+     "${env:NAME}, ${exedir} and ${exename}\n"),
+    ("unclosed_variable", 'jmax = -1\nargs = -Dd=${exedir -jar "%s"\ntemp = app.jar', ["--jar", "{jar}"], 2,
+     "quill-pack: error: {conf}:3: args has a ${ that no } closes (at offset 4): close it, as in ${exedir}; the "
+     "variables are ${env:NAME}, ${exedir} and ${exename}\n"),
+    ("unknown_variable_in_nojre", "jmax = -1\nnojre = Tally needs Java %s from ${vendor}.", [], 2,
+     "quill-pack: error: {conf}:3: nojre names ${vendor}, which is not a variable"),
+    ("jar_path_without_temp", 'jmax = -1\nargs = -jar "%s"', ["--jar", "{jar}"], 2,
+     "quill-pack: error: {conf}:3: args passes %s (the extracted JAR's path), but temp is not set, so nothing is "
+     "extracted and Java would get a literal %s: set temp, the name the JAR is extracted under (temp = app.jar, "
+     "--string 13=app.jar)\n"),
+    # Several mistakes: each has its own line.
+    ("two_at_once", "jmin = 11\njmax = 8.0\nhost64 = ftp://x", [], 2,
+     "quill-pack: error: {conf}:3: jmax 8.0 is below jmin 11.0, so no runtime can ever fit: raise jmax, or give -1 "
+     "for no upper bound\nquill-pack: error: {conf}:4: host64 \"ftp://x\""),
+    # Warned about, packed all the same.
+    ("host_without_digest", "jmax = -1\nhost64 = https://downloads.example.com\npath64 = /jre.zip", [], 0,
+     "quill-pack: warning: {conf}:3: host64 is set but sha256-64 is not, so no download is ever offered: give "
+     "runtime64 = ZIP (--runtime64 ZIP) or sha256-64 = HEX\n"),
+    ("digest_without_host", "jmax = -1\nsha256-32 = " + ZIP_DIGEST, [], 0,
+     "quill-pack: warning: {conf}:3: sha256-32 (the runtime archive's digest) is set but host32 is not, so no "
+     "download is ever offered: set host32 and path32\n"),
+    ("archive_without_host", "jmax = -1\nruntime64 = rt.zip", [], 0,
+     "quill-pack: warning: {conf}:3: sha256-64 (the runtime archive's digest) is set but host64 is not"),
+    ("bundled_without_rtdir", "jmax = -1\nrtpref = bundled", [], 0,
+     "quill-pack: warning: {conf}:3: rtpref is bundled but no rtdir names the bundled runtime, so the launcher "
+     "never finds a runtime\n"),
+    ("jar_never_given_to_java", "jmax = -1\nargs = -cp lib\\app.jar app.Main\ntemp = app.jar", ["--jar", "{jar}"],
+     0, "quill-pack: warning: --jar: the JAR is embedded, but args has no %s, so Java is never given it: write "
+        "args = -jar \"%s\"\n"),
+    ("variable_shown_as_it_stands_in_nojre", "jmax = -1\nnojre = Reinstall into ${exedir}.", [], 0,
+     "quill-pack: warning: {conf}:3: nojre shows ${exedir} as it stands: only args has its variables replaced\n"),
+    # What is right passes without a word on standard error.
+    ("all_right", 'jmin = 1.8\njmax = 17\nargs = -Dd="${exedir}" -jar "%s" 100%%s\ntemp = app.jar\n'
+     "host64 = https://downloads.example.com:8443/\npath64 = /jre.zip\nsha256-64 = " + ZIP_DIGEST +
+     "\nhost32 = downloads.example.com\npath32 = /jre32.zip\nsha256-32 = " + ZIP_DIGEST, ["--jar", "{jar}"], 0, ""),
+    ("percent_sign_is_no_jar_path", 'jmax = -1\nargs = -Dp=100%%s', [], 0, ""),
+]
+
+
+@pytest.mark.parametrize("case", LAUNCHER_MISTAKES, ids=[c[0] for c in LAUNCHER_MISTAKES])
+def test_launcher_mistakes_are_refused_or_warned_about(tmp_path, jar, case):
+    _, lines, extra, status, message = case
+    conf = tmp_path / "tally.conf"
+    conf.write_text("name = Tally\n" + lines + "\n")
+    (tmp_path / "rt.zip").write_bytes(b"PK\x05\x06" + bytes(18))
+    out = tmp_path / "Tally.exe"
+    result = quill_pack("--out", out, "--config", conf, *[a.replace("{jar}", str(jar)) for a in extra])
+    print(result)
+    assert result.returncode == status, result
+    expected = message.replace("{conf}", str(conf))
+    if expected.endswith("\n") or not expected:
+        assert result.stderr == expected, result
+    else:
+        assert expected in result.stderr, result
+    assert out.exists() == (status == 0)
+    if status == 0:
+        assert result.stdout.decode().startswith("Wrote %s (" % out), result.stdout
+    else:
+        assert result.stdout == b"", result.stdout
+        # --unchecked packs it anyway, each refusal a warning that says so.
+        forced = quill_pack("--out", out, "--config", conf, "--unchecked",
+                            *[a.replace("{jar}", str(jar)) for a in extra])
+        assert forced.returncode == 0, forced
+        assert expected.split("error: ", 1)[1].split("\n")[0] in forced.stderr, forced
+        assert "(--unchecked)" in forced.stderr, forced
+
+
+def test_string_options_without_jmax_get_no_upper_bound(tmp_path):
+    # As with a settings file, a name without jmax gets "no upper bound" and
+    # the note, rather than the launcher's old reading of 0.0.
+    out = tmp_path / "Tally.exe"
+    result = pack_ok("--out", out, "--string", "1=Tally", "--string", "4=1", "--string", "5=8")
+    assert result.stderr == ("quill-pack: note: --string: no string 6 (jmax), so any runtime from jmin up is taken "
+                             "(written as -1 -1)\n"), result
+    got = ps.strings_of(pe(out))
+    assert (got[6], got[7]) == (b"-1", b"-1"), got
+    # A maximum given is kept, and with no minor the launcher reads 0.
+    pack_ok("--out", out, "--string", "1=Tally", "--string", "4=1", "--string", "5=8", "--string", "6=17")
+    got = ps.strings_of(pe(out))
+    assert got[6] == b"17" and got.get(7, b"") == b"", got
+
+
+SUCCESS_LINES = [
+    ("pinned_download", ["--example", "https://downloads.example.com", "--runtime64", "{zip}", "--runtime32",
+                         "{zip}", "--jar", "{jar}"],
+     "Wrote {out} ({size}): Numo, Java 1.8 or newer, windowed, download from https://downloads.example.com with "
+     "SHA-256 pinned"),
+    ("range_console_no_download", ["--console", "--string", "1=Tally", "--string", "4=11", "--string", "5=0",
+                                   "--string", "6=17", "--string", "7=0"],
+     "Wrote {out} ({size}): Tally, Java 11.0 to 17.0, console, no download, no JAR"),
+    ("two_servers_one_unpinned", ["--example", "dl.example.com", "--string", "8=old.example.com",
+                                  "--sha256-64", "cd" * 32, "--jar", "{jar}"],
+     "Wrote {out} ({size}): Numo, Java 1.8 or newer, windowed, no download from old.example.com (no SHA-256), "
+     "download from dl.example.com with SHA-256 pinned"),
+    ("no_name", [], "Wrote {out} ({size}): no name, so the launcher runs with its defaults"),
+]
+
+
+@pytest.mark.parametrize("case", SUCCESS_LINES, ids=[c[0] for c in SUCCESS_LINES])
+def test_one_line_on_success_says_what_the_launcher_does(tmp_path, jar, case):
+    _, args, line = case
+    (tmp_path / "rt.zip").write_bytes(b"PK\x05\x06" + bytes(18))
+    out = tmp_path / "Tally.exe"
+    result = quill_pack("--out", out, *[a.replace("{zip}", str(tmp_path / "rt.zip")).replace("{jar}", str(jar))
+                                        for a in args])
+    assert result.returncode == 0, result
+    size = out.stat().st_size
+    shown = "%.1f MB" % (size / 1048576) if size >= 1048576 else "%d KB" % ((size + 1023) // 1024)
+    assert result.stdout.decode() == line.format(out=out, size=shown) + "\n", result.stdout
+
+
+def write_conf(path, text, encoding="utf-8", bom=b"", newline="\n"):
+    path.write_bytes(bom + text.replace("\n", newline).encode(encoding))
+    return path
+
+
+def test_settings_file_as_notepad_saves_it(tmp_path):
+    # UTF-8 with a byte-order mark and CR LF line ends, a comment first: the
+    # same launcher as the plain file.
+    text = "# Tally settings\nname = Caf\u00e9 Tally\njmin = 1.8\njmax = -1\njdir = \\Caf\u00e9\n"
+    plain = write_conf(tmp_path / "plain.conf", text)
+    notepad = write_conf(tmp_path / "crlfbom.conf", text, bom=b"\xef\xbb\xbf", newline="\r\n")
+    (tmp_path / "a").mkdir()
+    (tmp_path / "b").mkdir()
+    pack_ok("--out", tmp_path / "a" / "Tally.exe", "--config", plain)
+    result = pack_ok("--out", tmp_path / "b" / "Tally.exe", "--config", notepad)
+    assert result.stderr == "", result
+    strings = ps.strings_of(pe(tmp_path / "b" / "Tally.exe"))
+    assert strings[1] == "Caf\u00e9 Tally".encode() and strings[12] == "\\Caf\u00e9".encode(), strings
+    assert (tmp_path / "a" / "Tally.exe").read_bytes() == (tmp_path / "b" / "Tally.exe").read_bytes()
+
+
+ENCODING_CASES = [
+    # (id, file bytes, message)
+    ("windows_1252", "name = Caf\u00e9\n".encode("cp1252"),
+     "quill-pack: error: {conf}:1: name is not UTF-8 text (byte 0xe9 at offset 3); the file is probably "
+     "Windows-1252: convert it once with iconv -f WINDOWS-1252 -t UTF-8 {conf} > {converted}\n"),
+    ("windows_1252_after_a_comment", "# Caf\u00e9\r\nname = Tally\r\njdir = \\Br\u00e4cken\r\n".encode("cp1252"),
+     "quill-pack: error: {conf}:3: jdir is not UTF-8 text (byte 0xe4 at offset 3); the file is probably "
+     "Windows-1252: convert it once with iconv -f WINDOWS-1252 -t UTF-8 {conf} > {converted}\n"),
+    ("utf16_little_endian", b"\xff\xfe" + "name = Tally\r\n".encode("utf-16-le"),
+     "quill-pack: error: {conf}: the file is UTF-16 text, but settings files are UTF-8: save it as UTF-8, or "
+     "convert it once with iconv -f UTF-16 -t UTF-8 {conf} > {converted}\n"),
+    ("utf16_big_endian", b"\xfe\xff" + "name = Tally\n".encode("utf-16-be"), "the file is UTF-16 text"),
+]
+
+
+@pytest.mark.parametrize("case", ENCODING_CASES, ids=[c[0] for c in ENCODING_CASES])
+def test_settings_file_in_another_encoding_gets_the_conversion_line(tmp_path, case):
+    _, data, message = case
+    conf = tmp_path / "tally.conf"
+    conf.write_bytes(data)
+    result = quill_pack("--out", tmp_path / "Tally.exe", "--config", conf)
+    assert result.returncode == 2, result
+    expected = message.format(conf=conf, converted=tmp_path / "tally-utf8.conf")
+    assert (result.stderr == expected) if expected.endswith("\n") else (expected in result.stderr), result
+    if "iconv" in expected:
+        # The line given converts the file into one that packs.
+        command = expected.split("convert it once with ")[1].strip()
+        subprocess.run(command, shell=True, check=True, timeout=30)
+        pack_ok("--out", tmp_path / "Tally.exe", "--config", tmp_path / "tally-utf8.conf")
+
+
+@pytest.mark.parametrize("line,message", [
+    ("file-version = v1.2", "{conf}:2: file-version must start with up to four numbers"),
+    ("jar = missing.jar", "{conf}:2: cannot read the JAR file: "),
+    ("icon = missing.ico", "{conf}:2: cannot read the icon file: "),
+    ("runtime64 = missing.zip", "{conf}:2: cannot read the runtime archive: "),
+], ids=["version_field", "jar", "icon", "runtime_archive"])
+def test_every_settings_file_error_names_the_file_and_line(tmp_path, line, message):
+    conf = tmp_path / "tally.conf"
+    conf.write_text("name = Tally\n%s\njmax = -1\n" % line)
+    result = quill_pack("--out", tmp_path / "Tally.exe", "--config", conf)
+    assert result.returncode == 2, result
+    assert result.stderr.startswith("quill-pack: error: " + message.format(conf=conf)), result
+
+
 def test_string_longer_than_read_is_packed_with_a_warning(tmp_path):
     # --string keeps every byte (the launcher's own cutting is then testable);
     # the warning says what the launcher will make of it.
     out = tmp_path / "x.exe"
     result = pack_ok("--out", out, "--string", "1=" + "n" * 70, "--string", "13=" + "t" * 127)
     print(result)
-    assert result.stderr == ("quill-pack: warning: string 1 is 70 bytes, but the launcher reads at most 63: "
-                             "it would be cut at run time\n"), result
+    assert result.stderr == ("quill-pack: warning: --string 1: string 1 is 70 bytes, but the launcher reads at most 63: "
+                             "it would be cut at run time\n"
+                             "quill-pack: note: --string: no string 6 (jmax), so any runtime from jmin up is taken "
+                             "(written as -1 -1)\n"), result
     assert ps.strings_of(pe(out))[1] == b"n" * 70
 
 
@@ -479,8 +688,12 @@ def test_resources_match_the_resource_compiler(tmp_path, jar):
     compiled = ps.read_res_file(res.read_bytes())
     strings = {i: v for i, v in STRING_TABLE.items() if len(v) < 4096}
     out = tmp_path / "packed.exe"
-    pack_ok("--out", out, "--icon", icon, "--jar", jar, *ps.string_args(strings))
-    packed = {k: v[0] for k, v in pe(out).resources().items() if k[0] not in (ps.RT_VERSION, ps.RT_MANIFEST)}
+    # The table holds ids that are no settings and texts no launcher could
+    # use: --unchecked writes them as given, which is what is compared here.
+    pack_ok("--out", out, "--icon", icon, "--jar", jar, "--unchecked", *ps.string_args(strings))
+    # The launcher's texts are the template's own, not part of the comparison.
+    packed = {k: v[0] for k, v in pe(out).resources().items() if k[0] not in (ps.RT_VERSION, ps.RT_MANIFEST) and
+              not (k[0] == ps.RT_STRING and k[1] in ps.TEXT_BLOCKS)}
     print(sorted(compiled), sorted(packed))
     assert sorted(packed) == sorted(compiled)
     differ = [k for k in compiled if packed[k] != compiled[k]]
@@ -492,12 +705,17 @@ def test_utf8_settings_round_trip_through_loadstringw_and_loadstringa(prefix64, 
     # and LoadStringA in a process with the launcher's manifest (UTF-8 code
     # page) gives back the very bytes that were packed.
     out = tmp_path / "strings.exe"
-    result = pack_ok("--out", out, *ps.string_args(STRING_TABLE))
-    assert result.stderr == "", result
+    result = pack_ok("--out", out, "--unchecked", *ps.string_args(STRING_TABLE))
+    # Only what --unchecked lets through is warned about: no text is too long.
+    assert all(line.endswith("(--unchecked)") for line in result.stderr.splitlines()), result
     loads = [(i, limit) for i, limit in ps.LOAD_LIMITS.items()] + [(70, 64), (65535, 3)]
     dump = ps.resdump(prefix64, out, loads)
     blocks = {i // 16 for i in STRING_TABLE}
-    assert dump.blocks == len(blocks), dump
+    # The blocks of the launcher's texts come along; their English reads back.
+    assert dump.blocks == len(blocks) + len(ps.TEXT_BLOCKS), dump
+    assert (dump.strings[1001], dump.wide[1001]) == (b"No JRE found", "No JRE found")
+    dump.strings = {i: v for i, v in dump.strings.items() if not ps.is_text_id(i)}
+    dump.wide = {i: v for i, v in dump.wide.items() if not ps.is_text_id(i)}
     want = {i: STRING_TABLE.get(i, b"") for b in blocks for i in range(b * 16, b * 16 + 16)}
     wrong = {i: (dump.strings.get(i), want[i]) for i in want if dump.strings.get(i) != want[i]}
     assert not wrong, "id: (LoadStringA gave, packed) %r" % wrong

@@ -322,7 +322,7 @@ def test_first_run_installs_the_real_runtime_over_https_and_runs_the_application
                                probe_url="http://127.0.0.1:%d/" % plain_port)
 
     class Host:
-        host = "https://localhost:%d" % port
+        host = "https://127.0.0.1:%d" % port
 
     with site, tls_support.trusted(prefix, authority):
         run = FirstRun(prefix, display, app_dir, artifacts, Host, real_app_jar, archive=archive,

@@ -197,7 +197,7 @@ def test_bundled_runtime(wine64, app_dir, display, artifacts, case):
         assert probes == (['"%s\\javaw" -version' % bundled_bin] if "version_output" in settings else []), probes
         # The bundled runtime is the first source: its find comes before every other "Searching".
         assert run.lines[start + 2:].index("    " + bits) < run.lines[start + 2:].index(
-            "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\Java Runtime Environment"), run
+            "Searching HKEY_CURRENT_USER\\SOFTWARE\\JavaSoft\\Java Runtime Environment (64-bit view)"), run
     want = sorted("Passed over JRE %s at %s: %s" % (versions[who], folders[who], why) for who, why in reasons.items())
     assert passed_over(run) == want, run
     if runs:

@@ -3,6 +3,7 @@ the first one's Java program runs starts no Java (the stand-in records its
 starts), brings that program's window to the foreground (the UI driver reads
 the foreground window) and ends with 0; once the first has ended, or after it
 was killed, a start runs the program again."""
+import re
 import shutil
 
 import pytest
@@ -149,6 +150,39 @@ def test_a_first_instance_killed_hard_does_not_block_the_next(windowed_runtime, 
     lines = log_lines(app_dir / "quill_log.txt")
     print("\n".join(lines[:2] + lines[-2:]))
     assert lines[0] == "Output redirected to %s\\quill_log.txt" % prefix.c_path(app_dir), lines[:2]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+
+
+def test_a_squatted_block_is_not_trusted_and_the_application_starts(windowed_runtime, app_dir):
+    # Another program of the same user took the block's name first and wrote
+    # its own process id into it: it is no Java runtime, so the launcher says
+    # why it does not trust the block and starts the application.
+    prefix, bin_dir = windowed_runtime
+    exe = pack_single(app_dir)
+    squatter_out = app_dir / "squatter.txt"
+    squatter = prefix.start([harness.FIXTURES / "squatter.exe", "Numo"], stdout_path=squatter_out)
+    try:
+        line = harness.wait_for(lambda: squatter_out.exists() and squatter_out.read_text().strip(), timeout=45,
+                                what="the squatter's block")
+        match = re.fullmatch(r"SQUATTING Local\\Quill-[0-9a-f]{64} pid=(\d+)", line)
+        assert match, line
+        start = prefix.start([exe], cwd=app_dir, stdout_path=app_dir / "stdout.txt")
+        try:
+            wait_window(prefix)
+            assert len(harness.standin_starts(bin_dir)) == 1
+        finally:
+            close_windows(prefix, 1)
+            assert start.wait(timeout=60) == 0
+    finally:
+        squatter.kill()
+        squatter.wait(timeout=30)
+    lines = log_lines(app_dir / "quill_log.txt")
+    print("\n".join(lines))
+    untrusted = [line for line in lines if line.startswith("The single-instance block of Numo is not trusted")]
+    assert untrusted and re.fullmatch(r"The single-instance block of Numo is not trusted \(process %s is .*\\squatter"
+                                      r"\.exe, not a Java runtime\); starting normally\." % match.group(1),
+                                      untrusted[0]), untrusted
+    assert "Numo is already running: Java is not started again." not in lines
     assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
 

@@ -238,16 +238,21 @@ def test_the_two_modes_keep_separate_logs(runtime, app_dir):
     assert install[-1] == "main() returning with exit code 1"
 
 
-def test_overlong_program_name_ends_the_run_with_a_message(runtime, app_dir):
+def test_a_forged_first_argument_names_nothing(runtime, app_dir):
+    # The program path is the one Windows reports, never argv[0]: a parent
+    # that gives an overlong name of another folder neither ends the run nor
+    # moves its log.
     exe = harness.pack(app_dir / "Numo.exe", example_host=EXAMPLE_HOST)
-    # The base name has room for 255 characters of up to three bytes each.
-    argv0 = runtime.c_path(app_dir) + "\\" + "n" * 800 + ".exe"
+    elsewhere = app_dir / "elsewhere"
+    elsewhere.mkdir()
+    argv0 = runtime.c_path(elsewhere) + "\\" + "n" * 800 + ".exe"
     out = app_dir / "stdout.txt"
     result = runtime.run([harness.FIXTURES / "argv0run.exe", runtime.c_path(exe), argv0], stdout_path=out)
-    assert result.returncode == 1, result
-    text = out.read_bytes().decode()
-    assert "The program path is too long (%d characters)!" % len(argv0) in text, text
-    assert text.rstrip().endswith("main() returning with exit code 1"), text
+    assert result.returncode == 0, result
+    lines = log_lines(app_dir)
+    assert lines[0] == "Output redirected to %s\\%s" % (runtime.c_path(app_dir), LOG), lines[:3]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
+    assert list(elsewhere.iterdir()) == []
 
 
 # --- settings ------------------------------------------------------------------------
@@ -264,7 +269,7 @@ def test_example_settings_and_request_path(runtime, app_dir):
     assert "Process is running on 64 bit windows." in lines
     assert settings_lines(lines) == [
         "cwd: 1", "name: Numo", "reqf: ", "temp: temp file.jar", "strp: 0", 'args: -jar "%s"',
-        "jmin: 1.8", "jmax: -1.-1", "jdir: \\Bracken",
+        "jmin: 1.8", "jmax: no upper bound", "jdir: \\Bracken",
         "url: http://%s/Deployment/jre_win_x64.zip?appName=Numo&arch=win64&appHash=%d"
         % (EXAMPLE_HOST, djb2(EXAMPLE_HASH_TEXTS)),
     ]
@@ -342,6 +347,30 @@ def test_settings_table(runtime, app_dir, case):
     # The hash follows the texts exactly as loaded (strings 8 to 11 take no part).
     hashed = {k: v for k, v in overrides.items() if k not in (8, 9, 10, 11)}
     assert block[9].endswith("appHash=%d" % example_with(hashed)), block[9]
+
+
+def test_whole_log_of_a_launcher_without_maximum_or_server(runtime, app_dir):
+    # Packed as an older packer wrote --string settings: no string 6 or 7
+    # (--unchecked fills nothing in). An absent maximum is no upper bound, so
+    # the registered 11.0 runs; and the log reads as the publisher needs it.
+    jar = make_jar(app_dir / "app.jar")
+    exe = harness.pack(app_dir / "Tally.exe", jar=jar, strings={1: b"Tally", 3: b'-jar "%s"', 4: b"1", 5: b"8",
+                                                                13: b"app.jar"}, extra_args=["--unchecked"])
+    status, _ = run_to_file(runtime, exe)
+    lines = log_lines(app_dir)
+    print("\n".join(lines))
+    assert status == 0, lines
+    assert "jmax: no upper bound" in lines, lines
+    assert not any(line.startswith("Passed over") for line in lines), lines
+    # No server: no address that would never be fetched.
+    assert not any(line.startswith("url:") for line in lines), lines
+    # Each registry search names its view, and no line is said twice in a row.
+    searches = [line for line in lines if line.startswith("Searching HKEY_")]
+    assert searches and all(line.endswith((" (64-bit view)", " (32-bit view)")) for line in searches), searches
+    assert len(set(searches)) == len(searches), searches
+    summary = lines.index("Summary:")
+    assert lines[summary + 1].startswith("JRE version 11.0 "), lines[summary:]
+    assert lines[-1] == "main() returning with exit code 0", lines[-3:]
 
 
 def test_hash_differs_for_8_and_08_but_not_for_the_download_strings(runtime, app_dir):

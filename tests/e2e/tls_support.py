@@ -1,7 +1,9 @@
 """TLS for the download tests: a test certificate authority made by the test
-with openssl, a server certificate it signed for the name "localhost" (Wine
-resolves it to 127.0.0.1; a certificate must name its host in a DNS
-subject-alternative name, an IP address alone is refused), the authority
+with openssl, a server certificate it signed for the loopback address
+127.0.0.1 (so that nothing depends on a name resolving: a machine without
+/etc/hosts has no "localhost"; Wine's WinHTTP refuses a certificate whose
+only subject-alternative name for an address is an IP entry, so the address
+is named in a DNS entry as well), the authority
 trusted inside one Wine prefix only, nginx server blocks for TLS and
 redirects, and a TCP relay that cuts a connection after so many bytes.
 
@@ -12,6 +14,7 @@ properties, here only the encoded certificate (property 32). "wine reg
 import" writes it; the key is removed again afterwards."""
 import contextlib
 import hashlib
+import re
 import shutil
 import socket
 import struct
@@ -22,6 +25,8 @@ from pathlib import Path
 
 import pytest
 
+# The servers' address: a loopback address, never a name.
+LOOPBACK = "127.0.0.1"
 ROOT_STORE = "HKEY_CURRENT_USER\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates"
 CERT_CERT_PROP_ID = 32
 
@@ -31,11 +36,19 @@ def openssl(*args, cwd):
                    stderr=subprocess.PIPE, timeout=120)
 
 
-class CertificateAuthority:
-    """A certificate authority and a server certificate for the given DNS
-    names, in a temporary folder: ca.pem, server.pem, server.key."""
+def subject_alt_names(name):
+    """A host name as a DNS entry; an address as a DNS entry (what Wine
+    checks) and an IP entry (what Windows checks)."""
+    if re.fullmatch(r"[0-9.]+", name):
+        return "DNS:%s,IP:%s" % (name, name)
+    return "DNS:" + name
 
-    def __init__(self, names=("localhost",), name="Quill Test CA"):
+
+class CertificateAuthority:
+    """A certificate authority and a server certificate for the given host
+    names and addresses, in a temporary folder: ca.pem, server.pem, server.key."""
+
+    def __init__(self, names=(LOOPBACK,), name="Quill Test CA"):
         self.folder = Path(tempfile.mkdtemp(prefix="quill-ca-"))
         f = self.folder
         openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "3",
@@ -44,7 +57,7 @@ class CertificateAuthority:
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
                 "-subj", "/CN=%s" % names[0], cwd=f)
         (f / "server.ext").write_text("subjectAltName=%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                                      % ",".join("DNS:" + n for n in names))
+                                      % ",".join(subject_alt_names(n) for n in names))
         openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
                 "-out", "server.pem", "-days", "3", "-extfile", "server.ext", cwd=f)
         openssl("x509", "-in", "ca.pem", "-outform", "der", "-out", "ca.der", cwd=f)
@@ -61,7 +74,7 @@ class CertificateAuthority:
 
 @pytest.fixture(scope="module")
 def authority():
-    """A certificate authority and its server certificate for localhost, for
+    """A certificate authority and its server certificate for 127.0.0.1, for
     the module's tests."""
     made = CertificateAuthority()
     yield made
@@ -80,10 +93,10 @@ def trusted(prefix, authority):
         prefix.reg("delete", key, "/f", check=False)
 
 
-def free_port():
-    """A TCP port nothing listens on at 127.0.0.1 (released for the caller)."""
+def free_port(address=LOOPBACK):
+    """A TCP port nothing listens on at address (released for the caller)."""
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as sock:
-        sock.bind(("127.0.0.1", 0))
+        sock.bind((address, 0))
         return sock.getsockname()[1]
 
 
@@ -92,7 +105,7 @@ def tls_server_block(port, root, authority, extra=""):
     return """
     server {
         listen 127.0.0.1:%d ssl;
-        server_name localhost;
+        server_name 127.0.0.1;
         ssl_certificate %s;
         ssl_certificate_key %s;
         root %s;
@@ -107,7 +120,7 @@ def http_server_block(port, root, extra="", host="127.0.0.1"):
     return """
     server {
         listen %s:%d;
-        server_name localhost;
+        server_name 127.0.0.1;
         root %s;
         absolute_redirect off;
         %s

@@ -6,6 +6,7 @@
 #include "tools/pack/file_io.h"
 #include "tools/pack/pack_job.h"
 #include "tools/pack/pack_options.h"
+#include "tools/pack/pack_summary.h"
 
 int main(int argc, char **argv)
 {
@@ -19,12 +20,16 @@ int main(int argc, char **argv)
         fputs(packUsage(), stdout);
         return 0;
     }
-    for (const std::string &warning : job.warnings) fprintf(stderr, "quill-pack: warning: %s\n", warning.c_str());
-    for (const std::string &note : job.notes) fprintf(stderr, "quill-pack: note: %s\n", note.c_str());
     bool writeFailed = false;
-    if (!runPackJob(job, &error, &writeFailed)) {
+    size_t written = 0;
+    if (!runPackJob(job, &error, &writeFailed, &written)) {
         fprintf(stderr, "quill-pack: error: %s\n", error.c_str());
         return writeFailed ? 1 : 2;
     }
+    // Warnings and notes once the launcher is written: on a refusal the
+    // error alone is the answer.
+    for (const std::string &warning : job.warnings) fprintf(stderr, "quill-pack: warning: %s\n", warning.c_str());
+    for (const std::string &note : job.notes) fprintf(stderr, "quill-pack: note: %s\n", note.c_str());
+    printf("%s\n", packSummary(job, written).c_str());
     return 0;
 }

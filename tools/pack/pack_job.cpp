@@ -8,11 +8,13 @@
 #include "tools/pack/resource_set.h"
 #include "tools/pack/string_table.h"
 #include "tools/pack/template_imports.h"
+#include "tools/pack/text_overrides.h"
 #include "tools/pack/version_info.h"
 
-bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
+bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed, size_t *written)
 {
     *writeFailed = false;
+    *written = 0;
     Bytes file;
     if (!readWholeFile(job.templatePath, &file, error)) {
         *error = "cannot read the template: " + *error;
@@ -31,6 +33,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
     if (!peRemovePackedParts(&image, error)) return false;
 
     putStringTable(&resources, job.strings);
+    applyTextOverrides(&resources, job.texts);
 
     removeResources(&resources, RES_RCDATA, 1);
     if (!job.jarPath.empty()) {
@@ -40,7 +43,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
         jar.language = packLanguage;
         jar.codepage = 0;
         if (!readWholeFile(job.jarPath, &jar.data, error)) {
-            *error = "cannot read the JAR file: " + *error;
+            *error = (job.jarOrigin.empty() ? "" : job.jarOrigin + ": ") + "cannot read the JAR file: " + *error;
             return false;
         }
         putResource(&resources, std::move(jar));
@@ -50,7 +53,7 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
     if (!iconPath.empty()) {
         Bytes ico;
         if (!readWholeFile(iconPath, &ico, error)) {
-            *error = "cannot read the icon file: " + *error;
+            *error = (job.iconOrigin.empty() ? "" : job.iconOrigin + ": ") + "cannot read the icon file: " + *error;
             return false;
         }
         if (!putIconFile(&resources, ico, iconPath, error)) return false;
@@ -74,5 +77,6 @@ bool runPackJob(const PackJob &job, std::string *error, bool *writeFailed)
         *writeFailed = true;
         return false;
     }
+    *written = image.file.size();
     return true;
 }

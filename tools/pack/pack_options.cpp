@@ -6,7 +6,9 @@
 #include "common/decimal.h"
 #include "common/sha256.h"
 #include "tools/pack/file_io.h"
+#include "tools/pack/launcher_checks.h"
 #include "tools/pack/settings.h"
+#include "tools/pack/string_table.h"
 #include "tools/pack/utf8.h"
 #include "tools/pack/version_info.h"
 
@@ -24,14 +26,18 @@ const char *packUsage()
            "  --config FILE          settings file: key = value lines (name, reqf, args, jmin,\n"
            "                         jmax, host32, path32, host64, path64, jdir, temp, strp,\n"
            "                         cwd, sha256-32, sha256-64, runtime32, runtime64, rtdir,\n"
-           "                         rtpref, nojre, nojreurl, single, hostarm64, patharm64,\n"
-           "                         sha256-arm64, runtimearm64, jar, icon, console, and the\n"
-           "                         --version-info fields)\n"
+           "                         rtpref, nojre, nojreurl, single, options, hostarm64,\n"
+           "                         patharm64, sha256-arm64, runtimearm64, jar, icon,\n"
+           "                         console, the --version-info fields, text.KEY and\n"
+           "                         text.KEY.LANGUAGE)\n"
            "  --set KEY=VALUE        one setting by its key in the settings file (over the\n"
            "                         --config file; paths relative to the current folder)\n"
            "  --jar FILE             the application, stored as RCDATA 1\n"
            "  --icon FILE.ico        the launcher's icon (default: the template's)\n"
            "  --string ID=TEXT       string resource ID set to exactly TEXT\n"
+           "  --text KEY[.LANGUAGE]=TEXT\n"
+           "                         the launcher's text KEY (such as no_jre) in every language,\n"
+           "                         or in one (de, fr, ..., zh-TW); \\n is a line break\n"
            "  --example HOST         the example settings, HOST as download server\n"
            "  --runtime32 ZIP        string 16 set to the SHA-256 of the 32-bit runtime archive\n"
            "  --runtime64 ZIP        string 17 set to the SHA-256 of the 64-bit runtime archive\n"
@@ -39,12 +45,18 @@ const char *packUsage()
            "  --sha256-64 HEX        string 17 likewise\n"
            "  --runtimearm64 ZIP     string 26 set to the SHA-256 of the ARM64 runtime archive\n"
            "  --sha256-arm64 HEX     string 26 set to a digest given as 64 hex digits\n"
+           "  --options WORD         string 23, the option files the launcher reads: user (the\n"
+           "                         default: %ProgramData% and %APPDATA%), beside (those and\n"
+           "                         the one beside the launcher) or off\n"
            "  --version-info FIELD=TEXT\n"
            "                         a field of the version resource: product-name, company,\n"
            "                         file-description (default: the name), copyright,\n"
            "                         original-filename, internal-name (default: the output's\n"
            "                         file name), product-version, file-version (free text that\n"
            "                         starts with numbers, such as 2.1.0 or 1.2-SNAPSHOT)\n"
+           "  --unchecked            write the settings as given: what would break at run time\n"
+           "                         is only warned about, and no missing jmax is filled in\n"
+           "                         (for trying how a launcher copes with such settings)\n"
            "  --help                 this text\n"
            "\n"
            "The example settings come first, then the --config file, then --set, --string\n"
@@ -61,8 +73,9 @@ const char *packUsage()
 // --template-folder is the source checkout's: where the build put the templates.
 static const char *const optionsWithValue[] = {
     "--out", "--template", "--template-folder", "--config", "--jar", "--icon", "--default-icon", "--string",
-    "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
+    "--text", "--example", "--runtime32", "--runtime64", "--sha256-32", "--sha256-64", "--version-info", "--set",
     "--runtimearm64", "--sha256-arm64",
+    "--options",
 };
 
 static bool takesValue(const std::string &name)
@@ -98,14 +111,43 @@ static bool storeRuntimeDigest(int id, const std::string &zipPath, StringSetting
     return true;
 }
 
+// "numo.conf" -> "numo-utf8.conf", for the conversion line of a message.
+static std::string convertedName(const std::string &path)
+{
+    size_t dot = path.rfind('.');
+    bool extension = dot != std::string::npos && path.find_first_of("/\\", dot) == std::string::npos &&
+                     dot > folderOf(path).size();
+    return extension ? path.substr(0, dot) + "-utf8" + path.substr(dot) : path + "-utf8";
+}
+
+// A settings file as editors save it: UTF-8 with or without the byte-order
+// mark Windows editors put first. UTF-16 (Notepad's "Unicode") is refused
+// as a whole, with the line that converts it.
+static bool settingsFileText(const std::string &path, const Bytes &raw, std::string *text, std::string *error)
+{
+    bool utf16 = raw.size() >= 2 && ((raw[0] == 0xFF && raw[1] == 0xFE) || (raw[0] == 0xFE && raw[1] == 0xFF));
+    if (utf16) {
+        *error = path + ": the file is UTF-16 text, but settings files are UTF-8: save it as UTF-8, or convert it "
+                        "once with iconv -f UTF-16 -t UTF-8 " + path + " > " + convertedName(path);
+        return false;
+    }
+    size_t start = raw.size() >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF ? 3 : 0;
+    text->assign(raw.begin() + start, raw.end());
+    return true;
+}
+
 // One key = value of a settings file or of --set: paths are relative to base
-// (the file's folder, or "" for the current one). where prefixes a warning.
+// (the file's folder, or "" for the current one). origin names the line or
+// option ("numo.conf:3", "--set jmax") for later messages; where prefixes a
+// warning.
 static bool applySetting(const std::string &key, const std::string &value, const std::string &base,
-                         const std::string &where, PackJob *job, std::string *error)
+                         const std::string &origin, const std::string &where, PackJob *job, std::string *error)
 {
     std::string file = value.empty() || isAbsolutePath(value) ? value : base + value;
     const NamedSetting *setting = findNamedSetting(key);
     if (setting) {
+        job->origins[setting->id] = origin;
+        if (setting->kind == SETTING_VERSION) job->origins[setting->id + 1] = origin;
         if (!storeNamedSetting(*setting, value, &job->strings, error)) return false;
         std::string numbering = oldJavaNumberingProblem(*setting, job->strings[setting->id]);
         if (!numbering.empty()) job->warnings.push_back(where + numbering);
@@ -113,14 +155,20 @@ static bool applySetting(const std::string &key, const std::string &value, const
     }
     if (key == "jar") {
         job->jarPath = file;
+        job->jarOrigin = origin;
     } else if (key == "icon") {
         job->iconPath = file;
+        job->iconOrigin = origin;
     } else if (key == "runtime32" || key == "runtime64" || key == "runtimearm64") {
-        return storeRuntimeDigest(key == "runtime32" ? 16 : key == "runtime64" ? 17 : 26, file, &job->strings, error);
+        int id = key == "runtime32" ? 16 : key == "runtime64" ? 17 : 26;
+        job->origins[id] = origin;
+        return storeRuntimeDigest(id, file, &job->strings, error);
     } else if (isVersionField(key)) {
-        *error = utf8Problem(key, value);
+        *error = versionFieldProblem(key, value);
         if (!error->empty()) return false;
         job->versionFields.push_back({key, value});
+    } else if (isTextKey(key)) {
+        return storeTextOverride(key, value, &job->texts, error);
     } else if (key == "console") {
         if (value != "0" && value != "1") {
             *error = "console must be 0 or 1, got \"" + value + "\"";
@@ -134,14 +182,8 @@ static bool applySetting(const std::string &key, const std::string &value, const
     return true;
 }
 
-static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+bool applyConfigText(const std::string &text, const std::string &path, PackJob *job, std::string *error)
 {
-    Bytes raw;
-    if (!readWholeFile(path, &raw, error)) {
-        *error = "cannot read the settings file: " + *error;
-        return false;
-    }
-    std::string text(raw.begin(), raw.end());
     std::string base = folderOf(path);
     std::vector<std::string> lines;
     for (size_t start = 0; start <= text.size();) {
@@ -156,7 +198,8 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string trimmed = trimBlanks(line);
         if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';') continue;
-        std::string where = path + ":" + std::to_string(n + 1) + ": ";
+        std::string origin = path + ":" + std::to_string(n + 1);
+        std::string where = origin + ": ";
         size_t equals = trimmed.find('=');
         if (equals == std::string::npos) {
             *error = where + "expected key = value, got \"" + trimmed + "\"";
@@ -171,12 +214,29 @@ static bool applyConfigFile(const std::string &path, PackJob *job, std::string *
             }
         }
         seen.push_back(key);
-        if (!applySetting(key, value, base, where, job, error)) {
+        if (!applySetting(key, value, base, origin, where, job, error)) {
             *error = where + *error;
+            // Bytes that are not UTF-8 come, nearly always, from an editor or
+            // an earlier packer that wrote the code page of Western Windows.
+            if (error->find(" is not UTF-8 text") != std::string::npos)
+                *error += "; the file is probably Windows-1252: convert it once with iconv -f WINDOWS-1252 -t "
+                          "UTF-8 " + path + " > " + convertedName(path);
             return false;
         }
     }
     return true;
+}
+
+static bool applyConfigFile(const std::string &path, PackJob *job, std::string *error)
+{
+    Bytes raw;
+    if (!readWholeFile(path, &raw, error)) {
+        *error = "cannot read the settings file: " + *error;
+        return false;
+    }
+    std::string text;
+    if (!settingsFileText(path, raw, &text, error)) return false;
+    return applyConfigText(text, path, job, error);
 }
 
 // --set KEY=VALUE: one line of a settings file given on the command line (a
@@ -199,7 +259,7 @@ static bool applySetOption(const std::string &option, std::vector<std::string> *
         }
     }
     seen->push_back(key);
-    if (!applySetting(key, option.substr(equals + 1), "", where, job, error)) {
+    if (!applySetting(key, option.substr(equals + 1), "", "--set " + key, where, job, error)) {
         *error = where + *error;
         return false;
     }
@@ -217,21 +277,26 @@ static bool parseStringOption(const std::string &value, PackJob *job, std::strin
         *error = "--string needs ID=TEXT with ID a number from 1 to 65535, got \"" + value + "\"";
         return false;
     }
+    if (isTextStringId(id)) {
+        *error = "string " + idText + " is among the launcher's texts (ids " + std::to_string(TEXT_BLOCKS_FIRST_ID) +
+                 " to " + std::to_string(TEXT_BLOCKS_LAST_ID) + "): set them with --text KEY=TEXT";
+        return false;
+    }
     std::string text = value.substr(equals + 1);
     *error = utf8Problem("string " + std::to_string(id), text);
     if (!error->empty()) return false;
     // --string is the raw form: every byte is kept, even past what the launcher
     // reads (so its own cutting can be tried), with a warning.
     std::string problem = loadLimitProblem((int)id, text);
-    if (!problem.empty()) job->warnings.push_back(problem);
+    std::string origin = "--string " + std::to_string(id);
+    if (!problem.empty()) job->warnings.push_back(origin + ": " + problem);
     job->strings[(int)id] = text;
+    job->origins[(int)id] = origin;
     return true;
 }
 
-// What a settings file leaves out and the launcher would read in a way
-// nobody means: without a name every setting is ignored; without jmax the
-// launcher reads 0.0 and takes no runtime; rtpref bundled without rtdir
-// takes none either.
+// A settings file without a name would have every setting ignored: the
+// launcher reads the others only when string 1 is there.
 static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job, std::string *error)
 {
     auto name = job->strings.find(1);
@@ -240,17 +305,6 @@ static bool checkConfiguredLauncher(const std::string &configPath, PackJob *job,
                               "setting and runs with its defaults";
         return false;
     }
-    if (job->strings.find(6) == job->strings.end()) {
-        job->strings[6] = "-1";
-        if (job->strings.find(7) == job->strings.end()) job->strings[7] = "-1";
-        job->notes.push_back(configPath + ": no jmax, so any runtime from jmin up is taken (written as -1 -1)");
-    }
-    auto rtpref = job->strings.find(19);
-    auto rtdir = job->strings.find(18);
-    if (rtpref != job->strings.end() && rtpref->second == "bundled" &&
-        (rtdir == job->strings.end() || rtdir->second.empty()))
-        job->warnings.push_back(configPath + ": rtpref is bundled but no rtdir names the bundled runtime, so the "
-                                             "launcher never finds a runtime");
     return true;
 }
 
@@ -269,6 +323,36 @@ static void checkArm64Archive(PackJob *job)
     else if (given(24) && !given(26))
         job->warnings.push_back("hostarm64 and patharm64 are set without sha256-arm64 (string 26), so ARM64 "
                                 "Windows is offered no download");
+}
+
+// Settings with a name but no jmax: written as no upper bound, which is what
+// leaving it out means (a launcher of before read it as 0.0 and took no
+// runtime at all).
+static void fillMissingMaximum(const std::string &configPath, PackJob *job)
+{
+    if (job->strings.find(1) == job->strings.end() || job->strings.find(6) != job->strings.end()) return;
+    job->strings[6] = "-1";
+    if (job->strings.find(7) == job->strings.end()) job->strings[7] = "-1";
+    std::string where = configPath.empty() ? "--string: no string 6 (jmax)" : configPath + ": no jmax";
+    job->notes.push_back(where + ", so any runtime from jmin up is taken (written as -1 -1)");
+}
+
+// What would break at run time is refused (all of it in one message), or
+// with --unchecked only warned about.
+static bool applyLauncherChecks(PackJob *job, std::string *error)
+{
+    LauncherFindings findings;
+    checkLauncherSettings(*job, &findings);
+    for (const std::string &warning : findings.warnings) job->warnings.push_back(warning);
+    if (findings.refusals.empty()) return true;
+    if (job->unchecked) {
+        for (const std::string &refusal : findings.refusals) job->warnings.push_back(refusal + " (--unchecked)");
+        return true;
+    }
+    error->clear();
+    for (const std::string &refusal : findings.refusals)
+        *error += (error->empty() ? "" : "\nquill-pack: error: ") + refusal;
+    return false;
 }
 
 // The output is written beside itself and renamed: its folder must exist and
@@ -291,6 +375,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
 {
     job->helpWanted = false;
     job->console = false;
+    job->unchecked = false;
     std::vector<std::pair<std::string, std::string>> given;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
@@ -298,7 +383,7 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
             job->helpWanted = true;
             return true;
         }
-        if (arg == "--console") {
+        if (arg == "--console" || arg == "--unchecked") {
             given.push_back({arg, ""});
             continue;
         }
@@ -330,6 +415,8 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
         *error = utf8Problem("--example host", option.second);
         if (!error->empty()) return false;
         job->strings = exampleSettings(option.second);
+        job->origins.clear();
+        for (const auto &string : job->strings) job->origins[string.first] = "--example";
     }
     std::string configPath;
     for (auto &option : given) {
@@ -348,16 +435,29 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
             templateFolder = separated ? value : value + "/";
         }
         else if (name == "--console") job->console = true;
-        else if (name == "--jar") job->jarPath = value;
-        else if (name == "--icon") job->iconPath = value;
+        else if (name == "--unchecked") job->unchecked = true;
+        else if (name == "--jar") {
+            job->jarPath = value;
+            job->jarOrigin = "--jar";
+        } else if (name == "--icon") {
+            job->iconPath = value;
+            job->iconOrigin = "--icon";
+        }
         else if (name == "--default-icon") job->defaultIconPath = value;
         else if (name == "--string") ok = parseStringOption(value, job, error);
+        else if (name == "--text") ok = parseTextOption(value, &job->texts, error);
         else if (name == "--set") ok = applySetOption(value, &setKeys, job, error);
-        else if (name == "--runtime32") ok = storeRuntimeDigest(16, value, &job->strings, error);
-        else if (name == "--runtime64") ok = storeRuntimeDigest(17, value, &job->strings, error);
-        else if (name == "--runtimearm64") ok = storeRuntimeDigest(26, value, &job->strings, error);
-        else if (name == "--sha256-32" || name == "--sha256-64" || name == "--sha256-arm64") {
+        else if (name == "--runtime32" || name == "--runtime64" || name == "--runtimearm64" ||
+                 name == "--sha256-32" || name == "--sha256-64" || name == "--sha256-arm64") {
+            int id = name == "--runtime32" || name == "--sha256-32" ? 16
+                     : name == "--runtime64" || name == "--sha256-64" ? 17
+                                                                      : 26;
+            if (name.compare(0, 9, "--runtime") == 0) ok = storeRuntimeDigest(id, value, &job->strings, error);
+            else ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
+            job->origins[id] = name;
+        } else if (name == "--options") {
             ok = storeNamedSetting(*findNamedSetting(name.substr(2)), value, &job->strings, error);
+            job->origins[23] = name;
         } else if (name == "--version-info") {
             size_t equals = value.find('=');
             std::string field = value.substr(0, equals == std::string::npos ? 0 : equals);
@@ -367,8 +467,11 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
                          value + "\"";
                 return false;
             }
-            *error = utf8Problem(field, value.substr(equals + 1));
-            if (!error->empty()) return false;
+            *error = versionFieldProblem(field, value.substr(equals + 1));
+            if (!error->empty()) {
+                *error = "--version-info: " + *error;
+                return false;
+            }
             job->versionFields.push_back({field, value.substr(equals + 1)});
         }
         if (!ok) return false;
@@ -381,6 +484,11 @@ bool parsePackOptions(int argc, char **argv, const std::string &packerDir, PackJ
     if (configPath.empty() && !setKeys.empty()) configPath = "--set";
     if (!configPath.empty() && !checkConfiguredLauncher(configPath, job, error)) return false;
     checkArm64Archive(job);
+    *error = textOverridesConflict(job->strings, job->texts);
+    if (!error->empty()) return false;
+    // --unchecked writes the settings as given: nothing is filled in either.
+    if (!job->unchecked) fillMissingMaximum(configPath, job);
+    if (!applyLauncherChecks(job, error)) return false;
     if (job->templatePath.empty()) {
         job->templatePath = templateFolder + (job->console ? "quill-console-template.exe" : "quill-template.exe");
     }

@@ -19,6 +19,7 @@ static const NamedSetting namedSettings[] = {
     {"single", 22, SETTING_TEXT},
     // The runtime archive for ARM64 Windows (without it, ARM64 Windows takes the 64-bit one).
     {"hostarm64", 24, SETTING_TEXT}, {"patharm64", 25, SETTING_TEXT}, {"sha256-arm64", 26, SETTING_DIGEST},
+    {"options", 23, SETTING_OPTION_FILES},
 };
 
 const NamedSetting *findNamedSetting(const std::string &key)
@@ -29,17 +30,35 @@ const NamedSetting *findNamedSetting(const std::string &key)
     return nullptr;
 }
 
+const NamedSetting *settingOfStringId(int id)
+{
+    for (const NamedSetting &s : namedSettings) {
+        if (id == s.id || (s.kind == SETTING_VERSION && id == s.id + 1)) return &s;
+    }
+    return nullptr;
+}
+
+int highestSettingId()
+{
+    int highest = 0;
+    for (const NamedSetting &s : namedSettings) {
+        int last = s.kind == SETTING_VERSION ? s.id + 1 : s.id;
+        if (last > highest) highest = last;
+    }
+    return highest;
+}
+
 int settingLoadLimit(int id)
 {
     // The launcher's buffers: name 64, reqf 128, args 4,096, numbers 11,
     // host and path 256, jdir 256, temp 128, the digests 64 digits and a NUL,
     // rtdir 256, rtpref 32, nojre and nojreurl 1,024; the single-instance
-    // name 64, like the name it defaults to.
-    static const int limits[23] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
-                                   256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64};
+    // name 64, like the name it defaults to; options 32.
+    static const int limits[24] = {0,   64,  128, 4096, 11, 11, 11, 11, 256, 256,  256, 256,
+                                   256, 128, 11,   11,  65, 65, 256, 32, 1024, 1024, 64, 32};
     // The ARM64 archive's host and path 256, its digest 64 digits and a NUL.
     if (id >= 24 && id <= 26) return id == 26 ? 65 : 256;
-    return id >= 1 && id <= 22 ? limits[id] : 0;
+    return id >= 1 && id <= 23 ? limits[id] : 0;
 }
 
 StringSettings exampleSettings(const std::string &host)
@@ -118,6 +137,12 @@ bool storeNamedSetting(const NamedSetting &s, const std::string &text, StringSet
     case SETTING_RUNTIME_PREFERENCE:
         if (text.find('\0') != std::string::npos || parseRuntimePreference(text.c_str()) == RUNTIME_PREF_INVALID) {
             *error = std::string(s.key) + " must be one of " + RUNTIME_PREFERENCE_WORDS + ", got \"" + text + "\"";
+            return false;
+        }
+        return storeText(s, text, strings, error);
+    case SETTING_OPTION_FILES:
+        if (text.find('\0') != std::string::npos || parseOptionFilesSetting(text.c_str()) == OPTION_FILES_INVALID) {
+            *error = std::string(s.key) + " must be one of " + OPTION_FILES_WORDS + ", got \"" + text + "\"";
             return false;
         }
         return storeText(s, text, strings, error);

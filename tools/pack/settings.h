@@ -14,6 +14,7 @@ enum SettingKind {
     SETTING_RUNTIME_PREFERENCE,  // any, 64/32, 64, 32 or bundled (empty: any)
     SETTING_INNER_FOLDER,        // a folder relative to the launcher's, without ..
     SETTING_WEB_ADDRESS,         // an https:// or http:// address
+    SETTING_OPTION_FILES,        // user, beside or off (empty: user)
 };
 
 struct NamedSetting {
@@ -24,6 +25,14 @@ struct NamedSetting {
 
 // The setting called key, or nullptr.
 const NamedSetting *findNamedSetting(const std::string &key);
+
+// The setting that string id is (for a version, either of its two strings),
+// or nullptr for an id the launcher does not read. A setting added to the
+// table of names is known by its id from then on.
+const NamedSetting *settingOfStringId(int id);
+
+// The highest string id the launcher reads.
+int highestSettingId();
 
 // The size of the buffer the launcher loads string id into (it keeps at most
 // one byte less), or 0 for an id it does not read.

@@ -173,6 +173,21 @@ const char *versionKeyOf(const std::string &field)
     return nullptr;
 }
 
+}  // namespace
+
+std::string versionFieldProblem(const std::string &field, const std::string &text)
+{
+    std::string notUtf8 = utf8Problem(field, text);
+    if (!notUtf8.empty()) return notUtf8;
+    uint16_t parts[4];
+    if ((field == "product-version" || field == "file-version") && !leadingVersionNumbers(text, parts))
+        return field + " must start with up to four numbers from 0 to 65535 separated by dots (such as 2.1.0 or "
+                       "1.2-SNAPSHOT), got \"" + text + "\"";
+    return std::string();
+}
+
+namespace {
+
 // Writes the numeric version of a version text at offset (8: the file
 // version, 16: the product version) of the fixed part.
 bool setNumericVersion(VersionNode *root, size_t offset, const std::string &field, const std::string &text,
@@ -180,8 +195,7 @@ bool setNumericVersion(VersionNode *root, size_t offset, const std::string &fiel
 {
     uint16_t parts[4];
     if (!leadingVersionNumbers(text, parts)) {
-        *error = field + " must start with up to four numbers from 0 to 65535 separated by dots (such as 2.1.0 or "
-                         "1.2-SNAPSHOT), got \"" + text + "\"";
+        *error = versionFieldProblem(field, text);
         return false;
     }
     writeU32(root->value, offset, ((uint32_t)parts[0] << 16) | parts[1]);

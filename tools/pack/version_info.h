@@ -27,6 +27,10 @@
 bool applyVersionFields(ResourceList *list, const std::vector<std::pair<std::string, std::string>> &fields,
                         std::string *error);
 
+// Why text cannot be the value of field (not UTF-8, or a version that starts
+// with no number), or "" when it can.
+std::string versionFieldProblem(const std::string &field, const std::string &text);
+
 // True for a field name above.
 bool isVersionField(const std::string &field);
 

@@ -6,25 +6,8 @@
 #include <vector>
 
 #include "tools/pack/pack_options.h"
+#include "tests/native/pack/pack_test_support.h"
 #include "tools/pack/settings.h"
-
-static bool parseArgs(std::vector<std::string> args, PackJob *job, std::string *error)
-{
-    std::vector<char *> argv;
-    static char program[] = "quill-pack";
-    argv.push_back(program);
-    for (std::string &a : args) argv.push_back(&a[0]);
-    return parsePackOptions((int)argv.size(), argv.data(), "/opt/quill/", job, error);
-}
-
-static std::string writeConfig(const std::string &name, const std::string &text)
-{
-    std::string path = testing::TempDir() + name;
-    FILE *f = fopen(path.c_str(), "wb");
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-    return path;
-}
 
 TEST(PackOptions, DefaultsAndBothValueForms)
 {
@@ -36,7 +19,10 @@ TEST(PackOptions, DefaultsAndBothValueForms)
     EXPECT_EQ(job.outPath, "x.exe");
     EXPECT_EQ(job.jarPath, "app.jar");
     EXPECT_EQ(job.strings, (StringSettings{{4, "8"}, {20, "a=b"}}));
-    EXPECT_TRUE(job.warnings.empty());
+    // Without a name the launcher's own args apply, and they pass no JAR.
+    EXPECT_EQ(job.warnings, (std::vector<std::string>{
+                                "--jar: the JAR is embedded, but args has no %s, so Java is never given it: write "
+                                "args = -jar \"%s\""}));
 }
 
 TEST(PackOptions, LayersExampleThenConfigThenCommandLine)
@@ -69,9 +55,9 @@ TEST(PackOptions, ConfigValuesAndRelativePaths)
                                    "args =\n");
     PackJob job;
     std::string error;
-    // A UTF-8 byte-order mark is not a key.
-    EXPECT_FALSE(parseArgs({"--out", "x.exe", "--config", conf}, &job, &error));
-    EXPECT_NE(error.find(":1: expected key = value"), std::string::npos) << error;
+    // A UTF-8 byte-order mark (as Notepad writes one) is skipped: the same
+    // settings as the file without it, below.
+    ASSERT_TRUE(parseArgs({"--out", "x.exe", "--config", conf}, &job, &error)) << error;
 
     conf = writeConfig("all.conf",
                        "# comment\r\n"
@@ -88,6 +74,8 @@ TEST(PackOptions, ConfigValuesAndRelativePaths)
                                              {17, std::string(64, 'c')}}));
     EXPECT_EQ(fresh.jarPath, testing::TempDir() + "lib/app.jar");
     EXPECT_EQ(fresh.iconPath, "/abs/app.ico");
+    EXPECT_EQ(job.strings, fresh.strings);
+    EXPECT_EQ(job.jarPath, fresh.jarPath);
 }
 
 TEST(PackOptions, VersionsAndNumbers)
@@ -126,7 +114,7 @@ TEST(PackOptions, VersionsAndNumbers)
 TEST(PackOptions, LoadLimitsOfEverySetting)
 {
     const int limits[] = {0,   64, 128, 4096, 11, 11,   11,   11, 256, 256, 256, 256,
-                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 0, 256, 256, 65, 0};
+                          256, 128, 11, 11,   65, 65, 256, 32,   1024, 1024, 64, 32, 256, 256, 65, 0};
     for (int id = 0; id <= 27; id++) EXPECT_EQ(settingLoadLimit(id), limits[id]) << id;
     EXPECT_EQ(loadLimitProblem(22, std::string(64, 's')),
               "string 22 is 64 bytes, but the launcher reads at most 63: it would be cut at run time");
@@ -144,7 +132,7 @@ TEST(PackOptions, LongStringOptionWarnsAndKeepsEveryByte)
     std::string error;
     ASSERT_TRUE(parseArgs({"--out", "x.exe", "--string", "13=" + std::string(128, 't')}, &job, &error));
     ASSERT_EQ(job.warnings.size(), 1u);
-    EXPECT_EQ(job.warnings[0], "string 13 is 128 bytes, but the launcher reads at most 127: it would be cut at run time");
+    EXPECT_EQ(job.warnings[0], "--string 13: string 13 is 128 bytes, but the launcher reads at most 127: it would be cut at run time");
     EXPECT_EQ(job.strings[13].size(), 128u);
 }
 
@@ -179,6 +167,12 @@ TEST(PackOptions, HelpAndUsageErrors)
 // a jmin or jmax of 2 to 8 is warned about.
 TEST(PackOptions, SettingsFileTraps)
 {
+    // --example sets both servers but no digest: no download is ever offered.
+    const std::vector<std::string> EXAMPLE_WITHOUT_DIGESTS = {
+        "--example: host32 is set but sha256-32 is not, so no download is ever offered: give runtime32 = ZIP "
+        "(--runtime32 ZIP) or sha256-32 = HEX",
+        "--example: host64 is set but sha256-64 is not, so no download is ever offered: give runtime64 = ZIP "
+        "(--runtime64 ZIP) or sha256-64 = HEX"};
     struct Case {
         const char *conf;
         std::vector<std::string> extra;  // more arguments
@@ -192,11 +186,11 @@ TEST(PackOptions, SettingsFileTraps)
         {"name =\njmin = 11\njmax = 17\n", {}, false, ": name is required", {}, {}, {}},
         // A name from another layer is a name.
         {"jmin = 11\njmax = 17\n", {"--string", "1=Numo"}, true, "", {}, {}, {{1, "Numo"}}},
-        {"jmin = 11\njmax = 17\n", {"--example", "h"}, true, "", {}, {}, {{1, "Numo"}, {6, "17"}}},
+        {"jmin = 11\njmax = 17\n", {"--example", "h"}, true, "", EXAMPLE_WITHOUT_DIGESTS, {}, {{1, "Numo"}, {6, "17"}}},
         {"name = Numo\njmin = 11\n", {}, true, "", {},
          {": no jmax, so any runtime from jmin up is taken (written as -1 -1)"}, {{6, "-1"}, {7, "-1"}}},
         // jmax from the example settings or the command line: nothing to fill in.
-        {"name = Numo\n", {"--example", "h"}, true, "", {}, {}, {{6, "-1"}, {7, "-1"}}},
+        {"name = Numo\n", {"--example", "h"}, true, "", EXAMPLE_WITHOUT_DIGESTS, {}, {{6, "-1"}, {7, "-1"}}},
         {"name = Numo\n", {"--string", "6=21", "--string", "7=0"}, true, "", {}, {}, {{6, "21"}, {7, "0"}}},
         {"name = Numo\njmin = 8\njmax = -1\n", {}, true, "",
          {":2: jmin 8 means version 8.0, which no Java runtime has: Java 8 and older are numbered 1.x (Java 8 is 1.8)"},
@@ -223,7 +217,8 @@ TEST(PackOptions, SettingsFileTraps)
             continue;
         }
         std::vector<std::string> warnings, notes;
-        for (const std::string &w : c.warnings) warnings.push_back(conf + w);
+        // A warning about an option ("--example: ...") names the option, not the file.
+        for (const std::string &w : c.warnings) warnings.push_back(w.compare(0, 2, "--") == 0 ? w : conf + w);
         for (const std::string &note : c.notes) notes.push_back(conf + note);
         EXPECT_EQ(warnings, job.warnings) << c.conf;
         EXPECT_EQ(notes, job.notes) << c.conf;
@@ -368,6 +363,53 @@ TEST(PackOptions, RuntimeChoiceKeys)
     }
 }
 
+// The option files' setting: in a settings file and as --options, only the
+// three words, and the later one wins as for every setting.
+TEST(PackOptions, OptionFilesSetting)
+{
+    struct Case {
+        std::string config;  // a settings file's lines after name, or none
+        std::vector<std::string> args;
+        bool ok;
+        const char *stored;  // string 23, or null for none
+        const char *error;   // the start of the message for a refusal
+    } cases[] = {
+        {"", {}, true, nullptr, ""},
+        {"options = user\n", {}, true, "user", ""},
+        {"options = beside\n", {}, true, "beside", ""},
+        {"options = off\n", {}, true, "off", ""},
+        {"options =\n", {}, true, "", ""},
+        {"", {"--options", "beside"}, true, "beside", ""},
+        {"", {"--options=off"}, true, "off", ""},
+        {"options = off\n", {"--options", "beside"}, true, "beside", ""},
+        {"", {"--options", "beside", "--string", "23=user"}, true, "user", ""},
+        {"options = Beside\n", {}, false, nullptr, ":3: options must be one of user, beside or off, got \"Beside\""},
+        {"options = always\n", {}, false, nullptr, ":3: options must be one of user, beside or off"},
+        {"", {"--options", "none"}, false, nullptr, "options must be one of user, beside or off, got \"none\""},
+        {"", {"--options", ""}, true, "", ""},
+    };
+    for (const Case &c : cases) {
+        std::string config = writeConfig("options.conf", "# option files\nname = Numo\n" + c.config);
+        std::vector<std::string> args = {"--out", "x.exe", "--config", config};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        PackJob job;
+        std::string error;
+        bool ok = parseArgs(args, &job, &error);
+        EXPECT_EQ(c.ok, ok) << c.config << ": " << error;
+        if (!c.ok) {
+            EXPECT_NE(std::string::npos, error.find(c.error)) << c.config << ": got " << error;
+            continue;
+        }
+        auto stored = job.strings.find(23);
+        if (!c.stored) {
+            EXPECT_TRUE(stored == job.strings.end()) << c.config;
+        } else {
+            ASSERT_TRUE(stored != job.strings.end()) << c.config;
+            EXPECT_EQ(c.stored, stored->second) << c.config;
+        }
+    }
+}
+
 TEST(PackOptions, RuntimeChoiceTextsWithinWhatTheLauncherReads)
 {
     struct Case {
@@ -431,7 +473,7 @@ TEST(PackOptions, RuntimeChoiceInASettingsFile)
         ASSERT_TRUE(parseArgs(args, &j, &error)) << error;
         ASSERT_EQ(c.warnings, j.warnings.size()) << c.text;
         if (c.warnings) {
-            EXPECT_EQ(j.warnings[0], path + ": rtpref is bundled but no rtdir names the bundled runtime, so the "
+            EXPECT_EQ(j.warnings[0], path + ":2: rtpref is bundled but no rtdir names the bundled runtime, so the "
                                             "launcher never finds a runtime");
         }
     }

@@ -145,3 +145,46 @@ TEST(MakeDirsWithoutLinks, MakesAndAcceptsPlainFolders)
     }
     removeTree(root);
 }
+
+// A failed install undoes what its makeDirs made: the folders below what
+// existed before, deepest first, and only while they are empty.
+TEST(MakeDirs, RemovesOnlyTheEmptyFoldersItMade)
+{
+    struct Case {
+        const char *before;   // folders made first, below root ("" for none)
+        const char *file;     // a file put in after makeDirs ("" for none)
+        const char *tree;     // root's tree after the removal
+        const char *removed;  // the folders logged, below root
+    } cases[] = {
+        {"", "", "", "a\\b\\c;a\\b;a;"},
+        {"\\a", "", "a\\;", "a\\b\\c;a\\b;"},                     // a folder that was there stays
+        {"\\a\\b\\c", "", "a\\;a\\b\\;a\\b\\c\\;", ""},           // all there before: nothing is removed
+        {"", "\\a\\b\\kept.txt", "a\\;a\\b\\;a\\b\\kept.txt;", "a\\b\\c;"},  // not empty: stops there
+    };
+    for (const Case &c : cases) {
+        std::string root = makeTempFolder("rm");
+        if (*c.before) ASSERT_EQ(runMakeDirs(root + c.before + "\\").result, 1);
+        std::string path = root + "\\a\\b\\c\\";
+        size_t existing = existingFolderLength(path.c_str());
+        EXPECT_EQ(existing, root.size() + 1 + (*c.before ? strlen(c.before) : 0)) << c.before;
+        ASSERT_EQ(runMakeDirs(path).result, 1);
+        if (*c.file) {
+            FILE *f = fopen((root + c.file).c_str(), "wb");
+            ASSERT_TRUE(f);
+            fclose(f);
+        }
+        LogCapture capture;
+        capture.start();
+        removeEmptyFoldersBelow(path.c_str(), existing);
+        std::string log = capture.stop();
+        std::string expected;
+        for (const char *p = c.removed; *p;) {
+            const char *end = strchr(p, ';');
+            expected += "Removed the empty folder " + root + "\\" + std::string(p, end) + "\n";
+            p = end + 1;
+        }
+        EXPECT_EQ(log, expected) << c.before << " " << c.file;
+        EXPECT_EQ(treeOf(root), c.tree) << c.before << " " << c.file;
+        removeTree(root);
+    }
+}

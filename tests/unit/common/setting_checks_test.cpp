@@ -1,6 +1,6 @@
 // The checks shared by the launcher and the packer for the runtime-choice
-// settings: the preference words, the bundled runtime's folder and the
-// support address.
+// settings: the preference words, the bundled runtime's folder, the
+// support address and the option files' words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +49,27 @@ TEST(RuntimePreference, WordsRoundTrip)
     EXPECT_STREQ("any", runtimePreferenceWord(RUNTIME_PREF_INVALID));
     EXPECT_STREQ("any", runtimePreferenceWord(99));
     EXPECT_STREQ("any, 64/32, 64, 32, bundled or arm64", RUNTIME_PREFERENCE_WORDS);
+}
+
+TEST(OptionFilesSetting, OnlyTheThreeWordsExactly)
+{
+    struct Case {
+        const char *text;
+        int setting;
+    } cases[] = {
+        {"", OPTION_FILES_USER},      {"user", OPTION_FILES_USER},       {"beside", OPTION_FILES_BESIDE},
+        {"off", OPTION_FILES_OFF},    {"User", OPTION_FILES_INVALID},    {"OFF", OPTION_FILES_INVALID},
+        {" off", OPTION_FILES_INVALID}, {"beside ", OPTION_FILES_INVALID}, {"0", OPTION_FILES_INVALID},
+        {"none", OPTION_FILES_INVALID}, {"us", OPTION_FILES_INVALID},    {"users", OPTION_FILES_INVALID},
+    };
+    for (const Case &c : cases) {
+        int got = parseOptionFilesSetting(c.text);
+        EXPECT_EQ(c.setting, got) << "\"" << c.text << "\" gave " << got;
+    }
+    for (int setting = OPTION_FILES_USER; setting <= OPTION_FILES_OFF; setting++)
+        EXPECT_EQ(setting, parseOptionFilesSetting(optionFilesWord(setting))) << setting;
+    EXPECT_STREQ("user", optionFilesWord(OPTION_FILES_INVALID));
+    EXPECT_STREQ("user, beside or off", OPTION_FILES_WORDS);
 }
 
 TEST(FolderInside, RelativeWithoutClimbingOut)

@@ -300,3 +300,59 @@ TEST(BuildCommandLine, TheConsoleLaunchersJavaExe)
     EXPECT_EQ(0, buildCommandLine(shortBuffer, sizeof shortBuffer, "ab", "java.exe"));
     EXPECT_STREQ("C:\\j", shortBuffer);
 }
+
+// The option files' arguments stand between javaw.exe and the template, so
+// the template's -jar "%s" and the user's arguments still come last; the
+// platform's reader gives each back as one argument.
+TEST(FinalCommandLine, OptionsBeforeTheTemplate)
+{
+    const char *commandLine = "\"C:\\jre\\bin\\javaw.exe\" -jar \"%s\"";
+    const char *path = "C:\\T\\Tool_Numo\\1-0\\temp file.jar";
+    std::vector<const char *> argv = {"Tool.exe", "two words"};
+    char **args = const_cast<char **>(argv.data());
+    struct Case {
+        const char *options;
+        std::vector<std::string> split;
+    } cases[] = {
+        {"", {"C:\\jre\\bin\\javaw.exe", "-jar", path, "two words"}},
+        {"-Xmx4g ", {"C:\\jre\\bin\\javaw.exe", "-Xmx4g", "-jar", path, "two words"}},
+        {"-Xmx4g \"-Dtitle=My App\" \"-Dq=say \\\"hi\\\"\" -Dp=100%s%% -Dv=${exedir} ",
+         {"C:\\jre\\bin\\javaw.exe", "-Xmx4g", "-Dtitle=My App", "-Dq=say \"hi\"", "-Dp=100%s%%", "-Dv=${exedir}",
+          "-jar", path, "two words"}},
+    };
+    for (const Case &c : cases) {
+        size_t capacity = finalCommandLineCapacity(commandLine, 2, args, c.options);
+        std::vector<char> line(capacity, 'x');
+        ASSERT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, path, 0, 2, args, nullptr,
+                                                      c.options))
+            << c.options;
+        EXPECT_EQ(c.split, splitCommandLine(line.data())) << line.data();
+    }
+    // Without an extracted path the template stands as it is, after the options.
+    size_t capacity = finalCommandLineCapacity(commandLine, 1, args, "-Xss2m ");
+    std::vector<char> line(capacity, 'x');
+    ASSERT_EQ(FINAL_LINE_OK,
+              formFinalCommandLine(line.data(), capacity, commandLine, nullptr, 0, 1, args, nullptr, "-Xss2m "));
+    EXPECT_STREQ("\"C:\\jre\\bin\\javaw.exe\" -Xss2m -jar \"%s\"", line.data());
+}
+
+TEST(FinalCommandLine, OptionsCountAgainstTheRoom)
+{
+    // A capacity made without the options leaves no room for them: the line
+    // is refused whole, never cut.
+    const char *commandLine = "\"C:\\jre\\bin\\javaw.exe\" -jar \"%s\"";
+    std::string options(2000, 'o');
+    options += ' ';
+    std::vector<const char *> argv = {"Tool.exe"};
+    char **args = const_cast<char **>(argv.data());
+    size_t capacity = finalCommandLineCapacity(commandLine, 1, args);
+    std::vector<char> line(capacity, 'x');
+    EXPECT_NE(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, "C:\\a.jar", 0, 1, args,
+                                                  nullptr, options.c_str()));
+    EXPECT_STREQ("", line.data());
+    capacity = finalCommandLineCapacity(commandLine, 1, args, options.c_str());
+    line.assign(capacity, 'x');
+    EXPECT_EQ(FINAL_LINE_OK, formFinalCommandLine(line.data(), capacity, commandLine, "C:\\a.jar", 0, 1, args,
+                                                  nullptr, options.c_str()));
+    EXPECT_EQ(std::string("\"C:\\jre\\bin\\javaw.exe\" ") + options + "-jar \"C:\\a.jar\"", line.data());
+}

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "common/user_security.h"
 #include "launcher/run_folder.h"
+#include "tests/unit/common/user_only_check.h"
 
 namespace {
 
@@ -98,9 +101,9 @@ TEST(RunFolder, EachRunGetsAFreeFolderAndRemovesIt)
     RunFolder first = {};
     RunFolder second = {};
     DWORD error = 0;
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &first, &error)) << "error " << error;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &first, nullptr, &error)) << "error " << error;
     // The same process again: the first name is taken, the next one is free.
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &second, &error)) << "error " << error;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &second, nullptr, &error)) << "error " << error;
     EXPECT_STRNE(first.path, second.path);
     for (RunFolder *run : {&first, &second}) {
         std::string path = run->path;
@@ -134,7 +137,7 @@ TEST(RunFolder, CannotBeCreatedInAMissingFolder)
     removeAll(app);
     RunFolder run = {};
     DWORD error = 0;
-    EXPECT_EQ(0, createRunFolder(app.c_str(), &run, &error));
+    EXPECT_EQ(0, createRunFolder(app.c_str(), &run, nullptr, &error));
     EXPECT_EQ((DWORD)ERROR_PATH_NOT_FOUND, error);
     EXPECT_STREQ("", run.path);
     EXPECT_EQ(INVALID_HANDLE_VALUE, run.lock);
@@ -157,7 +160,7 @@ TEST(LeftoverRuns, OnlyEndedRunsAreRemoved)
     // A run in progress, and one just starting (its lock, no folder yet).
     RunFolder live = {};
     DWORD error = 0;
-    ASSERT_EQ(1, createRunFolder(app.c_str(), &live, &error));
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &live, nullptr, &error));
     writeFile(std::string(live.path) + "temp file.jar", "live JAR");
     HANDLE starting = CreateFileA((app + "4d-0.lock").c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, starting);
@@ -205,4 +208,194 @@ TEST(LeftoverRuns, AFolderWithAFileInUseStays)
     EXPECT_EQ(1, removeLeftoverRuns(app.c_str()));
     EXPECT_FALSE(exists(app + "6f-0"));
     removeAll(app);
+}
+
+TEST(RunFolder, FoldersAdmitTheUserOnly)
+{
+    // Below a folder that lets everyone in (a shared C:\Temp), the
+    // application's folder and the run's folder admit only the user, SYSTEM
+    // and Administrators, and pass that on to what is made inside. (Wine
+    // keeps the list but does not enforce it: every program runs as one Unix
+    // user, so another account's refusal cannot be shown here.)
+    std::string shared = tempRoot() + "run_folder_test_shared\\";
+    removeAll(shared);
+    PSECURITY_DESCRIPTOR open = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("D:(A;OICI;GA;;;WD)", SDDL_REVISION_1, &open, NULL));
+    SECURITY_ATTRIBUTES everyone = {sizeof everyone, open, FALSE};
+    ASSERT_TRUE(CreateDirectoryA(shared.c_str(), &everyone));
+    LocalFree(open);
+    UserOnlySecurity security;
+    ASSERT_EQ(1, makeUserOnlySecurity(USER_ONLY_FOLDER, &security));
+    std::string app = shared + "Numo_Numo\\";
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    char why[256];
+    ASSERT_EQ(1, openOwnFolder(app.c_str(), &security.attributes, &pin, why, sizeof why)) << why;
+    expectUserOnly(pin, SE_FILE_OBJECT, true);
+    RunFolder run = {};
+    DWORD error = 0;
+    ASSERT_EQ(1, createRunFolder(app.c_str(), &run, &security.attributes, &error)) << error;
+    expectUserOnly(run.folder, SE_FILE_OBJECT, true);
+    // Held while the run lasts: on Windows the folder cannot be renamed
+    // away (and a link put in its place) while its handle is open without
+    // delete sharing. Wine does not check that sharing for a folder's
+    // rename, so the clean-up judges every handle it opens as well.
+    if (!runningUnderWine()) {
+        std::string away = shared + "away";
+        EXPECT_FALSE(MoveFileA(std::string(run.path).c_str(), away.c_str()));
+        EXPECT_FALSE(MoveFileA(app.c_str(), away.c_str()));
+    }
+    EXPECT_EQ(1, removeRunFolder(&run));
+    CloseHandle(pin);
+    freeUserOnlySecurity(&security);
+    removeAll(shared);
+}
+
+TEST(RunFolder, AnotherAccountsFolderIsNotUsed)
+{
+    // A folder at the application folder's name made first, owned by
+    // Administrators (an owner this test may give): not the user's.
+    std::string app = tempRoot() + "run_folder_test_foreign\\";
+    removeAll(app);
+    PSECURITY_DESCRIPTOR foreign = NULL;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA("O:BAD:(A;OICI;GA;;;WD)", SDDL_REVISION_1,
+                                                                     &foreign, NULL));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, foreign, FALSE};
+    ASSERT_TRUE(CreateDirectoryA(app.c_str(), &attributes));
+    LocalFree(foreign);
+    HANDLE check = CreateFileA(app.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, check);
+    DWORD ownerError = 0;
+    int owner = ownerOfHandle(check, SE_FILE_OBJECT, &ownerError);
+    CloseHandle(check);
+    if (owner == OWNER_IS_USER) {
+        removeAll(app);
+        GTEST_SKIP() << "this system made the folder the user's whatever the owner asked";
+    }
+    HANDLE pin = INVALID_HANDLE_VALUE;
+    char why[256];
+    EXPECT_EQ(0, openOwnFolder(app.c_str(), NULL, &pin, why, sizeof why));
+    EXPECT_STREQ("it belongs to another account", why);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, pin);
+    removeAll(app);
+}
+
+namespace {
+
+// Under Wine a Unix symbolic link is what a Windows program sees as a link
+// (Wine's CreateSymbolicLink reports success and makes nothing, and a link's
+// removal from Windows fails): links are made and removed by ln and rm, which
+// Wine's start.exe runs as Unix programs.
+typedef char *(CDECL *UnixNameFunction)(LPCWSTR);
+
+// The Unix path of a Windows path whose last part may not exist yet.
+std::string unixPath(const std::string &path)
+{
+    UnixNameFunction unixName = reinterpret_cast<UnixNameFunction>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    size_t split = path.find_last_of('\\');
+    if (!unixName || split == std::string::npos) return "";
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path.substr(0, split).c_str(), -1, wide, MAX_PATH);
+    char *converted = unixName(wide);
+    if (!converted) return "";
+    std::string result = std::string(converted) + "/" + path.substr(split + 1);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+}
+
+bool runUnix(const std::string &command)
+{
+    std::string line = "start.exe /wait /unix " + command;
+    STARTUPINFOA startup = {sizeof startup};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return false;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool isLink(const std::string &path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Makes link (a Windows path) a symbolic link to the folder target.
+bool makeFolderLink(const std::string &link, const std::string &target)
+{
+    if (!runningUnderWine()) {
+        return CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    }
+    std::string from = unixPath(target), to = unixPath(link);
+    if (from.empty() || to.empty() || !runUnix("/bin/ln -s \"" + from + "\" \"" + to + "\"")) return false;
+    // The link shows once ln has made it (start.exe may return first).
+    for (int wait = 0; wait < 100 && !isLink(link); wait++) Sleep(50);
+    return isLink(link);
+}
+
+// Removes the link itself, never what it leads to.
+void removeLink(const std::string &link)
+{
+    if (!isLink(link)) return;
+    if (!runningUnderWine()) {
+        RemoveDirectoryA(link.c_str());
+        return;
+    }
+    runUnix("/bin/rm -f \"" + unixPath(link) + "\"");
+    for (int wait = 0; wait < 100 && isLink(link); wait++) Sleep(50);
+}
+
+std::string swapFrom;
+std::string swapTarget;
+bool swapped = false;
+
+// The hook: the folder named by the listing is renamed away and a link to
+// the victim put at its name, in the moment before the clean-up opens it.
+void swapForLink(const char *folderPath)
+{
+    if (swapFrom.empty() || std::string(folderPath) != swapFrom) return;
+    std::string name = swapFrom.substr(0, swapFrom.size() - 1);
+    swapped = MoveFileA(name.c_str(), (name + ".moved").c_str()) && makeFolderLink(name, swapTarget);
+}
+
+}  // namespace
+
+TEST(LeftoverRuns, AFolderSwappedForALinkBeforeItIsOpenedIsNotFollowed)
+{
+    removeLink(tempRoot() + "run_folder_test_swap\\cafe-babe");
+    std::string app = freshAppFolder("swap");
+    std::string victim = tempRoot() + "run_folder_test_victim\\";
+    removeAll(victim);
+    ASSERT_TRUE(CreateDirectoryA(victim.c_str(), NULL));
+    writeFile(victim + "precious.txt", "another account's file");
+    ASSERT_TRUE(CreateDirectoryA((victim + "photos").c_str(), NULL));
+    writeFile(victim + "photos\\one.jpg", "a photo");
+    // A leftover run folder (no lock): the clean-up removes it.
+    ASSERT_TRUE(CreateDirectoryA((app + "cafe-babe").c_str(), NULL));
+    writeFile(app + "cafe-babe\\temp file.jar", "old JAR");
+
+    swapFrom = app + "cafe-babe\\";
+    swapTarget = victim.substr(0, victim.size() - 1);
+    swapped = false;
+    leftoverStepHook = swapForLink;
+    int removed = removeLeftoverRuns(app.c_str());
+    leftoverStepHook = nullptr;
+    swapFrom.clear();
+    ASSERT_TRUE(swapped) << "the link could not be made";
+
+    EXPECT_EQ(0, removed);
+    EXPECT_TRUE(exists(victim + "precious.txt")) << "a file behind the link was deleted";
+    EXPECT_TRUE(exists(victim + "photos\\one.jpg")) << "a folder behind the link was emptied";
+    EXPECT_TRUE(isLink(app + "cafe-babe")) << "the link itself stays";
+    EXPECT_TRUE(exists(app + "cafe-babe.moved\\temp file.jar"));
+
+    // The link goes (as a link), then everything else.
+    removeLink(app + "cafe-babe");
+    ASSERT_FALSE(isLink(app + "cafe-babe"));
+    EXPECT_TRUE(exists(victim + "precious.txt"));
+    removeAll(app);
+    removeAll(victim);
 }

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "common/user_security.h"
 #include "launcher/single_instance.h"
+#include "tests/unit/common/user_only_check.h"
 
 namespace {
 
@@ -129,4 +132,98 @@ TEST(SingleInstance, MainWindowIsTheVisibleUnownedOne)
     DestroyWindow(owned);
     DestroyWindow(main);
     DestroyWindow(hidden);
+}
+
+TEST(SingleInstance, TheBlockIsTheUsersAlone)
+{
+    std::string name = runName("acl");
+    InstanceLock lock;
+    DWORD running = 0;
+    ASSERT_EQ(INSTANCE_FIRST, claimInstance(&lock, name.c_str(), &running));
+    expectUserOnly(lock.mapping, SE_KERNEL_OBJECT, false);
+    // The check Wine makes: this user's token is granted what it asks. (Wine
+    // runs every program as one account, so a refusal for another account
+    // cannot be shown here.)
+    HANDLE token = NULL, impersonation = NULL;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token));
+    ASSERT_TRUE(DuplicateToken(token, SecurityImpersonation, &impersonation));
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    ASSERT_EQ((DWORD)ERROR_SUCCESS,
+              GetSecurityInfo(lock.mapping, SE_KERNEL_OBJECT,
+                              OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              NULL, NULL, NULL, NULL, &descriptor));
+    GENERIC_MAPPING mapping = {FILE_MAP_READ, FILE_MAP_WRITE, FILE_MAP_EXECUTE, FILE_MAP_ALL_ACCESS};
+    PRIVILEGE_SET privileges;
+    DWORD privilegesSize = sizeof privileges, granted = 0;
+    BOOL allowed = FALSE;
+    ASSERT_TRUE(AccessCheck(descriptor, impersonation, FILE_MAP_READ | FILE_MAP_WRITE, &mapping, &privileges,
+                            &privilegesSize, &granted, &allowed));
+    EXPECT_TRUE(allowed);
+    LocalFree(descriptor);
+    CloseHandle(impersonation);
+    CloseHandle(token);
+    releaseInstance(&lock);
+}
+
+// A squatter: a block of the name made first by something other than our
+// launcher, holding a process id of its choice.
+struct Squatter {
+    HANDLE mapping;
+    explicit Squatter(const std::string &name, DWORD programId, const char *sddl = nullptr)
+    {
+        PSECURITY_DESCRIPTOR descriptor = NULL;
+        SECURITY_ATTRIBUTES attributes = {sizeof attributes, NULL, FALSE};
+        if (sddl && ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, NULL))
+            attributes.lpSecurityDescriptor = descriptor;
+        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, sizeof(LONG), name.c_str());
+        if (descriptor) LocalFree(descriptor);
+        void *view = mapping ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG)) : NULL;
+        if (view) {
+            *(volatile LONG *)view = (LONG)programId;
+            UnmapViewOfFile(view);
+        }
+    }
+    ~Squatter() { if (mapping) CloseHandle(mapping); }
+};
+
+TEST(SingleInstance, ASquattersProcessIsNotTrusted)
+{
+    // The block holds this test program's own id: alive, this user's, but
+    // no Java runtime. Then an id that names no process, and none at all.
+    char why[512];
+    EXPECT_EQ(0, judgeRunningProgram(GetCurrentProcessId(), why, sizeof why));
+    EXPECT_NE(nullptr, strstr(why, "not a Java runtime")) << why;
+    EXPECT_NE(nullptr, strstr(why, "unit_launcher.exe")) << why;
+    EXPECT_EQ(0, judgeRunningProgram(0x7ffffff0, why, sizeof why));
+    EXPECT_NE(nullptr, strstr(why, "cannot be opened")) << why;
+    EXPECT_EQ(0, judgeRunningProgram(0, why, sizeof why));
+    EXPECT_STREQ("it names no running Java program", why);
+
+    // The whole road: a squatted name lets the run go on.
+    char sid[256];
+    ASSERT_EQ(1, currentUserSid(sid, sizeof sid));
+    char object[INSTANCE_OBJECT_NAME_CAPACITY];
+    std::string appName = "Squatted-" + std::to_string(GetCurrentProcessId());
+    ASSERT_EQ(1, formInstanceObjectName(sid, appName.c_str(), object));
+    Squatter squatter(object, GetCurrentProcessId());
+    ASSERT_NE((HANDLE)NULL, squatter.mapping);
+    EXPECT_EQ(1, singleInstanceStart(appName.c_str())) << "the application still starts";
+    singleInstanceEnd();
+}
+
+TEST(SingleInstance, ABlockOwnedByAnotherAccountIsNotTrusted)
+{
+    // Owned by Administrators (the owner a process may give with the group
+    // in its token): not this user's launcher's block.
+    std::string name = runName("foreign");
+    Squatter squatter(name, GetCurrentProcessId(), "O:BAD:(A;;GA;;;WD)");
+    ASSERT_NE((HANDLE)NULL, squatter.mapping);
+    DWORD ownerError = 0;
+    if (ownerOfHandle(squatter.mapping, SE_KERNEL_OBJECT, &ownerError) == OWNER_IS_USER)
+        GTEST_SKIP() << "this system gave the block to the user whatever the owner asked";
+    InstanceLock lock;
+    DWORD running = 0;
+    EXPECT_EQ(INSTANCE_UNTRUSTED, claimInstance(&lock, name.c_str(), &running));
+    EXPECT_EQ(NULL, lock.mapping);
+    EXPECT_EQ(0u, running) << "nothing is read from it";
 }

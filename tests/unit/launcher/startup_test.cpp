@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,9 +30,16 @@ TEST(SplitProgramPath, Table)
         {"C:\\Apps\\Tool.exe", "C:\\Apps\\", "Tool"},
         {"C:/Apps/Tool.exe", "C:/Apps/", "Tool"},
         {"Tool.exe", "", "Tool"},
-        {"C:\\Apps\\Launcher", "C:\\Apps\\", "Laun"},
-        {"C:\\Apps\\ab", "C:\\Apps\\", ""},
-        {"C:\\Apps\\abcd", "C:\\Apps\\", ""},
+        // Only ".exe", in any letter case, is dropped.
+        {"C:\\Apps\\mytool", "C:\\Apps\\", "mytool"},
+        {"C:\\Apps\\ab", "C:\\Apps\\", "ab"},
+        {"C:\\Apps\\abcd", "C:\\Apps\\", "abcd"},
+        {"C:\\Apps\\Tool.EXE", "C:\\Apps\\", "Tool"},
+        {"C:\\Apps\\Tool.Exe", "C:\\Apps\\", "Tool"},
+        {"C:\\Apps\\Tool.com", "C:\\Apps\\", "Tool.com"},
+        {"C:\\Apps\\Toolexe", "C:\\Apps\\", "Toolexe"},
+        {"C:\\Apps\\.exe", "C:\\Apps\\", ".exe"},
+        {"C:\\Apps\\a.exe.exe", "C:\\Apps\\", "a.exe"},
         {"C:\\Apps/sub\\x.exe", "C:\\Apps/sub\\", "x"},
         {"", "", ""},
         {"C:\\Apps\\", "C:\\Apps\\", ""},
@@ -66,15 +75,35 @@ TEST(SplitProgramPath, Utf8Names)
          "\xce\xa9"},
         {"C:\\A\\\xf0\x9f\x98\x80 App.exe", "C:\\A\\", "\xf0\x9f\x98\x80 App"},
         {"C:\\A\\" + longest + ".exe", "C:\\A\\", longest},
-        // No extension: the last four bytes end inside the second character,
-        // which goes as a whole.
-        {"C:\\A\\" + cjk + cjk + cjk, "C:\\A\\", cjk},
+        // No extension: the name stays whole.
+        {"C:\\A\\" + cjk + cjk + cjk, "C:\\A\\", cjk + cjk + cjk},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(1, split(c.path.c_str())) << c.path;
         EXPECT_EQ(c.dir, std::string(exeDir)) << c.path;
         EXPECT_EQ(c.name, std::string(exeName)) << "got " << testing::PrintToString(std::string(exeName));
     }
+}
+
+TEST(ReadProgramPath, IsThePathWindowsReports)
+{
+    char path[EXE_DIR_CAPACITY];
+    ASSERT_EQ(1, readProgramPath(path, sizeof path));
+    char expected[EXE_DIR_CAPACITY];
+    DWORD length = GetModuleFileNameA(NULL, expected, sizeof expected);
+    ASSERT_GT(length, 0u);
+    EXPECT_STREQ(expected, path);
+    // A full path: a drive and a folder, whatever the current folder.
+    EXPECT_EQ(':', path[1]) << path;
+    EXPECT_EQ(1, split(path));
+    EXPECT_NE('\0', exeDir[0]);
+}
+
+TEST(ReadProgramPath, TooSmallABufferIsRefused)
+{
+    char path[8] = "x";
+    EXPECT_EQ(0, readProgramPath(path, sizeof path));
+    EXPECT_STREQ("", path);
 }
 
 TEST(InstallerInvocation, Table)
@@ -93,6 +122,25 @@ TEST(InstallerInvocation, Table)
     };
     for (Case &c : cases) {
         EXPECT_EQ(c.installer, isInstallerInvocation((int)c.args.size(), const_cast<char **>(c.args.data())))
+            << c.args.size() << " arguments";
+    }
+}
+
+TEST(ElevatedInstallerInvocation, Table)
+{
+    struct Case {
+        std::vector<const char *> args;
+        int elevated;
+    } cases[] = {
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_elevated_"}, 1},
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_elevated_", "more"}, 1},
+        {{"q.exe", "_installJRE_", "C:\\x\\"}, 0},
+        {{"q.exe", "_installJRE_", "C:\\x\\", "_ELEVATED_"}, 0},
+        {{"q.exe", "_installJRE_", "_elevated_"}, 0},
+        {{"q.exe", "other", "C:\\x\\", "_elevated_"}, 0},
+    };
+    for (Case &c : cases) {
+        EXPECT_EQ(c.elevated, isElevatedInstallerInvocation((int)c.args.size(), const_cast<char **>(c.args.data())))
             << c.args.size() << " arguments";
     }
 }

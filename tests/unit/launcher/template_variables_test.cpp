@@ -89,6 +89,51 @@ TEST(TemplateVariables, Table)
     }
 }
 
+TEST(TemplateVariables, QuotedValuesCannotEndTheirQuotes)
+{
+    // Inside a quoted part each " of a value or of the path becomes \" with
+    // the backslashes before it doubled; outside quotes it stays as it is.
+    const char *hostile = "\" -javaagent:C:\\evil\\agent.jar -Dy=\"";
+    const char *path = "C:\\T\\a\"b\\\"c.jar";  // C:\T\a"b\"c.jar
+    struct Case {
+        const char *value;
+        const char *templ;
+        const char *expected;
+    } cases[] = {
+        {hostile, "-Dapp.data=\"${env:QUILL_TEST_QUOTE}\\My App\"",
+         "-Dapp.data=\"\\\" -javaagent:C:\\evil\\agent.jar -Dy=\\\"\\My App\""},
+        // Backslashes before a quote in the value: 2n+1 of them, so the
+        // runtime reads n backslashes and a quote.
+        {"a\\\"b\\\\\"c", "\"${env:QUILL_TEST_QUOTE}\"", "\"a\\\\\\\"b\\\\\\\\\\\"c\""},
+        // A value ending in a quote and backslashes before the closing quote.
+        {"x\"\\", "\"${env:QUILL_TEST_QUOTE}\"", "\"x\\\"\\\\\""},
+        // Outside quotes the template's author chose the splitting.
+        {"a\"b", "-Dv=${env:QUILL_TEST_QUOTE}", "-Dv=a\"b"},
+        // After the quotes closed again, and in a second quoted part.
+        {"q\"", "\"a\" ${env:QUILL_TEST_QUOTE} \"${env:QUILL_TEST_QUOTE}\"", "\"a\" q\" \"q\\\"\""},
+        // A quote of the template written as \" does not open quotes.
+        {"q\"", "\\\"${env:QUILL_TEST_QUOTE}", "\\\"q\""},
+        // The inserted path is treated the same.
+        {"", "-jar \"%s\"", "-jar \"C:\\T\\a\\\"b\\\\\\\"c.jar\""},
+    };
+    for (const Case &c : cases) {
+        SetEnvironmentVariableA("QUILL_TEST_QUOTE", c.value);
+        char buffer[512] = "";
+        ASSERT_EQ(1, appendExpandedTemplate(buffer, sizeof buffer, c.templ, path, strlen(path), &numo))
+            << "template <" << c.templ << ">";
+        EXPECT_STREQ(c.expected, buffer) << "template <" << c.templ << "> value <" << c.value << ">";
+    }
+    // The escapes take room too: a result that does not fit is refused whole.
+    SetEnvironmentVariableA("QUILL_TEST_QUOTE", "\"\"\"\"");
+    char small[10] = "";
+    EXPECT_EQ(0, appendExpandedTemplate(small, sizeof small, "\"${env:QUILL_TEST_QUOTE}\"", nullptr, 0, &numo));
+    EXPECT_STREQ("", small);
+    char fits[11] = "";
+    EXPECT_EQ(1, appendExpandedTemplate(fits, sizeof fits, "\"${env:QUILL_TEST_QUOTE}\"", nullptr, 0, &numo));
+    EXPECT_STREQ("\"\\\"\\\"\\\"\\\"\"", fits);
+    SetEnvironmentVariableA("QUILL_TEST_QUOTE", NULL);
+}
+
 TEST(TemplateVariables, WithoutVariablesTheFormsStay)
 {
     char buffer[64] = "";
@@ -154,19 +199,45 @@ TEST(TemplateVariables, FinalLineAndTheRoomOfTheValues)
     }
 }
 
+// One option of an option file: only the ${...} forms change; %s, %% and
+// the quotes are the option's own, and a value is never expanded again.
+TEST(TemplateVariables, ExpandVariablesOnly)
+{
+    Environment environment;
+    struct Case {
+        const char *text;
+        size_t capacity;
+        int fits;
+        const char *expected;
+    } cases[] = {
+        {"-Dhome=${env:QUILL_TEST_HOME}", 64, 1, "-Dhome=C:\\Users\\ann\\AppData\\Roaming"},
+        {"-Dp=${env:QUILL_TEST_PERCENT}", 64, 1, "-Dp=100%s %% ${exedir}"},
+        {"-Dd=${exedir}\\data \"${exename}\"", 64, 1, "-Dd=C:\\Apps\\Numo\\data \"Numo\""},
+        {"-Dslash=\"${env:QUILL_TEST_SLASH}\"", 64, 1, "-Dslash=\"C:\\data\\\""},
+        {"-Du=${env:QUILL_TEST_UNSET}.", 64, 1, "-Du=."},
+        {"-Dk=${other} ${", 64, 1, "-Dk=${other} ${"},
+        {"100%s %%", 64, 1, "100%s %%"},
+        {"-Dn=${exename}", 9, 1, "-Dn=Numo"},
+        {"-Dn=${exename}", 8, 0, ""},
+        {"-Dk=${other}", 12, 0, ""},
+        {"-Dh=${env:QUILL_TEST_HOME}", 20, 0, ""},
+        {"", 1, 1, ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<char> out(c.capacity, 'x');
+        EXPECT_EQ(c.fits, expandVariables(out.data(), c.capacity, c.text, &numo, "a test")) << c.text;
+        EXPECT_STREQ(c.expected, out.data()) << c.text;
+    }
+}
+
 TEST(TemplateVariables, TheProgramsOwnFolderAndName)
 {
-    // This test program's own path, as Windows reports it.
-    char module[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameA(NULL, module, sizeof module);
-    ASSERT_GT(length, 0u);
-    std::string path(module, length);
-    size_t slash = path.find_last_of("\\/");
-    ProgramPaths program = {"ignored", "ignored\\", "ignored"};
+    // Start-up's split of the path Windows reports (launcher/startup.h).
+    ProgramPaths program = {"C:\\Apps\\Numo Tool.exe", "C:\\Apps\\", "Numo Tool"};
     TemplateVariables variables;
     loadTemplateVariables(&program, &variables);
-    EXPECT_EQ(path.substr(0, slash), variables.exeDir) << "the folder without its backslash";
-    EXPECT_EQ("unit_launcher", std::string(variables.exeName)) << "the name without .exe";
+    EXPECT_STREQ("C:\\Apps", variables.exeDir) << "the folder without its backslash";
+    EXPECT_STREQ("Numo Tool", variables.exeName);
 }
 
 TEST(TemplateVariables, KnownFormsAreFound)

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "common/user_texts.h"
 #include "ui/folder_chooser.h"
 
 TEST(InstallSubfolder, SeparatorTable)
@@ -71,9 +72,11 @@ TEST(InstallSubfolder, LongestChoiceWithLongestJdirFitsInstallPath)
 
 TEST(FolderBrowser, Prompt)
 {
+    char prompt[TEXT_CAPACITY];
+    formatUserTextIn(TEXT_LANGUAGE_ENGLISH, prompt, sizeof prompt, TEXT_FOLDER_PROMPT, nullptr, 0);
     EXPECT_STREQ("Please choose where to download the JRE.\r\nA sub-folder will be automatically created.\r\n"
                  "If you don't care, please leave as default and press OK.",
-                 FOLDER_BROWSER_PROMPT);
+                 prompt);
 }
 
 namespace {

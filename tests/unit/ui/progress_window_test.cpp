@@ -11,6 +11,8 @@
 #include <string>
 
 #include "common/mutex.h"
+#include "common/text_table.h"
+#include "common/user_texts.h"
 #include "common/worker_events.h"
 #include "download/state.h"
 #include "ui/installer_states.h"
@@ -87,6 +89,9 @@ protected:
         progressWindow.autoReconnects = 0;
         progressWindow.reconnectWaiting = 0;
         KillTimer(progressWindow.hwnd, RECONNECT_TIMER_ID);
+        KillTimer(progressWindow.hwnd, PROGRESS_REDRAW_TIMER_ID);
+        progressWindow.dlRedrawWaiting = 0;
+        progressMessageHandled(WM_DL_PROGRESS);
         SendMessageA(progressWindow.progressBar, PBM_SETRANGE32, 0, 100);
         SendMessageA(progressWindow.progressBar, PBM_SETPOS, 0, 0);
         setStatus(ST_CONNECTING, 0);
@@ -122,15 +127,48 @@ COLORREF statusTextColour()
     return colour;
 }
 
-// The download's counters as the worker would leave them, and one progress
-// message handled by the window.
-void downloadProgress(int received, int total)
+void setDownloadCounters(int received, int total)
 {
     mutexLock(&downloadState.mutex);
     downloadState.received = received;
     downloadState.total = total;
     mutexUnlock(&downloadState.mutex);
+}
+
+// Messages handled until the redraw timer has shown a held progress (or a
+// second has passed).
+void waitForHeldProgress()
+{
+    DWORD start = GetTickCount();
+    while (progressWindow.dlRedrawWaiting && GetTickCount() - start < 1000) {
+        drainQueue();
+        Sleep(1);
+    }
+}
+
+// The download's counters as the worker would leave them, and one progress
+// message handled by the window, shown once the redraw interval allows.
+void downloadProgress(int received, int total)
+{
+    setDownloadCounters(received, total);
     SendMessageA(progressWindow.hwnd, WM_DL_PROGRESS, 0, 0);
+    waitForHeldProgress();
+}
+
+// 1 when a progress message of the download waits in the queue.
+int downloadProgressPosted()
+{
+    MSG message;
+    return PeekMessageA(&message, progressWindow.hwnd, WM_DL_PROGRESS, WM_DL_PROGRESS, PM_NOREMOVE) ? 1 : 0;
+}
+
+// A progress event as the worker sends it, its message then handled.
+void workerProgress()
+{
+    ASSERT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, progressWindow.hwnd, WM_DL_PROGRESS, WM_DL_PROGRESS, PM_REMOVE));
+    DispatchMessageA(&message);
 }
 
 }  // namespace
@@ -144,9 +182,19 @@ TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
     EXPECT_EQ(32u, strlen(className));
     EXPECT_EQ("QUILL AUTODEPLOYER~", textOf(hwnd));
 
+    // 320 by 72, wider when a text of the language needs it: in English the
+    // longest is the unpacker's "no Java runtime" failure, a margin a side.
+    const char longest[] = "The archive holds no Java runtime (no bin/javaw.exe).";
+    HDC dc = GetDC(hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, (HFONT)SendMessageA(progressWindow.statusLine, WM_GETFONT, 0, 0));
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, longest, (int)strlen(longest), &extent);
+    SelectObject(dc, oldFont);
+    ReleaseDC(hwnd, dc);
+    int wide = extent.cx + 2 * PROGRESS_TEXT_MARGIN > 320 ? (int)extent.cx + 2 * PROGRESS_TEXT_MARGIN : 320;
     RECT client;
     GetClientRect(hwnd, &client);
-    EXPECT_EQ(320, client.right) << "client width";
+    EXPECT_EQ(wide, client.right) << "client width";
     EXPECT_EQ(72, client.bottom) << "client height";
 
     RECT outer;
@@ -181,7 +229,7 @@ TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
         MapWindowPoints(HWND_DESKTOP, hwnd, (POINT *)&r, 2);
         EXPECT_EQ(0, (int)r.left) << cls;
         EXPECT_EQ(row.y, (int)r.top) << cls;
-        EXPECT_EQ(320, (int)(r.right - r.left)) << cls;
+        EXPECT_EQ(wide, (int)(r.right - r.left)) << cls;
         EXPECT_EQ(24, (int)(r.bottom - r.top)) << cls;
     }
     EXPECT_TRUE(GetWindowLongA(progressWindow.statusLine, GWL_STYLE) & SS_CENTER);
@@ -294,6 +342,108 @@ TEST_F(ProgressWindowTest, FailureReasonsHaveTheirTexts)
         setStatus(c.status, c.reason);
         EXPECT_EQ(c.text, textOf(progressWindow.statusLine)) << "status " << c.status << " reason " << c.reason;
     }
+}
+
+namespace {
+
+struct Extent {
+    SIZE size;
+    int charset;
+};
+
+// The extent of a control's text drawn with the control's own font, and the
+// character set of the font the system took for it.
+Extent textExtent(HWND control)
+{
+    WCHAR text[512];
+    int length = GetWindowTextW(control, text, 512);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageA(control, WM_GETFONT, 0, 0));
+    Extent extent = {{0, 0}, GetTextCharset(dc)};
+    GetTextExtentPoint32W(dc, text, length, &extent.size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+RECT rectIn(HWND control, HWND parent)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, parent, (POINT *)&r, 2);
+    return r;
+}
+
+// Each language's script, as the window's font must hold it. Windows has a
+// font of every one of these character sets; Wine has only the fonts of the
+// Linux side, and without one of an East Asian character set its font mapper
+// falls back to ANSI (the text shows as boxes): scripts/deps.sh installs
+// WenQuanYi Micro Hei, which Wine takes for the Chinese, Japanese and Korean
+// sets.
+int charsetOf(LANGID language)
+{
+    switch (PRIMARYLANGID(language)) {
+    case LANG_POLISH: return EASTEUROPE_CHARSET;
+    case LANG_RUSSIAN:
+    case LANG_UKRAINIAN: return RUSSIAN_CHARSET;
+    case LANG_TURKISH: return TURKISH_CHARSET;
+    case LANG_JAPANESE: return SHIFTJIS_CHARSET;
+    case LANG_KOREAN: return HANGUL_CHARSET;
+    case LANG_CHINESE: return language == 0x0404 ? CHINESEBIG5_CHARSET : GB2312_CHARSET;
+    default: return ANSI_CHARSET;
+    }
+}
+
+}  // namespace
+
+// Every status and every button label of every language, drawn with the
+// window's font, fits its row: nothing is cut, and the rows do not overlap;
+// at 96 dpi and at 144 and 192 (the window laid out as WM_DPICHANGED asks).
+TEST_F(ProgressWindowTest, EveryTextFitsItsRowInEveryLanguage)
+{
+    int count = 0;
+    const TextLanguage *languages = textLanguages(&count);
+    const int reasons[] = {0, -1, -2, -3, -4, -5, -6, -7, 404};
+    // Downloads of gigabytes have the widest counts.
+    progressWindow.dlReceived = 2147483647;
+    progressWindow.dlTotal = 2147483647;
+    for (int dpi : {96, 144, 192})
+    for (int l = 0; l < count; l++) {
+        SCOPED_TRACE(std::string(languages[l].tag) + " at " + std::to_string(dpi) + " dpi");
+        useTextLanguage(languages[l].langId);
+        layoutProgressWindow(dpi, NULL);
+        RECT client;
+        GetClientRect(progressWindow.hwnd, &client);
+        EXPECT_GE(client.right, MulDiv(320, dpi, 96));
+        EXPECT_LE(client.right, GetSystemMetrics(SM_CXSCREEN));
+        RECT rows[3];
+        HWND controls[3] = {progressWindow.statusLine, progressWindow.progressBar, progressWindow.button};
+        for (int i = 0; i < 3; i++) {
+            rows[i] = rectIn(controls[i], progressWindow.hwnd);
+            EXPECT_EQ(0, rows[i].left);
+            EXPECT_EQ(client.right, rows[i].right);
+            EXPECT_EQ(i == 0 ? 0 : rows[i - 1].bottom, rows[i].top) << "row " << i;
+        }
+        EXPECT_EQ(client.bottom, rows[2].bottom);
+        for (int status = 0; status < INSTALLER_STATUS_COUNT; status++) {
+            for (int reason : reasons) {
+                progressWindow.status = -1;  // every call sets the button too
+                setStatus(status, reason);
+                Extent text = textExtent(progressWindow.statusLine);
+                Extent label = textExtent(progressWindow.button);
+                std::string shown = textOf(progressWindow.statusLine) + " / " + textOf(progressWindow.button);
+                EXPECT_LE(text.size.cx, rows[0].right - rows[0].left) << shown;
+                EXPECT_LE(text.size.cy, rows[0].bottom - rows[0].top) << shown;
+                // The button's frame and focus rectangle take a few pixels a side.
+                EXPECT_LE(label.size.cx + MulDiv(8, dpi, 96), rows[2].right - rows[2].left) << shown;
+                EXPECT_LE(label.size.cy + MulDiv(4, dpi, 96), rows[2].bottom - rows[2].top) << shown;
+                EXPECT_EQ(charsetOf(languages[l].langId), text.charset) << shown;
+                EXPECT_EQ(charsetOf(languages[l].langId), label.charset) << shown;
+            }
+        }
+    }
+    useTextLanguage(TEXT_LANGUAGE_ENGLISH);
+    layoutProgressWindow(96, NULL);
 }
 
 TEST_F(ProgressWindowTest, RepeatedStatusLeavesTheButtonAloneAChangeSetsIt)
@@ -435,6 +585,73 @@ TEST_F(ProgressWindowTest, StoppedMessageShowsPaused)
     EXPECT_EQ(ST_PAUSED, progressWindow.status);
     EXPECT_EQ("Download paused.", textOf(progressWindow.statusLine));
     EXPECT_EQ("Resume", textOf(progressWindow.button));
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+// While downloading, progress that comes sooner than the redraw interval is
+// held: nothing changes on screen, the worker's next events post nothing,
+// and the timer then shows the counters as they are by then.
+TEST_F(ProgressWindowTest, ProgressSoonerThanTheRedrawIntervalIsHeldThenShownWithTheNewestCounts)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    downloadProgress(1000, 10000);
+    ASSERT_EQ("Downloaded 1/10 KB", textOf(progressWindow.statusLine));
+
+    setDownloadCounters(2000, 10000);
+    workerProgress();
+    EXPECT_EQ(1, progressWindow.dlRedrawWaiting);
+    EXPECT_EQ("Downloaded 1/10 KB", textOf(progressWindow.statusLine)) << "held, not shown at once";
+    EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    EXPECT_EQ(0, downloadProgressPosted()) << "the held message counts as waiting";
+
+    setDownloadCounters(3000, 10000);
+    waitForHeldProgress();
+    EXPECT_EQ(0, progressWindow.dlRedrawWaiting);
+    EXPECT_EQ("Downloaded 3/10 KB", textOf(progressWindow.statusLine)) << "the newest counters";
+    EXPECT_EQ(ST_DOWNLOADING, progressWindow.status);
+    EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+    EXPECT_EQ(1, downloadProgressPosted()) << "shown: the next event posts again";
+    drainQueue();
+
+    mutexDestroy(&downloadState.mutex);
+    downloadState.received = 0;
+    downloadState.total = -1;
+}
+
+// A final message drops a held progress: the status it sets stays (the timer
+// does not bring "Downloaded" back), its counters are the newest, and the
+// next worker's first event posts.
+TEST_F(ProgressWindowTest, FinalMessageDropsAHeldProgress)
+{
+    ASSERT_EQ(1, mutexInit(&downloadState.mutex));
+    struct Case {
+        UINT message;
+        int statusAfter;
+    } cases[] = {
+        {WM_DL_STOPPED, ST_PAUSED},
+        {WM_DL_FAILED, ST_DL_FAILED},
+    };
+    for (const Case &c : cases) {
+        setStatus(ST_CONNECTING, 0);
+        downloadProgress(1000, 10000);
+        setDownloadCounters(4000, 10000);
+        workerProgress();
+        ASSERT_EQ(1, progressWindow.dlRedrawWaiting);
+        SendMessageA(progressWindow.hwnd, c.message, 0, 404);
+        EXPECT_EQ(0, progressWindow.dlRedrawWaiting) << "message " << c.message;
+        EXPECT_EQ(4000, progressWindow.dlReceived) << "message " << c.message;
+        DWORD start = GetTickCount();
+        while (GetTickCount() - start < 3 * PROGRESS_REDRAW_MS) {
+            drainQueue();
+            Sleep(5);
+        }
+        EXPECT_EQ(c.statusAfter, progressWindow.status) << "message " << c.message;
+        EXPECT_EQ(1, onWorkerEvent(DL_PROGRESS, 0));
+        EXPECT_EQ(1, downloadProgressPosted()) << "message " << c.message;
+        drainQueue();
+    }
     mutexDestroy(&downloadState.mutex);
     downloadState.received = 0;
     downloadState.total = -1;

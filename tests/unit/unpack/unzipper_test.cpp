@@ -62,7 +62,7 @@ TEST(Unzipper, UnpacksFoldersThenTheFileWithOneProgressEventEach)
                               "Make directory " + root + "\\jre\\bin\\\n"
                               "Extract " + root + "\\jre\\bin\\javaw.exe\n"
                               "Success.\n"
-                              "Unzipper thread joined with return code 1\n"
+                              "Unzipper thread joined: the archive was unpacked.\n"
                               "Unzipper cleaned up successfully.\n";
     EXPECT_EQ(got.log, expectedLog);
     expectIdle("after uzCleanup");
@@ -136,7 +136,7 @@ TEST(Unzipper, FileWhoseFolderHasNoEntryGetsItsFoldersMade)
         EXPECT_EQ(eventText(got.events), c.events) << c.what << " " << got.log;
         EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\bin\\\n"), std::string::npos) << got.log;
         EXPECT_NE(got.log.find("Make directory " + root + "\\jre\\lib\\a\\b\\\n"), std::string::npos) << got.log;
-        EXPECT_NE(got.log.find("Unzipper thread joined with return code 1\n"), std::string::npos) << got.log;
+        EXPECT_NE(got.log.find("Unzipper thread joined: the archive was unpacked.\n"), std::string::npos) << got.log;
         EXPECT_EQ(treeOf(root), "jre\\;jre\\bin\\;jre\\bin\\javaw.exe;jre\\lib\\;jre\\lib\\a\\;jre\\lib\\a\\b\\;"
                                 "jre\\lib\\a\\b\\deep.txt;jre\\release;")
             << c.what;
@@ -290,7 +290,7 @@ TEST(Unzipper, BytesThatAreNoArchiveFailToOpenAfterOnlyTheDestinationIsMade)
         EXPECT_EQ(eventText(got.events), "11:-2") << c.what << " " << got.log;
         EXPECT_EQ(got.entryCount, -1) << c.what;
         EXPECT_EQ(got.log, "Make directory \"" + dest + "\\\"\nFailed to initialize zip archive!\n"
-                           "Unzipper thread joined with return code 0\nUnzipper cleaned up successfully.\n")
+                           "Unzipper thread joined: unpacking failed (return code 0).\nUnzipper cleaned up successfully.\n")
             << c.what;
         EXPECT_EQ(treeOf(root), "install\\;") << c.what;
         removeTree(root);
@@ -525,7 +525,9 @@ TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
     // over "java.exe".
     expectRefusedBeforeWriting({
         "jre/CON", "jre/con.txt", "jre/bin/aux", "jre/NUL.dll", "jre/Prn.tar.gz", "jre/COM1", "jre/com9.log",
-        "jre/LPT1", "jre/lpt9.txt", "jre/NUL .txt", "CON/x.txt", "jre/nul/x",
+        "jre/LPT1", "jre/lpt9.txt", "jre/NUL .txt", "CON/x.txt", "jre/nul/x", "jre/COM0", "jre/lpt0.dll",
+        "jre/COM\xc2\xb9", "jre/com\xc2\xb2.txt", "jre/LPT\xc2\xb3", "jre/lpt\xc2\xb9/x", "jre/CONIN$",
+        "jre/conout$.log",
         "jre/bin./java.exe", "jre/bin/javaw.exe.", "jre/bin/javaw.exe ", "jre /bin/java.exe", "jre/bin/.",
         "jre/./bin/java.exe", "jre/bin/ ",
     });
@@ -534,12 +536,13 @@ TEST(Unzipper, RefusesNamesWindowsWouldNotTakeAsWritten)
 TEST(Unzipper, AcceptsNamesThatOnlyLookLikeDevices)
 {
     std::string root = makeTempFolder("uz");
+    // LPT10 and COM10 are no devices (LPT0 and COM0 are).
     Outcome got = unpack(root, archiveOf(withJavaw({folder("jre/"), folder("jre/CONFIG/"), file("jre/COM10", "1"),
-                                                    file("jre/LPT0.txt", "2"), file("jre/nul_x", "3"),
+                                                    file("jre/LPT10.txt", "2"), file("jre/nul_x", "3"),
                                                     file("jre/CONFIG/AUXI", "4"), file("jre/.hidden", "5"),
                                                     file("jre/ lead", "6")})));
     EXPECT_EQ(eventText(got.events), "10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 10:0 12:0") << got.log;
-    EXPECT_EQ(treeOf(root), "jre\\;jre\\ lead;jre\\.hidden;jre\\COM10;jre\\CONFIG\\;jre\\CONFIG\\AUXI;jre\\LPT0.txt;"
+    EXPECT_EQ(treeOf(root), "jre\\;jre\\ lead;jre\\.hidden;jre\\COM10;jre\\CONFIG\\;jre\\CONFIG\\AUXI;jre\\LPT10.txt;"
                             "jre\\bin\\;jre\\bin\\javaw.exe;jre\\nul_x;")
         << got.log;
     removeTree(root);
@@ -638,7 +641,7 @@ TEST(Unzipper, FailureInOneThreadStopsTheOthersAndLeavesNoHalfWrittenFile)
     }
     EXPECT_GE(stopped, 1);
     EXPECT_FALSE(isFile(root + "\\jre\\lib\\bad.bin"));
-    EXPECT_NE(got.log.find("Unzipper thread joined with return code 0\n"), std::string::npos) << got.log;
+    EXPECT_NE(got.log.find("Unzipper thread joined: unpacking failed (return code 0).\n"), std::string::npos) << got.log;
     removeTree(root);
 }
 

@@ -5,7 +5,7 @@ byte[] bytes = launcher.bytes
 // Subsystem 2: a windowed program.
 assert launcher.subsystem == 2
 def wide = launcher.text
-['Windowed Sample', '-Dapp.home=${exedir} -Dapp.user=${env:USERNAME} -jar "%s"', 'windowed-1.2-SNAPSHOT.jar', 'Windowed Sample needs Java %s.', 'Sample Ltd',
+['Windowed Sample', '-Dapp.home=${exedir} -Dapp.user=${env:USERNAME} -jar "%s"', 'windowed-1.2-SNAPSHOT.jar', 'Windowed Sample needs Java %s.', 'beside', 'Sample Ltd',
  '(c) 2026 Sample Ltd', 'windowed-1.2-SNAPSHOT.exe'].each { assert wide.contains(it) : "no ${it} in the launcher" }
 // The version information: the project's version as text, 1.2.0.0 as numbers.
 // A version field is its key, NULs up to a four-byte boundary, then its text.

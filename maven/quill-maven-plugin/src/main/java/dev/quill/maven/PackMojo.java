@@ -124,6 +124,9 @@ public class PackMojo extends AbstractMojo {
     private String nojreurl;
     @Parameter
     private String single;
+    /** Which option files give JVM options: user (the default), beside or off. */
+    @Parameter
+    private String options;
 
     // The version information Windows shows in the file's properties.
     @Parameter
@@ -217,6 +220,7 @@ public class PackMojo extends AbstractMojo {
         s.put("nojre", nojre);
         s.put("nojreurl", nojreurl);
         s.put("single", single);
+        s.put("options", options);
         s.put("file-description", fileDescription);
         s.put("product-name", productName);
         s.put("product-version", productVersion);
