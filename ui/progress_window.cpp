@@ -103,7 +103,6 @@ SIZE longestText(HWND hwnd, HFONT font, const char *name)
     return most;
 }
 
-
 HWND createRow(HINSTANCE instance, HWND parent, const char *className, const char *text, DWORD style)
 {
     // Placed and sized by the layout, at the window's DPI.

@@ -171,6 +171,23 @@ void workerProgress()
     DispatchMessageA(&message);
 }
 
+// The window's client width at dpi in English: 320 (scaled) or, when wider,
+// the longest English text (the unpacker's "no Java runtime" failure) in the
+// window's font at that DPI with a scaled margin a side.
+int englishClientWidth(int dpi)
+{
+    const char longest[] = "The archive holds no Java runtime (no bin/javaw.exe).";
+    HDC dc = GetDC(progressWindow.hwnd);
+    HGDIOBJ oldFont = SelectObject(dc, (HFONT)SendMessageA(progressWindow.statusLine, WM_GETFONT, 0, 0));
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32A(dc, longest, (int)strlen(longest), &extent);
+    SelectObject(dc, oldFont);
+    ReleaseDC(progressWindow.hwnd, dc);
+    int text = (int)extent.cx + 2 * MulDiv(PROGRESS_TEXT_MARGIN, dpi, 96);
+    int least = MulDiv(320, dpi, 96);
+    return text > least ? text : least;
+}
+
 }  // namespace
 
 TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
@@ -182,16 +199,8 @@ TEST_F(ProgressWindowTest, LayoutAndFirstStatus)
     EXPECT_EQ(32u, strlen(className));
     EXPECT_EQ("QUILL AUTODEPLOYER~", textOf(hwnd));
 
-    // 320 by 72, wider when a text of the language needs it: in English the
-    // longest is the unpacker's "no Java runtime" failure, a margin a side.
-    const char longest[] = "The archive holds no Java runtime (no bin/javaw.exe).";
-    HDC dc = GetDC(hwnd);
-    HGDIOBJ oldFont = SelectObject(dc, (HFONT)SendMessageA(progressWindow.statusLine, WM_GETFONT, 0, 0));
-    SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, longest, (int)strlen(longest), &extent);
-    SelectObject(dc, oldFont);
-    ReleaseDC(hwnd, dc);
-    int wide = extent.cx + 2 * PROGRESS_TEXT_MARGIN > 320 ? (int)extent.cx + 2 * PROGRESS_TEXT_MARGIN : 320;
+    // 320 by 72, wider when a text of the language needs it.
+    int wide = englishClientWidth(96);
     RECT client;
     GetClientRect(hwnd, &client);
     EXPECT_EQ(wide, client.right) << "client width";
@@ -903,8 +912,9 @@ testing::AssertionResult textFits(HWND control, int dpi)
 }  // namespace
 
 // At 96, 120, 144 and 192 dpi (100 %, 125 %, 150 % and 200 %) the window,
-// its rows, its font and its icons are the 96-dpi ones scaled, and every
-// status text and button label fits its control. The screen here stays at
+// its rows, its font and its icons are the 96-dpi ones scaled (the width
+// that of the longest English text in the font at that DPI, at least 320
+// scaled), and every status text and button label fits its control. The screen here stays at
 // one DPI: the layout is made for each DPI as WM_DPICHANGED would ask.
 TEST_F(ProgressWindowTest, LayoutFontIconsAndTextsScaleWithTheDpi)
 {
@@ -916,7 +926,8 @@ TEST_F(ProgressWindowTest, LayoutFontIconsAndTextsScaleWithTheDpi)
         EXPECT_EQ(dpi, progressWindow.dpi);
         RECT client;
         GetClientRect(hwnd, &client);
-        EXPECT_EQ(MulDiv(320, dpi, 96), (int)client.right) << dpi << " dpi";
+        int wide = englishClientWidth(dpi);
+        EXPECT_EQ(wide, (int)client.right) << dpi << " dpi";
         EXPECT_EQ(MulDiv(72, dpi, 96), (int)client.bottom) << dpi << " dpi";
         RECT outer;
         GetWindowRect(hwnd, &outer);
@@ -928,7 +939,7 @@ TEST_F(ProgressWindowTest, LayoutFontIconsAndTextsScaleWithTheDpi)
             MapWindowPoints(HWND_DESKTOP, hwnd, (POINT *)&r, 2);
             EXPECT_EQ(i * MulDiv(24, dpi, 96), (int)r.top) << "row " << i << " at " << dpi << " dpi";
             EXPECT_EQ(MulDiv(24, dpi, 96), (int)(r.bottom - r.top)) << "row " << i << " at " << dpi << " dpi";
-            EXPECT_EQ(MulDiv(320, dpi, 96), (int)(r.right - r.left)) << "row " << i << " at " << dpi << " dpi";
+            EXPECT_EQ(wide, (int)(r.right - r.left)) << "row " << i << " at " << dpi << " dpi";
         }
         for (HWND control : {progressWindow.statusLine, progressWindow.button}) {
             LOGFONTA info;
@@ -984,7 +995,7 @@ TEST_F(ProgressWindowTest, DpiChangeTakesTheSuggestedRectangle)
         GetClientRect(hwnd, &client);
         EXPECT_EQ(40, (int)outer.left) << dpi;
         EXPECT_EQ(30, (int)outer.top) << dpi;
-        EXPECT_EQ(MulDiv(320, dpi, 96), (int)client.right) << dpi;
+        EXPECT_EQ(englishClientWidth(dpi), (int)client.right) << dpi;
         EXPECT_EQ(MulDiv(72, dpi, 96), (int)client.bottom) << dpi;
         RECT button;
         GetWindowRect(progressWindow.button, &button);
