@@ -437,7 +437,7 @@ LAUNCHER_MISTAKES = [
      "quill-pack: error: {conf}:3: jmax 1.7 is below jmin 1.8, so no runtime can ever fit: raise jmax, or give -1 "
      "for no upper bound\n"),
     ("unknown_string_id", "jmax = -1", ["--string", "99=x"], 2,
-     "quill-pack: error: --string 99: string 99 is not a setting the launcher reads (they are 1 to 23), so it "
+     "quill-pack: error: --string 99: string 99 is not a setting the launcher reads (they are 1 to 26), so it "
      "would be ignored: check the id against docs/packing.md\n"),
     ("host_without_its_colon", "jmax = -1\nhost64 = https//downloads.example.com\npath64 = /jre.zip\n"
      "sha256-64 = " + ZIP_DIGEST, [], 2,
