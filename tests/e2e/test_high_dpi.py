@@ -39,10 +39,14 @@ def screen_dpi(prefix, dpi):
         prefix.reg_delete(DESKTOP_KEY, "LogPixels")
 
 
-def ink_box(png, colour, dpi):
+def client_width(window):
+    return int(window["client"].split(",")[0])
+
+
+def ink_box(png, colour, dpi, width):
     """(left, top, right, bottom) of the pixels of colour in the status row of
-    a client screenshot at dpi, or None."""
-    width, row = scaled(320, dpi), scaled(24, dpi)
+    a client screenshot at dpi, width pixels wide, or None."""
+    row = scaled(24, dpi)
     pixels = S.pixels(png, 0, 0, width, row)
     found = [(i % width, i // width) for i, p in enumerate(pixels) if p == colour]
     if not found:
@@ -52,9 +56,12 @@ def ink_box(png, colour, dpi):
 
 
 def check_layout(window, found, dpi):
-    assert window["client"] == "%d,%d" % (scaled(320, dpi), scaled(72, dpi)), window
+    # 320 by 72 scaled, wider where a text of the language needs it at that
+    # DPI (in English the unpacker's "no Java runtime" failure does; the exact
+    # width, measured in the window's font, is unit-tested).
+    width, height = (int(v) for v in window["client"].split(","))
+    assert scaled(320, dpi) <= width <= 1024 and height == scaled(72, dpi), window
     row = scaled(24, dpi)
-    width = scaled(320, dpi)
     rows = {name: found[name]["rect"] for name in ("static", "msctls_progress32", "button")}
     assert rows == {"static": "0,0,%d,%d" % (width, row), "msctls_progress32": "0,%d,%d,%d" % (row, width, row),
                     "button": "0,%d,%d,%d" % (2 * row, width, row)}, found
@@ -63,17 +70,18 @@ def check_layout(window, found, dpi):
     assert abs(x - (1024 - w) // 2) <= 1 and abs(y - (768 - h) // 2) <= 1, window["rect"]
 
 
-def check_text_drawn_at_dpi(shot, colour, dpi, text):
+def check_text_drawn_at_dpi(shot, window, colour, dpi, text):
     """The status text is drawn in a font of the DPI's size, whole: not at
     the edges of its row (a cut text touches them)."""
-    box = ink_box(shot, colour, dpi)
+    width = client_width(window)
+    box = ink_box(shot, colour, dpi, width)
     assert box, (shot, text, "no text drawn")
     left, top, right, bottom = box
     print("%s at %d dpi: ink %r" % (text, dpi, box))
     # 9 points are 18 pixels at 144 dpi and 24 at 192: the capitals and
     # descenders of a status span well over half of that (about 9 pixels at 96).
     assert bottom - top + 1 >= scaled(9, dpi) * 0.8, (text, box)
-    assert left > 0 and right < scaled(320, dpi) - 1 and top > 0 and bottom < scaled(24, dpi) - 1, (text, box)
+    assert left > 0 and right < width - 1 and top > 0 and bottom < scaled(24, dpi) - 1, (text, box)
 
 
 @pytest.mark.parametrize("dpi", [144, 192])
@@ -94,12 +102,12 @@ def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server,
         assert found["static"]["text"] == "Connecting...", found
         check_layout(window, found, dpi)
         shot = run.screenshot("connecting-%d" % dpi, window)
-        check_text_drawn_at_dpi(shot, S.WAITING, dpi, "Connecting...")
+        check_text_drawn_at_dpi(shot, window, S.WAITING, dpi, "Connecting...")
         run.keep_for_docs(shot, "connecting-%ddpi" % dpi)
         window, found = run.wait_status("HTTP error 404!")
         check_layout(window, found, dpi)
         shot = run.screenshot("failed-%d" % dpi, window)
-        check_text_drawn_at_dpi(shot, S.ERROR, dpi, "HTTP error 404!")
+        check_text_drawn_at_dpi(shot, window, S.ERROR, dpi, "HTTP error 404!")
         run.keep_for_docs(shot, "download-failed-%ddpi" % dpi)
         run.close()
         run.wait_exit()
@@ -116,28 +124,28 @@ def test_progress_window_at_high_dpi(wine, app_dir, installer_runs, http_server,
         window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
         for _ in range(5):  # the status line is redrawn for each progress message
             shot = run.screenshot("downloading-%d" % dpi, window)
-            if ink_box(shot, S.ACTION, dpi):
+            if ink_box(shot, S.ACTION, dpi, client_width(window)):
                 break
-        check_text_drawn_at_dpi(shot, S.ACTION, dpi, found["static"]["text"])
+        check_text_drawn_at_dpi(shot, window, S.ACTION, dpi, found["static"]["text"])
         run.keep_for_docs(shot, "downloading-%ddpi" % dpi)
         run.click("Pause")
         window, found = run.wait_status("Download paused.")
         check_layout(window, found, dpi)
         shot = run.screenshot("paused-%d" % dpi, window)
-        check_text_drawn_at_dpi(shot, S.ACTION, dpi, "Download paused.")
+        check_text_drawn_at_dpi(shot, window, S.ACTION, dpi, "Download paused.")
         run.keep_for_docs(shot, "paused-%ddpi" % dpi)
         run.click("Resume")
         window, found = run.wait_status("Extracting...", timeout=90)
         check_layout(window, found, dpi)
         for _ in range(5):
             shot = run.screenshot("extracting-%d" % dpi, window)
-            if ink_box(shot, S.WAITING, dpi):
+            if ink_box(shot, S.WAITING, dpi, client_width(window)):
                 break
-        check_text_drawn_at_dpi(shot, S.WAITING, dpi, "Extracting...")
+        check_text_drawn_at_dpi(shot, window, S.WAITING, dpi, "Extracting...")
         run.keep_for_docs(shot, "extracting-%ddpi" % dpi)
         window, found = run.wait_status("JRE is ready!", timeout=60)
         shot = run.screenshot("ready-%d" % dpi, window)
-        check_text_drawn_at_dpi(shot, S.READY, dpi, "JRE is ready!")
+        check_text_drawn_at_dpi(shot, window, S.READY, dpi, "JRE is ready!")
         run.keep_for_docs(shot, "ready-%ddpi" % dpi)
         assert found["button"]["text"] == "Launch Numo", found
         run.click("Launch Numo")
@@ -155,7 +163,7 @@ def test_progress_window_at_96_dpi_is_unchanged(wine, app_dir, installer_runs, h
     window, found = run.wait_status("HTTP error 404!")
     check_layout(window, found, 96)
     shot = run.screenshot("failed-96", window)
-    box = ink_box(shot, S.ERROR, 96)
+    box = ink_box(shot, S.ERROR, 96, client_width(window))
     print("ink at 96 dpi", box)
     assert box and box[3] - box[1] + 1 < scaled(9, 144) * 0.8, box
     run.close()
