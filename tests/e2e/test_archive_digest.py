@@ -34,6 +34,7 @@ def test_corrupted_archive_is_never_unpacked_and_retry_downloads_it_whole(wine, 
     assert (found["button"]["text"], found["button"]["enabled"]) == ("Retry", "1"), found
     shot = run.screenshot("corrupted", window)
     assert S.status_row_colours(shot).get(S.ERROR, 0) >= 20, "status text not red"
+    run.keep_for_docs(shot, "download-corrupted")
     assert not (run.folder_unix / "jre").exists(), "a spoiled archive was unpacked"
     log = run.log()
     wanted = "Downloaded archive is corrupted: SHA-256 %s, expected %s!" % (sha256(spoiled(archive)),

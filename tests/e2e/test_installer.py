@@ -104,6 +104,11 @@ def screenshot_showing(run, name, window, text_colour, attempts=5):
     return shot
 
 
+def downloaded_kb(status):
+    """N of a "Downloaded N/M KB" status."""
+    return int(status[len("Downloaded "):].split("/")[0])
+
+
 def button(found):
     return found["button"]["text"], found["button"]["enabled"] == "1"
 
@@ -208,7 +213,9 @@ def test_screenshots_while_downloading_and_extracting(runs, serve):
     payload = S.runtime_zip(total=3_000_000, files=3000)
     server = serve(payload, Reply(trickle=(100_000, 0.2)))
     run = runs(server.host).start()
-    window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and not t.startswith("Downloaded 0/"))
+    # A tenth of the archive at least, so that the bar's filled part is a
+    # whole block or more (the first "Downloaded 1/3000 KB" fills none).
+    window, found = run.wait_status(lambda t: t.startswith("Downloaded ") and downloaded_kb(t) >= 300)
     shot = screenshot_showing(run, "downloading", window, S.ACTION)
     assert_colours(shot, S.ACTION, S.ACTION)
     run.keep_for_docs(shot, "downloading")
