@@ -62,7 +62,7 @@ def settings_file_of_the_docs():
 def place_named_files(folder, conf_text):
     """Stand-ins for the files a settings file names (a JAR, an icon, archives)."""
     from pack_support import make_icon
-    for key, value in re.findall(r"^(jar|icon|runtime32|runtime64) = (.+)$", conf_text, re.M):
+    for key, value in re.findall(r"^(jar|icon|runtime32|runtime64|runtimearm64) = (.+)$", conf_text, re.M):
         path = folder / value
         path.parent.mkdir(parents=True, exist_ok=True)
         if key == "icon":
