@@ -17,7 +17,12 @@ if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/
   exit 1
 fi
 cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build/native" -j "${QUILL_JOBS:-4}" fuzz_zip >/dev/null
+# Quiet unless the build fails (ninja reports its errors on standard output).
+if ! built=$(ninja -C "$build/native" -j "${QUILL_JOBS:-4}" fuzz_zip 2>&1); then
+  printf '%s\n' "$built" | tail -n 40
+  echo "The ZIP reader's fuzz target did not build." >&2
+  exit 1
+fi
 
 seeds="$fuzz/seeds"
 if [[ ! -d "$seeds" ]]; then

@@ -9,10 +9,7 @@ if(FUZZ_TARGET_CLANGXX)
   set(fuzz_common ${PROJECT_SOURCE_DIR}/common/decimal.cpp ${PROJECT_SOURCE_DIR}/common/text.cpp)
   file(GLOB fuzz_pack_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/pack/*.cpp)
   list(REMOVE_ITEM fuzz_pack_sources ${PROJECT_SOURCE_DIR}/tools/pack/main.cpp)
-  list(APPEND fuzz_pack_sources ${fuzz_common}
-       ${PROJECT_SOURCE_DIR}/common/setting_checks.cpp
-       ${PROJECT_SOURCE_DIR}/common/sha256_hex.cpp
-       ${PROJECT_SOURCE_DIR}/common/sha256_portable.cpp)
+  list(APPEND fuzz_pack_sources ${quill_common_portable_sources})
   file(GLOB fuzz_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h
        ${PROJECT_SOURCE_DIR}/download/*.h ${PROJECT_SOURCE_DIR}/tools/pack/*.h)
 
