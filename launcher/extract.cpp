@@ -138,12 +138,10 @@ static int writeExtractedFile(const char *bytes, DWORD size, DWORD *error)
         }
         total += count;
     }
-    // The data may reach the disk only now: a failed flush is a failed write.
-    if (written && !FlushFileBuffers(file)) {
-        *error = GetLastError();
-        printf("FlushFileBuffers failed (0x%lx)!\n", (unsigned long)*error);
-        written = 0;
-    }
+    // No flush to the disk: the runtime reads the file from the system's
+    // cache and it is deleted when the run ends, while a flush of a large JAR
+    // would cost several times the write. A full disk fails the WriteFile
+    // itself, which reserves the file's space.
     if (!written) {
         CloseHandle(file);
         return 0;

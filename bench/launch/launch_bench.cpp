@@ -22,16 +22,9 @@
 
 #include <string>
 
-namespace {
+#include "bench_clock.h"
 
-double nowMs()
-{
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * (double)now.QuadPart / (double)frequency.QuadPart;
-}
+namespace {
 
 int waitOnce(const std::string &commandLine)
 {

@@ -14,7 +14,10 @@
    temp empty (which loads the same image but extracts nothing): the difference
    is writing and deleting the file; against CopyFileA of the same 50 MB file in
    the same prefix. A launcher with a 1 KB JAR shows what the larger image
-   costs to load.
+   costs to load. The same extraction is also timed inside one process by
+   bench/launch/extract_bench.exe (the launcher's extractAndRun with and
+   without temp, against CopyFileA), which keeps the noise of starting
+   processes out of the difference.
 3. relay: a launcher whose Java program prints 100 MB against a bare loop that
    reads the same program's pipe in 4096-byte reads and keeps nothing.
 
@@ -28,6 +31,7 @@ closes. Usage:
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -43,6 +47,7 @@ DRIVER = harness.WIN_BUILD / "bench" / "launch_bench.exe"
 EMPTY_PROGRAM = harness.WIN_BUILD / "bench" / "empty_program.exe"
 REGISTRY_PROGRAM = harness.WIN_BUILD / "bench" / "registry_program.exe"
 BARE_LAUNCH = harness.WIN_BUILD / "bench" / "bare_launch.exe"
+EXTRACT_BENCH = harness.WIN_BUILD / "bench" / "extract_bench.exe"
 JRE_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8"
 
 
@@ -152,8 +157,9 @@ def extraction(prefix, work, repeat):
     harness.pack(work / "Big.exe", jar=jar50, example_host="", strings={3: '-cp "%s"'})
     harness.pack(work / "Small.exe", jar=small, example_host="", strings={3: '-cp "%s"'})
     # The same 50 MB resource with temp empty: the larger image is loaded,
-    # nothing is extracted.
-    harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""})
+    # nothing is extracted (the packer refuses %s without temp unless told).
+    harness.pack(work / "BigNoEx.exe", jar=jar50, example_host="", strings={3: '-cp "%s"', 13: ""},
+                 extra_args=("--unchecked",))
     cases = [
         ("big", "launcher with 50 MB JAR", ["wait", '"C:\\bench\\Big.exe"']),
         ("unextracted", "launcher with 50 MB JAR, nothing extracted", ["wait", '"C:\\bench\\BigNoEx.exe"']),
@@ -180,6 +186,24 @@ def extraction(prefix, work, repeat):
     print("  extraction, median of the rounds' differences = %.1f ms, %.2f x the copy "
           "(median of the rounds' ratios %.2f)" % (
               statistics.median(paired), statistics.median(paired) / copy, statistics.median(per_round)))
+
+    # The same extraction timed inside one process (bench/launch/extract_bench.cpp):
+    # the launcher's extractAndRun with and without temp, and CopyFileA, in
+    # rounds a few milliseconds apart, with no process start in any time.
+    harness.pack(work / "ExtractBench.exe", jar=jar50, example_host="", strings={3: '-cp "%s"'},
+                 extra_args=("--template", str(EXTRACT_BENCH)))
+    result = prefix.run([work / "ExtractBench.exe", str(repeat), "C:\\bench\\app50m.jar"], cwd=work, timeout=3600)
+    rounds = [tuple(float(value) for value in match) for match in re.findall(
+        r"extract=([\d.]+) plain=([\d.]+) copy=([\d.]+) copydelete=([\d.]+)", result.stderr.decode("cp1252"))]
+    if result.returncode != 0 or len(rounds) != repeat:
+        raise RuntimeError("extract_bench failed: %r" % (result,))
+    extract, plain, copied, copy_delete = (statistics.median(column) for column in zip(*rounds))
+    print("  in one process, median of %d rounds: extractAndRun with the 50 MB JAR %.1f ms, with nothing "
+          "extracted %.1f ms, CopyFileA %.1f ms (with deleting the copy %.1f ms)" % (
+              repeat, extract, plain, copied, copy_delete))
+    print("  extraction in one process: %.1f ms, %.2f x the copy (median of the rounds' ratios %.2f)" % (
+        extract - plain, (extract - plain) / copied,
+        statistics.median((e - p) / c for e, p, c, _ in rounds)))
 
 
 def relay(prefix, work, repeat):

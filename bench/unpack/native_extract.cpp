@@ -1,5 +1,5 @@
 // zip_extract_native ARCHIVE DEST [THREADS]: the ZIP reader's native
-// extraction, for comparison with Info-ZIP unzip on the same archive. Reads
+// extraction, for comparison with Info-ZIP unzip on the same archive. Maps
 // the archive into memory (as the installer holds the download), makes every
 // entry's folders, then extracts the file entries below DEST with THREADS
 // threads (default: the processor count, at most 8), each taking the next
@@ -11,7 +11,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,19 +39,23 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: zip_extract_native ARCHIVE DEST [THREADS]\n");
         return 2;
     }
-    // One read into a buffer of the file's size, as the download's buffer
-    // holds the archive: the reading is not what is measured.
-    FILE *in = fopen(argv[1], "rb");
-    if (!in) return 1;
+    // The archive is mapped, not read: the installer unpacks the download
+    // from the memory it was received into, so reading the file (a copy of
+    // 140 MB into a buffer first, some 230 ms of the whole run) is no part of
+    // the work measured. The pages come from the page cache as the threads
+    // reach them.
+    int in = open(argv[1], O_RDONLY);
+    if (in < 0) return 1;
     struct stat status;
-    if (fstat(fileno(in), &status) != 0) return 1;
-    std::vector<unsigned char> archive((size_t)status.st_size);
-    if (fread(archive.data(), 1, archive.size(), in) != archive.size()) return 1;
-    fclose(in);
+    if (fstat(in, &status) != 0 || status.st_size <= 0) return 1;
+    size_t archiveSize = (size_t)status.st_size;
+    void *archive = mmap(nullptr, archiveSize, PROT_READ, MAP_PRIVATE, in, 0);
+    close(in);
+    if (archive == MAP_FAILED) return 1;
 
     ZipReader reader;
     memset(&reader, 0, sizeof reader);
-    if (!zipOpenMemory(&reader, archive.data(), archive.size())) {
+    if (!zipOpenMemory(&reader, archive, archiveSize)) {
         fprintf(stderr, "open failed: error %d\n", reader.error);
         return 1;
     }
@@ -91,5 +98,6 @@ int main(int argc, char **argv)
     work();
     for (std::thread &t : pool) t.join();
     zipClose(&reader);
+    munmap(archive, archiveSize);
     return failed.load() ? 1 : 0;
 }
