@@ -1,7 +1,7 @@
 // Benchmark driver for the JAR's extraction, run inside the Wine prefix:
 //
-//   extract_bench N JAR     after quill-pack has put JAR into this program as
-//                           its application (RCDATA 1)
+//   extract_bench N JAR [COMMAND]   after quill-pack has put JAR into this
+//                                   program as its application (RCDATA 1)
 //
 // Times, N rounds in one process, the launcher's own extractAndRun (the
 // application's folder, leftovers, a run folder with its lock, the file
@@ -9,7 +9,8 @@
 // against the same call with nothing to extract, and CopyFileA of JAR. The
 // command names a runtime that does not exist, so both calls fail to start it
 // alike and no child process's start (tens of milliseconds that vary by more
-// than the extraction costs) is in either time. The launcher's log lines go
+// than the extraction costs) is in either time; COMMAND (a command line with
+// "%s" for the JAR's path) starts a real one instead. The launcher's log lines go
 // to extract_bench_log.txt, buffered as in launcher mode.
 //
 // Prints one line per round:
@@ -29,8 +30,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 || atoi(argv[1]) < 1) {
-        fprintf(stderr, "usage: extract_bench N JAR\n");
+    if ((argc != 3 && argc != 4) || atoi(argv[1]) < 1) {
+        fprintf(stderr, "usage: extract_bench N JAR [COMMAND]\n");
         return 2;
     }
     int rounds = atoi(argv[1]);
@@ -48,7 +49,7 @@ int main(int argc, char **argv)
     setvbuf(stdout, logBuffer, _IOFBF, sizeof logBuffer);
 
     const ProgramPaths program = {path, dir, name};
-    const char *command = "\"C:\\no runtime here\\bin\\javaw.exe\" -cp \"%s\"";
+    const char *command = argc == 4 ? argv[3] : "\"C:\\no runtime here\\bin\\javaw.exe\" -cp \"%s\"";
     char copyPath[MAX_PATH + 16];
     snprintf(copyPath, sizeof copyPath, "%s.copy", jar);
     char *noArguments[] = {argv[0], NULL};
